@@ -1,0 +1,36 @@
+# The newcomer's entry points: `make run`, `make test`, `make bench`.
+.PHONY: deps configure build run test bench asan fuzz clean
+
+deps:
+	@scripts/install-deps.sh
+
+build/build.ninja: | deps
+	cmake --preset default
+
+configure: deps
+	cmake --preset default
+
+build: deps build/build.ninja
+	cmake --build --preset default
+
+run: build
+	./build/sonoglyph
+
+test: build
+	ctest --preset default
+
+bench: build
+	bench/run.sh
+
+# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+clean:
+	rm -rf build build-asan build-fuzz

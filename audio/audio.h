@@ -1,0 +1,150 @@
+// The audio library: decoding, mixing, playback and encoding behind 32-bit handles.
+//
+// Every call is safe from any thread on any handle. A handle is a 32-bit value that
+// names a stream or a mixer; 0 means failure. A 0, freed or stale handle passed to
+// any call is harmless: the call fails with ErrorCode::badHandle and touches nothing
+// (handles carry a generation, so a reused slot never answers to an old handle).
+//
+// Positions and lengths are 64-bit byte counts in the channel's own format: a
+// decoding stream yields 32-bit float samples, a mixer 16-bit integers, so one frame
+// is channels * 4 or channels * 2 bytes. Byte counts passed in are rounded down to
+// whole frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace audio {
+
+using Handle = std::uint32_t;
+
+enum class ErrorCode : int {
+    ok = 0,
+    fileNotFound = 1,     // no file at that path, or it cannot be opened for reading
+    notAudio = 2,         // not audio, or a format this library does not decode
+    corrupt = 3,          // recognised format but damaged or truncated beyond use
+    unwritable = 4,       // an output file cannot be created or written
+    badHandle = 5,        // 0, freed or stale handle, or a handle of the wrong kind
+    noDevice = 6,         // no sound output device could be opened
+    notInitialized = 7,   // playback asked for before init()
+    badArgument = 8,      // rate, channels, option text or similar out of range
+    alreadyAttached = 9,  // the source already belongs to a mixer
+};
+
+// Error code of the last call made on this thread; calls that succeed set ok.
+ErrorCode lastError();
+
+// The library's version: major in bits 24..31, minor in 16..23, patch in 0..15.
+std::uint32_t version();
+// The version this header describes; the program compares major and minor.
+inline constexpr std::uint32_t headerVersion = 0x01000000;
+
+// Opens the default output device at `rate` Hz for playing mixers. Decoding,
+// decode-only mixers and encoders work without it. False and noDevice on failure.
+bool init(int rate);
+// Closes the output device; playing mixers stop. Handles stay valid.
+void shutdown();
+
+// Raw bytes of an audio file held in memory. Every stream opened from the same
+// SharedBytes object shares one decoded copy of its audio.
+using SharedBytes = std::shared_ptr<const std::vector<std::byte>>;
+
+// Opens a decoding stream (32-bit float, the file's own rate and channels) over a
+// WAV, AIFF, MP3 or Ogg Vorbis file, recognised by content. 0 on failure with
+// fileNotFound, notAudio or corrupt.
+Handle openFile(const std::filesystem::path& path);
+// The same over bytes in memory. The library keeps `bytes` alive while it needs them.
+Handle openMemory(SharedBytes bytes);
+
+// Frees a stream or a mixer (a mixer's sources are detached, not freed; a running
+// encoder is stopped and its file completed). False for 0 or stale handles.
+bool freeChannel(Handle channel);
+
+struct ChannelInfo {
+    int rate = 0;
+    int channels = 0;
+    int bytesPerSample = 0;  // 4 for decoding streams, 2 for mixers
+    bool isMixer = false;
+};
+// Format of a stream or mixer. bytesPerSample 0 and badHandle on failure.
+ChannelInfo channelInfo(Handle channel);
+
+inline constexpr std::uint64_t invalidLength = ~std::uint64_t{0};
+// Whole length in bytes: exact for decoding streams (gapless MP3 included).
+// invalidLength for mixers and on failure.
+std::uint64_t length(Handle channel);
+// Current position in bytes: the next byte a stream yields, or the bytes a mixer has
+// produced so far. invalidLength on failure.
+std::uint64_t position(Handle channel);
+// Moves a decoding stream to `bytes` (rounded down to a whole frame). A stream
+// attached to a playing mixer reads on from there at once.
+bool setPosition(Handle stream, std::uint64_t bytes);
+
+// Conversions in the channel's own format. Seconds to bytes rounds down to a whole
+// frame. -1 / invalidLength and badHandle on failure.
+double bytesToSeconds(Handle channel, std::uint64_t bytes);
+std::uint64_t secondsToBytes(Handle channel, double seconds);
+
+// A mixer of 1 or 2 channels at 8000..48000 Hz yielding 16-bit samples. Decode-only
+// mixers are pulled with getData(); playing ones by the output device after play().
+enum class MixerMode { decodeOnly, playing };
+Handle createMixer(int rate, int channels, MixerMode mode);
+
+// Attaches a decoding stream to a mixer. Sources of another rate or channel count
+// are converted. The source is silent for `startBytes` of mixer output, counted from
+// the mixer's current position, then sounds for `lengthBytes` of mixer output (0:
+// to its end). With freeAtEnd the library frees the source when it ends.
+bool addSource(Handle mixer, Handle source, bool freeAtEnd = false, std::uint64_t startBytes = 0,
+               std::uint64_t lengthBytes = 0);
+// Detaches a source from its mixer; the source stays open where it was.
+bool removeSource(Handle source);
+
+// Pulls up to `bytes` (rounded down to whole frames) from a decoding stream or a
+// decode-only mixer. Returns the bytes written: fewer only at the end, 0 once ended,
+// -1 on failure. A mixer yields silence where nothing sounds yet and ends when every
+// attached source, delayed ones included, has ended. Feeds the mixer's encoder.
+std::int64_t getData(Handle channel, void* buffer, std::size_t bytes);
+
+// True while a stream or decode-only mixer has data left, or a playing mixer plays.
+bool isActive(Handle channel);
+
+// Attributes of a source (or a mixer's own output), acting at once, also while playing.
+// Volume is linear, 1 unity, clamped to 0..5; pan -1 left..+1 right, clamped.
+bool setVolume(Handle channel, float volume);
+bool setPan(Handle channel, float pan);
+
+// Playback of a playing mixer through the output device opened by init().
+bool play(Handle mixer, bool restart);
+bool stop(Handle mixer);
+
+// Encoders on a decode-only mixer: everything getData() yields from now on is
+// encoded. WAV and AIFF take 16-bit PCM as the mixer yields it; MP3 takes a constant
+// bit rate "-b N" (kbps); Ogg Vorbis a quality "-q N", -1..10.
+enum class EncoderFormat { wav, aiff, mp3, ogg };
+
+// Where an encoder writes; one per encoder. Implementations report failure by
+// returning false, which makes the encoder stop writing and stopEncoder() fail.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual bool write(const void* data, std::size_t bytes) = 0;
+    virtual bool seek(std::uint64_t offset) = 0;  // absolute, for header rewrites
+    virtual bool close() = 0;
+};
+
+// Starts an encoder writing to `path` (created or truncated). False with unwritable
+// or badArgument when it cannot start; the mixer can still be pulled.
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
+                  const std::filesystem::path& path);
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
+                  std::unique_ptr<Sink> sink);
+// Finishes the file (headers, last frames) and closes it. False when there was no
+// encoder or any write failed (then the file is incomplete).
+bool stopEncoder(Handle mixer);
+
+}  // namespace audio

@@ -1,0 +1,26 @@
+// How the engine reaches the user while it works: messages, the audio error box,
+// per-file progress, and a chance for the user interface to handle its events.
+// The window shows boxes and bars, the command line prints, tests record.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class RenderFeedback {
+public:
+    virtual ~RenderFeedback() = default;
+
+    // A plain message with an OK button, e.g. "Please choose a watermark file".
+    virtual void message(const std::string& text) = 0;
+    // The audio library's error box: "Unhandled Error!\n\rError Code: %d\n\rError Message: %s".
+    virtual void errorBox(const std::string& text, int errorCode) = 0;
+    // The output path of the file being rendered (shown under "Destination file:").
+    virtual void destination(const std::string& path) = 0;
+    // Progress of the current file, 0 to 100 (may run past 100 while a watermark tail plays).
+    virtual void fileProgress(int percent) = 0;
+    // Called once per block of audio: repaint, let Cancel be clicked.
+    virtual void processEvents() = 0;
+};
+
+}  // namespace engine

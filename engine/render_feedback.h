@@ -21,6 +21,15 @@ public:
     virtual void fileProgress(int percent) = 0;
     // Called once per block of audio: repaint, let Cancel be clicked.
     virtual void processEvents() = 0;
+    // An output that could not be written; the file is not kept. By default a message.
+    virtual void outputError(const std::string& path, const std::string& reason) {
+        message("cannot write " + path + ": " + reason);
+    }
 };
+
+// The error box's text for `text` and the audio library's `errorCode`.
+inline std::string errorBoxText(const std::string& text, int errorCode) {
+    return "Unhandled Error!\n\rError Code: " + std::to_string(errorCode) + "\n\rError Message: " + text;
+}
 
 }  // namespace engine

@@ -116,6 +116,8 @@ public:
     // The pan each copy was last given, parallel to watermarkchannels.
     const std::vector<float>& watermarkpans() const { return watermarkpans_; }
     double sourcelength() const { return sourcelength_; }
+    // For callers that lay out their own mix (the merge) before scheduling onto it.
+    void setsourcelength(double seconds) { sourcelength_ = seconds; }
     double watermarklength() const { return watermarklength_; }
     double watermarkend() const { return watermarkend_; }
     int outputrate() const { return outputrate_; }

@@ -1,0 +1,23 @@
+// The audio library's start for the window: version first agreed, then the device.
+#include "engine/audio_startup.h"
+
+#include "audio/audio.h"
+
+namespace engine {
+
+namespace {
+constexpr std::uint32_t majorMinor(std::uint32_t version) { return version >> 16; }
+}  // namespace
+
+AudioStartResult AudioStartup::start() {
+    if (!audio::init(44100)) return AudioStartResult::initFailed;
+    if (majorMinor(audio::version()) != majorMinor(audio::headerVersion)) {
+        audio::shutdown();
+        return AudioStartResult::wrongVersion;
+    }
+    return AudioStartResult::ok;
+}
+
+void AudioStartup::stop() { audio::shutdown(); }
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// The Engine's life, its derived settings and its run bookkeeping.
+#include "engine/engine.h"
+
+#include "engine/text_helpers.h"
+
+#include <chrono>
+#include <charconv>
+
+namespace engine {
+
+namespace {
+
+std::uint32_t clockSeed() {
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// A whole number at the start of `text`, or `fallback` when there is none.
+int leadingNumber(const std::string& text, int fallback) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end != text.data() ? value : fallback;
+}
+
+}  // namespace
+
+Engine::Engine(RenderSettings& settings, RenderFeedback& feedback)
+    : Engine(settings, feedback, clockSeed()) {}
+
+Engine::Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t seed)
+    : settings_(settings), feedback_(feedback), random_(seed) {}
+
+Engine::~Engine() {
+    destroychannels();
+    audio::freeChannel(sourcechannel_);
+    freemixers();
+}
+
+void Engine::deriveOutputChannels() { outputchannels_ = settings_.channelsIndex() == 1 ? 1 : 2; }
+
+void Engine::deriveOutputRate() {
+    // The list offers only valid rates; anything else would make every mixer fail.
+    const int rate = leadingNumber(Before(" ", settings_.sampleRateText()), 44100);
+    outputrate_ = rate >= 8000 && rate <= 48000 ? rate : 44100;
+}
+
+const std::string& Engine::deriveMp3Options() {
+    mp3options_ = "-b " + Before(" ", settings_.mp3BitrateText());
+    return mp3options_;
+}
+
+const std::string& Engine::deriveOggOptions() {
+    oggoptions_ = "-q " + Before(" ", settings_.oggQualityText());
+    return oggoptions_;
+}
+
+void Engine::beginrun() {
+    cancelled_.store(false);
+    createdfiles_.clear();
+    createddirs_.clear();
+}
+
+void Engine::freemixers() {
+    audio::freeChannel(rendermixer_);
+    audio::freeChannel(previewmixer_);
+    rendermixer_ = 0;
+    previewmixer_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// Output naming: beside the source, in the output directory, or in a folder per source.
+#include "engine/engine.h"
+
+#include "engine/text_helpers.h"
+
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file name of a path; the whole text when it names no folder, so a bare
+// relative name keeps its name.
+std::string fileName(const std::string& path) {
+    return path.find('/') == std::string::npos ? path : AfterRev("/", path);
+}
+
+}  // namespace
+
+std::string Engine::outputextension() const {
+    if (settings_.merge()) return "wav";
+    switch (settings_.outputFormat()) {
+        case OutputFormat::mp3: return "mp3";
+        case OutputFormat::ogg: return "ogg";
+        case OutputFormat::aiff: return "aiff";
+        case OutputFormat::wav: break;
+    }
+    return "wav";
+}
+
+std::string Engine::outputname(const std::string& fajl, const std::string& ext) const {
+    const std::string tail = settings_.suffix() + "." + ext;
+    if (settings_.sameDirectory()) return BeforeRev(".", fajl) + tail;
+    const std::string dir = settings_.outputDirectory();
+    const std::string name = fileName(fajl);
+    // The folder-per-source box counts only while it is enabled: no merge, no same directory.
+    if (!settings_.folderPerFile() || settings_.merge()) return BeforeRev(".", dir + "/" + name) + tail;
+    const std::string folder = dir + "/" + Before(".", name);
+    return BeforeRev(".", folder + "/" + name) + tail;
+}
+
+std::string Engine::outputfile(const std::string& fajl, const std::string& ext) {
+    if (!settings_.sameDirectory() && settings_.folderPerFile() && !settings_.merge()) {
+        const std::string name = fileName(fajl);
+        const std::string folder = settings_.outputDirectory() + "/" + Before(".", name);
+        std::error_code ec;
+        fs::create_directory(folder, ec);  // an existing folder is used as it is
+        createddirs_.push_back(folder);
+        const std::string copy = folder + "/" + name;
+        if (!fs::exists(copy, ec)) {
+            if (fs::copy_file(fajl, copy, fs::copy_options::none, ec)) {
+                createdfiles_.push_back(copy);
+            } else if (ec && ec != std::errc::file_exists) {
+                fs::remove(copy, ec);  // never leave a half-made copy behind
+            }
+        }
+    }
+    return outputname(fajl, ext);
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// Chooses the encoder for a format and reads its option text ("-b N", "-q N").
+#include "audio/encoder.h"
+
+#include "audio/encoder_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace audio::detail {
+namespace {
+
+constexpr std::array<int, 10> mp3BitRates{320, 256, 192, 160, 128, 96, 80, 64, 48, 32};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The value after `flag` and at least one blank, or nothing when the text has another shape.
+std::optional<std::string_view> valueAfter(std::string_view options, std::string_view flag) {
+    std::string_view text = trimmed(options);
+    if (!text.starts_with(flag)) return std::nullopt;
+    text.remove_prefix(flag.size());
+    if (text.empty() || !isBlank(text.front())) return std::nullopt;
+    text = trimmed(text);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// "-b N" with N one of the offered bit rates in kbps.
+std::optional<int> parseMp3BitRate(std::string_view options) {
+    const auto value = valueAfter(options, "-b");
+    if (!value) return std::nullopt;
+    int kbps = 0;
+    const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), kbps);
+    if (ec != std::errc{} || end != value->data() + value->size()) return std::nullopt;
+    if (std::find(mp3BitRates.begin(), mp3BitRates.end(), kbps) == mp3BitRates.end())
+        return std::nullopt;
+    return kbps;
+}
+
+// "-q N" with N a plain decimal number from -1 to 10.
+std::optional<double> parseOggQuality(std::string_view options) {
+    const auto value = valueAfter(options, "-q");
+    if (!value) return std::nullopt;
+    double quality = 0;
+    const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), quality,
+                                           std::chars_format::fixed);
+    if (ec != std::errc{} || end != value->data() + value->size()) return std::nullopt;
+    if (!(quality >= -1.0 && quality <= 10.0)) return std::nullopt;
+    return quality;
+}
+
+}  // namespace
+
+std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view options, int rate,
+                                       int channels, std::unique_ptr<Sink> sink, ErrorCode& error) {
+    if (!sink || rate < 8000 || rate > 48000 || (channels != 1 && channels != 2)) {
+        error = ErrorCode::badArgument;
+        return nullptr;
+    }
+    switch (format) {
+    case EncoderFormat::wav:
+    case EncoderFormat::aiff:
+        return createPcmEncoder(format, rate, channels, std::move(sink), error);
+    case EncoderFormat::mp3:
+        if (const auto kbps = parseMp3BitRate(options))
+            return createMp3Encoder(*kbps, rate, channels, std::move(sink), error);
+        break;
+    case EncoderFormat::ogg:
+        if (const auto quality = parseOggQuality(options))
+            return createOggEncoder(*quality, rate, channels, std::move(sink), error);
+        break;
+    }
+    error = ErrorCode::badArgument;
+    return nullptr;
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,214 @@
+// Encoders and the file sink: every format written, read back and checked.
+#include "audio/encoder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using audio::EncoderFormat;
+using audio::ErrorCode;
+using audio::detail::createEncoder;
+using audio::detail::openFileSink;
+
+namespace {
+
+const char* formatName(EncoderFormat format) {
+    switch (format) {
+    case EncoderFormat::wav: return "wav";
+    case EncoderFormat::aiff: return "aiff";
+    case EncoderFormat::mp3: return "mp3";
+    case EncoderFormat::ogg: return "ogg";
+    }
+    return "?";
+}
+
+// Interleaved 16-bit frames: a different tone per channel (so a swap or a channel
+// mix-up shows), or silence when `hz` is 0.
+std::vector<std::int16_t> tone(int rate, int channels, std::size_t frames, double hz = 440) {
+    std::vector<std::int16_t> samples(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const double f = hz * (c == 0 ? 1.0 : 1.5);
+            samples[i * channels + c] = static_cast<std::int16_t>(
+                std::lround(12000 * std::sin(2 * std::numbers::pi * f * i / rate)));
+        }
+    return samples;
+}
+
+struct Decoded {
+    SF_INFO info{};
+    std::vector<std::int16_t> samples;
+};
+
+std::optional<Decoded> readBack(const fs::path& path) {
+    Decoded out;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &out.info);
+    if (!file) return std::nullopt;
+    out.samples.resize(static_cast<std::size_t>(out.info.frames * out.info.channels));
+    const sf_count_t got = sf_readf_short(file, out.samples.data(), out.info.frames);
+    out.samples.resize(static_cast<std::size_t>(got * out.info.channels));
+    sf_close(file);
+    return out;
+}
+
+// Correlation of one channel of two interleaved signals of the same length.
+double correlation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b,
+                   int channels, int channel) {
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = channel; i < a.size() && i < b.size(); i += channels) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+std::vector<unsigned char> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Bit rates in kbps of every MPEG audio frame, walking the file frame by frame.
+// Empty when anything between the frames is not a frame header.
+std::vector<int> mp3FrameBitRates(const std::vector<unsigned char>& data) {
+    static const int mpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int mpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static const int rates[] = {44100, 48000, 32000};
+    std::vector<int> kbps;
+    std::size_t at = 0;
+    while (at + 4 <= data.size()) {
+        const unsigned char* h = &data[at];
+        const int version = (h[1] >> 3) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+        const int bitIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3;
+        if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || version == 1 || ((h[1] >> 1) & 3) != 1 ||
+            bitIndex == 0 || bitIndex == 15 || rateIndex == 3)
+            return {};
+        const int rate = rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+        const int bitRate = (version == 3 ? mpeg1 : mpeg2)[bitIndex];
+        kbps.push_back(bitRate);
+        at += (version == 3 ? 144 : 72) * bitRate * 1000 / rate + ((h[2] >> 1) & 1);
+    }
+    return at == data.size() ? kbps : std::vector<int>{};
+}
+
+// A sink in memory that fails every write after `budget` bytes, or fails to close.
+class FlakySink final : public audio::Sink {
+public:
+    explicit FlakySink(std::size_t budget, bool failClose = false)
+        : budget_(budget), failClose_(failClose) {}
+    bool write(const void*, std::size_t bytes) override {
+        if (bytes > budget_) return false;
+        budget_ -= bytes;
+        return true;
+    }
+    bool seek(std::uint64_t) override { return true; }
+    bool close() override { return !failClose_; }
+
+private:
+    std::size_t budget_;
+    bool failClose_;
+};
+
+class EncoderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() /
+               ("sonoglyph-enc-" + std::to_string(::getpid()) + "-" + name);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Encodes `samples` into a file in blocks of 10000 bytes, as the mixer hands them over.
+    fs::path encode(EncoderFormat format, const std::string& options, int rate, int channels,
+                    const std::vector<std::int16_t>& samples) {
+        const fs::path path = dir_ / (std::string("out.") + formatName(format));
+        ErrorCode error = ErrorCode::ok;
+        auto sink = openFileSink(path, error);
+        EXPECT_TRUE(sink);
+        auto encoder = createEncoder(format, options, rate, channels, std::move(sink), error);
+        EXPECT_TRUE(encoder) << "error " << int(error);
+        if (!encoder) return path;
+        const std::size_t block = 10000 / (2 * channels);
+        const std::size_t frames = samples.size() / channels;
+        for (std::size_t at = 0; at < frames; at += block)
+            EXPECT_TRUE(encoder->write(samples.data() + at * channels, std::min(block, frames - at)));
+        EXPECT_TRUE(encoder->finish());
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+struct RoundTrip {
+    EncoderFormat format;
+    const char* options;
+    int rate;
+    int channels;
+    double hz;  // 0: silence
+};
+
+std::string roundTripName(const ::testing::TestParamInfo<RoundTrip>& info) {
+    const RoundTrip& p = info.param;
+    return std::string(formatName(p.format)) + "_" + std::to_string(p.rate) + "_" +
+           (p.channels == 1 ? "mono" : "stereo") + (p.hz == 0 ? "_silence" : "") + "_" +
+           std::to_string(info.index);
+}
+
+class EncoderRoundTrip : public EncoderTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(EncoderRoundTrip, ReadsBackWithRateChannelsLengthAndSignal) {
+    const RoundTrip& p = GetParam();
+    const std::size_t frames = p.rate * 3 / 2 + 77;  // not a multiple of any codec block
+    const auto input = tone(p.rate, p.channels, frames, p.hz);
+    const auto decoded = readBack(encode(p.format, p.options, p.rate, p.channels, input));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->info.samplerate, p.rate);
+    EXPECT_EQ(decoded->info.channels, p.channels);
+    EXPECT_EQ(decoded->info.frames, static_cast<sf_count_t>(frames));
+    ASSERT_EQ(decoded->samples.size(), input.size());
+
+    const bool lossless = p.format == EncoderFormat::wav || p.format == EncoderFormat::aiff;
+    if (lossless) {
+        EXPECT_EQ(decoded->samples, input);
+    } else if (p.hz == 0) {
+        for (const std::int16_t s : decoded->samples) ASSERT_LE(std::abs(s), 2);
+    } else {
+        // Sample-aligned and on the right channel: no delay left, no channels swapped.
+        for (int c = 0; c < p.channels; ++c)
+            EXPECT_GT(correlation(input, decoded->samples, p.channels, c), 0.95) << "channel " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFormats, EncoderRoundTrip,
+    ::testing::Values(RoundTrip{EncoderFormat::wav, "", 44100, 2, 440},
+                      RoundTrip{EncoderFormat::wav, "", 8000, 1, 440},
+                      RoundTrip{EncoderFormat::aiff, "", 48000, 2, 440},
+                      RoundTrip{EncoderFormat::aiff, "", 22050, 1, 440},
+                      RoundTrip{EncoderFormat::mp3, "-b 128", 44100, 2, 440},
+                      RoundTrip{EncoderFormat::mp3, "-b 320", 48000, 2, 440},
+                      RoundTrip{EncoderFormat::mp3, "-b 64", 22050, 1, 440},
+                      RoundTrip{EncoderFormat::mp3, "-b 32", 8000, 1, 440},
+                      RoundTrip{EncoderFormat::mp3, "-b 128", 44100, 2, 0},
+                      RoundTrip{EncoderFormat::ogg, "-q 3", 44100, 2, 440},
+                      RoundTrip{EncoderFormat::ogg, "-q 10", 48000, 2, 440},
+                      RoundTrip{EncoderFormat::ogg, "-q -1", 8000, 1, 440},
+                      RoundTrip{EncoderFormat::ogg, "-q 5", 11025, 1, 440},
+                      RoundTrip{EncoderFormat::ogg, "-q 3", 44100, 2, 0}),
+    roundTripName);
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The command line's options: parsed into plain values, checked, and offered to the
+// engine as its render settings.
+#pragma once
+
+#include "engine/render_settings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Options {
+    std::string watermark;
+    std::optional<std::string> outputDir;  // unset: beside each source
+    bool folderPerFile = false;
+    std::string suffix = "_WATERMARKED";
+    int at = 1;
+    int every = 3;
+    bool once = false;
+    bool noWatermark = false;
+    bool keepLength = false;
+    int volume = 100;
+    int pan = 0;
+    bool randomPan = false;
+    engine::OutputFormat format = engine::OutputFormat::wav;
+    int channelsIndex = 0;  // 0 stereo, 1 mono
+    std::string rateText = "44100 hz";
+    std::string mp3Text = "128 kbps";
+    std::string oggText = "3 (default quality)";
+    int jobs = 1;
+    bool skipExisting = false;
+    bool quiet = false;
+    bool help = false;
+    std::vector<std::string> files;    // accepted sources, in argument order
+    std::vector<std::string> skipped;  // "<argument>: <why>" for every argument passed over
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the arguments parsed
+};
+
+// Parses argv. An unknown option, a missing or malformed value or a value out of range
+// gives `error` (the caller exits with status 2). Files of other types, folders and
+// duplicates go to `skipped` with the reason.
+ParseResult parseOptions(int argc, const char* const* argv);
+
+// The usage text printed by --help.
+std::string usage();
+
+// True for names ending in ".wav", ".aiff", ".aif", ".mp3" or ".ogg", any letter case.
+bool validfiletype(const std::string& path);
+
+// The render settings the engine reads, from parsed options.
+class OptionSettings : public engine::RenderSettings {
+public:
+    explicit OptionSettings(const Options& options) : o_(options) {}
+    bool insertWatermark() const override { return !o_.noWatermark; }
+    int insertAt() const override { return o_.at < 0 ? 0 : o_.at; }
+    bool repeat() const override { return !o_.once; }
+    int repeatInterval() const override { return o_.every; }
+    bool keepLength() const override { return o_.keepLength; }
+    int volume() const override { return o_.volume; }
+    int pan() const override { return o_.pan; }
+    bool randomPan() const override { return o_.randomPan; }
+    std::string watermarkFile() const override { return o_.watermark; }
+    engine::OutputFormat outputFormat() const override { return o_.format; }
+    int channelsIndex() const override { return o_.channelsIndex; }
+    std::string sampleRateText() const override { return o_.rateText; }
+    std::string mp3BitrateText() const override { return o_.mp3Text; }
+    std::string oggQualityText() const override { return o_.oggText; }
+    std::string suffix() const override { return o_.suffix; }
+    bool sameDirectory() const override { return !o_.outputDir.has_value(); }
+    std::string outputDirectory() const override { return o_.outputDir.value_or(""); }
+    bool folderPerFile() const override { return o_.folderPerFile; }
+    bool merge() const override { return false; }
+    int mergeGap() const override { return 1; }
+
+private:
+    const Options& o_;
+};
+
+}  // namespace cli

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,11 @@ struct RoundTrip {
     double hz;  // 0: silence
 };
 
+void PrintTo(const RoundTrip& p, std::ostream* out) {
+    *out << formatName(p.format) << " \"" << p.options << "\" " << p.rate << " Hz " << p.channels
+         << " ch " << p.hz << " Hz tone";
+}
+
 std::string roundTripName(const ::testing::TestParamInfo<RoundTrip>& info) {
     const RoundTrip& p = info.param;
     return std::string(formatName(p.format)) + "_" + std::to_string(p.rate) + "_" +
@@ -210,5 +216,167 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{EncoderFormat::ogg, "-q 5", 11025, 1, 440},
                       RoundTrip{EncoderFormat::ogg, "-q 3", 44100, 2, 0}),
     roundTripName);
+
+TEST_F(EncoderTest, ZeroFramesMakeAValidEmptyFile) {
+    for (const auto format :
+         {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::mp3, EncoderFormat::ogg}) {
+        SCOPED_TRACE(formatName(format));
+        const auto options = format == EncoderFormat::mp3 ? "-b 128" : "-q 3";
+        const auto decoded = readBack(encode(format, options, 44100, 2, {}));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->info.frames, 0);
+        EXPECT_EQ(decoded->info.samplerate, 44100);
+        EXPECT_EQ(decoded->info.channels, 2);
+    }
+}
+
+// Every frame of the file, the info tag included, carries the bit rate. A rate the
+// sample rate's MPEG version lacks becomes the highest one it has.
+TEST_F(EncoderTest, Mp3FramesCarryTheConstantBitRate) {
+    struct Case {
+        int rate, channels, requested, expected;
+    };
+    for (const Case c : {Case{44100, 2, 320, 320}, Case{48000, 1, 32, 32}, Case{32000, 2, 128, 128},
+                         Case{22050, 2, 160, 160}, Case{16000, 1, 80, 80}, Case{11025, 2, 48, 48},
+                         Case{22050, 1, 320, 160}, Case{8000, 2, 320, 64}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.requested) + " kbps");
+        const auto path = encode(EncoderFormat::mp3, "-b " + std::to_string(c.requested), c.rate,
+                                 c.channels, tone(c.rate, c.channels, c.rate * 2));
+        const auto kbps = mp3FrameBitRates(fileBytes(path));
+        ASSERT_GT(kbps.size(), 10u) << "not a plain sequence of MPEG frames";
+        for (const int k : kbps) ASSERT_EQ(k, c.expected);
+    }
+}
+
+TEST_F(EncoderTest, OggQualityChangesTheSize) {
+    // A rich signal, so that quality has something to spend bits on.
+    auto samples = tone(44100, 2, 44100 * 4, 440);
+    std::uint32_t noise = 1;
+    for (auto& s : samples) {
+        noise = noise * 1664525u + 1013904223u;
+        s = static_cast<std::int16_t>(s / 2 + static_cast<std::int16_t>(noise >> 16) / 4);
+    }
+    const auto low = fs::file_size(encode(EncoderFormat::ogg, "-q -1", 44100, 2, samples));
+    const auto high = fs::file_size(encode(EncoderFormat::ogg, "-q 10", 44100, 2, samples));
+    EXPECT_GT(high, low * 4) << low << " vs " << high;
+}
+
+TEST_F(EncoderTest, OptionTextsAndFormatsAreChecked) {
+    struct Case {
+        EncoderFormat format;
+        const char* options;
+        int rate, channels;
+        bool accepted;
+    };
+    using F = EncoderFormat;
+    const Case cases[] = {
+        {F::mp3, "-b 320", 44100, 2, true},     {F::mp3, "-b 32", 44100, 2, true},
+        {F::mp3, "  -b 128 ", 44100, 2, true},  {F::mp3, "-b\t96", 44100, 2, true},
+        {F::mp3, "-b   64", 44100, 1, true},    {F::mp3, "", 44100, 2, false},
+        {F::mp3, "-b", 44100, 2, false},        {F::mp3, "-b ", 44100, 2, false},
+        {F::mp3, "-b128", 44100, 2, false},     {F::mp3, "-b 100", 44100, 2, false},
+        {F::mp3, "-b 0", 44100, 2, false},      {F::mp3, "-b -128", 44100, 2, false},
+        {F::mp3, "-b 128k", 44100, 2, false},   {F::mp3, "-b 128.0", 44100, 2, false},
+        {F::mp3, "-b 0x80", 44100, 2, false},   {F::mp3, "-B 128", 44100, 2, false},
+        {F::mp3, "-b 128 -q 3", 44100, 2, false}, {F::mp3, "-q 3", 44100, 2, false},
+        {F::ogg, "-q -1", 44100, 2, true},      {F::ogg, "-q 0", 44100, 2, true},
+        {F::ogg, "-q 10", 44100, 2, true},      {F::ogg, " -q 2.5 ", 44100, 1, true},
+        {F::ogg, "-q 10.0", 44100, 2, true},    {F::ogg, "-q", 44100, 2, false},
+        {F::ogg, "-q3", 44100, 2, false},       {F::ogg, "-q 11", 44100, 2, false},
+        {F::ogg, "-q -2", 44100, 2, false},     {F::ogg, "-q 10.5", 44100, 2, false},
+        {F::ogg, "-q 1e1", 44100, 2, false},    {F::ogg, "-q nan", 44100, 2, false},
+        {F::ogg, "-q inf", 44100, 2, false},    {F::ogg, "-q +3", 44100, 2, false},
+        {F::ogg, "-q 3 3", 44100, 2, false},    {F::ogg, "-b 128", 44100, 2, false},
+        {F::wav, "anything", 44100, 2, true},   {F::aiff, "", 8000, 1, true},
+        {F::wav, "", 7999, 2, false},           {F::aiff, "", 48001, 2, false},
+        {F::wav, "", 44100, 0, false},          {F::ogg, "-q 3", 44100, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(formatName(c.format)) + " \"" + c.options + "\" " +
+                     std::to_string(c.rate) + "/" + std::to_string(c.channels));
+        ErrorCode error = ErrorCode::ok;
+        const auto encoder = createEncoder(c.format, c.options, c.rate, c.channels,
+                                           std::make_unique<FlakySink>(SIZE_MAX), error);
+        EXPECT_EQ(encoder != nullptr, c.accepted);
+        EXPECT_EQ(error, c.accepted ? ErrorCode::ok : ErrorCode::badArgument);
+    }
+    ErrorCode error = ErrorCode::ok;
+    EXPECT_FALSE(createEncoder(F::wav, "", 44100, 2, nullptr, error));
+    EXPECT_EQ(error, ErrorCode::badArgument);
+}
+
+TEST_F(EncoderTest, UnwritablePathGivesNoSink) {
+    for (const fs::path& path : {dir_ / "missing" / "out.wav", dir_}) {
+        SCOPED_TRACE(path.string());
+        ErrorCode error = ErrorCode::ok;
+        EXPECT_FALSE(openFileSink(path, error));
+        EXPECT_EQ(error, ErrorCode::unwritable);
+    }
+}
+
+// A lost write anywhere (header, audio, trailer, the final close) is never reported as
+// a finished file, and once a write failed every later one fails too.
+TEST_F(EncoderTest, FailingSinkIsNeverReportedAsFinished) {
+    const auto samples = tone(44100, 2, 44100 * 2);
+    for (const auto format :
+         {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::mp3, EncoderFormat::ogg}) {
+        const auto options = format == EncoderFormat::mp3 ? "-b 128" : "-q 3";
+        const auto whole = fs::file_size(encode(format, options, 44100, 2, samples));
+        struct Case {
+            std::size_t budget;
+            bool failClose;
+        };
+        for (const Case c : {Case{0, false}, Case{30, false}, Case{whole / 2, false},
+                             Case{whole - 1, false}, Case{SIZE_MAX, true}}) {
+            SCOPED_TRACE(std::string(formatName(format)) + " after " + std::to_string(c.budget) +
+                         (c.failClose ? ", failing close" : ""));
+            ErrorCode error = ErrorCode::ok;
+            auto encoder = createEncoder(format, options, 44100, 2,
+                                         std::make_unique<FlakySink>(c.budget, c.failClose), error);
+            if (!encoder) {
+                EXPECT_EQ(error, ErrorCode::unwritable);
+                continue;
+            }
+            bool failedBefore = false;
+            for (std::size_t at = 0; at < 44100 * 2; at += 2500) {
+                const bool written = encoder->write(samples.data() + at * 2, 2500);
+                EXPECT_FALSE(written && failedBefore);
+                failedBefore = failedBefore || !written;
+            }
+            EXPECT_FALSE(encoder->finish());
+        }
+    }
+}
+
+// A full disk often shows only when the buffer is flushed at close.
+TEST_F(EncoderTest, FullDiskFailsTheFinish) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    ErrorCode error = ErrorCode::ok;
+    auto encoder = createEncoder(EncoderFormat::wav, "", 8000, 1, openFileSink("/dev/full", error),
+                                 error);
+    ASSERT_TRUE(encoder);
+    const auto samples = tone(8000, 1, 100);
+    encoder->write(samples.data(), 100);
+    EXPECT_FALSE(encoder->finish());
+}
+
+// RIFF and AIFF sizes are 32-bit: past that the header would be wrong, so the encoder
+// refuses the write instead of finishing a file whose header lies.
+TEST_F(EncoderTest, PcmRefusesToGrowPastFourGigabytes) {
+    const std::vector<std::int16_t> block(2 * (1 << 20));
+    for (const auto format : {EncoderFormat::wav, EncoderFormat::aiff}) {
+        SCOPED_TRACE(formatName(format));
+        ErrorCode error = ErrorCode::ok;
+        auto encoder = createEncoder(format, "", 48000, 2, std::make_unique<FlakySink>(SIZE_MAX), error);
+        ASSERT_TRUE(encoder);
+        // 1024 blocks of 4 MiB reach 4 GiB, with the header on top.
+        bool written = true;
+        int blocks = 0;
+        for (; blocks < 1025 && written; ++blocks) written = encoder->write(block.data(), 1 << 20);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(blocks, 1024);
+        EXPECT_FALSE(encoder->finish());
+    }
+}
 
 }  // namespace

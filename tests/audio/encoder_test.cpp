@@ -339,7 +339,8 @@ TEST_F(EncoderTest, FailingSinkIsNeverReportedAsFinished) {
             }
             bool failedBefore = false;
             for (std::size_t at = 0; at < 44100 * 2; at += 2500) {
-                const bool written = encoder->write(samples.data() + at * 2, 2500);
+                const bool written =
+                    encoder->write(samples.data() + at * 2, std::min<std::size_t>(2500, 44100 * 2 - at));
                 EXPECT_FALSE(written && failedBefore);
                 failedBefore = failedBefore || !written;
             }

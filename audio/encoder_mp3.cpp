@@ -4,6 +4,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace audio::detail {
@@ -26,6 +27,9 @@ public:
 
     // Sets LAME up; false when it rejects the settings.
     bool open(int kbps, int rate) {
+        // LAME fills shared tables on first set-up without a lock; files encode in parallel.
+        static std::mutex setupMutex;
+        const std::lock_guard lock(setupMutex);
         lame_ = lame_init();
         if (!lame_) return false;
         lame_set_in_samplerate(lame_, rate);

@@ -1,0 +1,186 @@
+// The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
+#include "audio_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using enginetest::readBack;
+using enginetest::TempDir;
+using enginetest::writeTone;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::FILE* out = std::fopen(log.c_str(), "w");
+        ::dup2(::fileno(out), 1);
+        ::dup2(::fileno(out), 2);
+        std::vector<char*> argv{const_cast<char*>(SONOGLYPH_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(SONOGLYPH_CLI, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+Outcome finish(pid_t pid, const std::string& log) {
+    Outcome run;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+struct CliFixture : ::testing::Test {
+    TempDir dir;
+    std::string wm;
+    void SetUp() override {
+        wm = dir / "wm.wav";
+        ASSERT_TRUE(writeTone(wm, 1.0, 44100, 1, 1000, 0.5));
+    }
+    Outcome cli(std::vector<std::string> args) {
+        const std::string log = dir / "log.txt";
+        return finish(spawn(args, log), log);
+    }
+    std::vector<std::string> leftovers(const fs::path& where) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(where))
+            if (e.path().extension() == ".part") found.push_back(e.path().string());
+        return found;
+    }
+};
+
+TEST_F(CliFixture, SettingsErrorsExitWithTwoAndTheWindowsMessage) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 1.0));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{dir / "a.wav"}, "Please choose a watermark file"},
+             {{"-w", dir / "nowm.wav", dir / "a.wav"}, "Can't find watermark file: " + (dir / "nowm.wav")},
+             {{"-w", wm}, "No files in the list"},
+             {{"-w", wm, dir / "notes.txt"}, "No files in the list"},
+             {{"-w", wm, "-o", "", dir / "a.wav"}, "Please choose output directory"},
+             {{"-w", wm, "-o", dir / "x/y", dir / "a.wav"}, "Output directory " + (dir / "x/y") + " does not exist"},
+             {{"-w", wm, "--every", "0", dir / "a.wav"}, "--every takes a whole number from 1 to 3600"},
+         }) {
+        const Outcome run = cli(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "a_WATERMARKED.wav"));
+}
+
+TEST_F(CliFixture, RendersAFolderOfMixedFilesAndReportsTheBadOne) {
+    const fs::path in = dir.path() / "in";
+    fs::create_directories(in);
+    ASSERT_TRUE(writeTone(in / "a.wav", 3.0, 44100, 2));
+    ASSERT_TRUE(writeTone(in / "b.MP3", 3.0, 44100, 2, 440, 0.3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+    ASSERT_TRUE(writeTone(in / "c.ogg", 3.0, 22050, 1, 440, 0.3, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    ASSERT_TRUE(writeTone(in / "d.aif", 3.0, 48000, 2, 440, 0.3, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
+    std::ofstream(in / "broken.wav") << "RIFF but not really";
+    std::ofstream(in / "notes.txt") << "text";
+    std::vector<std::string> args{"-w", wm, "-o", dir / "out", "-f", "mp3", "--mp3-bitrate", "64", "--quiet"};
+    for (const char* name : {"a.wav", "b.MP3", "c.ogg", "d.aif", "broken.wav", "notes.txt"})
+        args.push_back((in / name).string());
+
+    const Outcome run = cli(args);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot open " + (in / "broken.wav").string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("skipped " + (in / "notes.txt").string()), std::string::npos) << run.output;
+    for (const char* stem : {"a", "b", "c", "d"}) {
+        const auto back = readBack(dir / (std::string("out/") + stem + "_WATERMARKED.mp3"));
+        EXPECT_TRUE(back.ok) << stem;
+        EXPECT_NEAR(back.seconds(), 3.0, 0.1) << stem;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out/broken_WATERMARKED.mp3"));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+TEST_F(CliFixture, ParallelOutputsEqualSerialOnesAndSkipExistingResumes) {
+    std::vector<std::string> sources;
+    for (int i = 0; i < 6; ++i) {
+        sources.push_back(dir / ("s" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(writeTone(sources.back(), 2.0 + i, 44100, 2, 200.0 + 50 * i));
+    }
+    auto render = [&](const std::string& jobs, const std::string& out) {
+        std::vector<std::string> args{"-w", wm, "-o", dir / out, "--every", "1", "--pan", "4", "-j", jobs, "-q"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        return cli(args);
+    };
+    ASSERT_EQ(render("1", "serial").status, 0);
+    ASSERT_EQ(render("3", "parallel").status, 0);
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "/s" + std::to_string(i) + "_WATERMARKED.wav";
+        std::ifstream a(dir / ("serial" + name), std::ios::binary), b(dir / ("parallel" + name), std::ios::binary);
+        const std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(x.empty());
+        EXPECT_TRUE(x == y) << name;
+    }
+
+    // Resume: the first three outputs are there, so only the rest render.
+    for (int i = 3; i < 6; ++i) fs::remove(dir / ("parallel/s" + std::to_string(i) + "_WATERMARKED.wav"));
+    const auto kept = fs::last_write_time(dir / "parallel/s0_WATERMARKED.wav");
+    std::vector<std::string> args{"-w", wm, "-o", dir / "parallel", "--skip-existing"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    const Outcome resumed = cli(args);
+    EXPECT_EQ(resumed.status, 0);
+    EXPECT_NE(resumed.output.find("3 rendered, 0 failed, 3 skipped"), std::string::npos) << resumed.output;
+    EXPECT_EQ(fs::last_write_time(dir / "parallel/s0_WATERMARKED.wav"), kept);
+    EXPECT_TRUE(fs::exists(dir / "parallel/s5_WATERMARKED.wav"));
+}
+
+TEST_F(CliFixture, EmptySuffixFallsBackToTheDefaultWithTheMessage) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 1.0));
+    const Outcome run = cli({"-w", wm, "-s", "", dir / "a.wav"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("Output file suffix field can't be empty, using default: \"_WATERMARKED\""),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "a_WATERMARKED.wav"));
+}
+
+TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
+    ASSERT_TRUE(writeTone(dir / "short.wav", 1.0));
+    ASSERT_TRUE(writeTone(dir / "long.wav", 1800.0, 8000, 1));
+    const std::string log = dir / "log.txt";
+    const pid_t pid = spawn({"-w", wm, "-o", dir / "out", "--folder-per-file", "-j", "1", "--rate", "48000",
+                             dir / "short.wav", dir / "long.wav"},
+                            log);
+    // Wait until the long render is writing, then interrupt it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && leftovers(dir.path()).empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(leftovers(dir.path()).empty());
+    ::kill(pid, SIGINT);
+    const Outcome run = finish(pid, log);
+
+    EXPECT_EQ(run.status, 130) << run.output;
+    EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav")), std::string::npos) << run.output;
+    EXPECT_TRUE(readBack(dir / "out/short/short_WATERMARKED.wav").ok);
+    EXPECT_TRUE(fs::exists(dir / "out/short/short.wav"));  // the finished file's source copy stays
+    EXPECT_FALSE(fs::exists(dir / "out/long"));            // made for the unfinished one: gone
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+}  // namespace

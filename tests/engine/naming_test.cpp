@@ -1,0 +1,92 @@
+// Output naming in its three layouts, and what the folder-per-source layout makes.
+#include "audio_fixtures.h"
+#include "engine/engine.h"
+#include "test_doubles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace engine;
+using enginetest::PlainSettings;
+using enginetest::RecordingFeedback;
+using enginetest::TempDir;
+namespace fs = std::filesystem;
+
+struct NamingFixture : ::testing::Test {
+    PlainSettings settings;
+    RecordingFeedback feedback;
+    Engine engine{settings, feedback, 1};
+};
+
+TEST_F(NamingFixture, WorkedExamples) {
+    struct Case {
+        int layout;
+        std::string dir, fajl, ext, result;
+    };
+    // Layout 3 here names only; the folder and copy are checked below on a real disk.
+    for (const Case& c : std::vector<Case>{
+             {1, "", "/music/song.mp3", "wav", "/music/song_WATERMARKED.wav"},
+             {2, "/out", "/music/song.mp3", "wav", "/out/song_WATERMARKED.wav"},
+             {2, "/out", "/music/live.at.home.ogg", "mp3", "/out/live.at.home_WATERMARKED.mp3"},
+             {3, "/out", "/music/song.mp3", "ogg", "/out/song/song_WATERMARKED.ogg"},
+             {3, "/out", "/music/live.at.home.ogg", "aiff", "/out/live/live.at.home_WATERMARKED.aiff"},
+             {2, "/out/", "/music/song.mp3", "wav", "/out//song_WATERMARKED.wav"},
+         }) {
+        settings.sameDirectoryValue = c.layout == 1;
+        settings.folderPerFileValue = c.layout == 3;
+        settings.outputDirectoryValue = c.dir;
+        EXPECT_EQ(engine.outputname(c.fajl, c.ext), c.result) << "layout " << c.layout << " " << c.fajl;
+    }
+    // The folder box counts only while enabled: merge or same-directory turn it off.
+    settings.sameDirectoryValue = false;
+    settings.folderPerFileValue = true;
+    settings.outputDirectoryValue = "/out";
+    settings.mergeValue = true;
+    EXPECT_EQ(engine.outputname("/music/song.mp3", "wav"), "/out/song_WATERMARKED.wav");
+    settings.mergeValue = false;
+    settings.sameDirectoryValue = true;
+    EXPECT_EQ(engine.outputname("/music/song.mp3", "wav"), "/music/song_WATERMARKED.wav");
+}
+
+TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "music");
+    fs::create_directories(dir.path() / "out");
+    for (const char* name : {"music/song.mp3", "music/song.wav"}) std::ofstream(dir / name) << name;
+    settings.sameDirectoryValue = false;
+    settings.folderPerFileValue = true;
+    settings.outputDirectoryValue = dir / "out";
+    const std::string folder = dir / "out/song";
+
+    EXPECT_EQ(engine.outputfile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
+    EXPECT_EQ(engine.outputfile(dir / "music/song.wav", "ogg"), folder + "/song_WATERMARKED.ogg");
+    // One folder, recorded once per source; each copy made and recorded.
+    EXPECT_EQ(engine.createddirs(), (std::vector<std::string>{folder, folder}));
+    EXPECT_EQ(engine.createdfiles(), (std::vector<std::string>{folder + "/song.mp3", folder + "/song.wav"}));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/song.mp3"));
+
+    // A second run leaves the earlier copies alone and out of the records.
+    std::ofstream(folder + "/song.mp3") << "kept";
+    engine.beginrun();
+    engine.outputfile(dir / "music/song.mp3", "ogg");
+    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_EQ(engine.createddirs(), std::vector<std::string>{folder});
+    std::ifstream in(folder + "/song.mp3");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "kept");
+}
+
+TEST_F(NamingFixture, UnmakeableFolderIsNotFatal) {
+    settings.sameDirectoryValue = false;
+    settings.folderPerFileValue = true;
+    settings.outputDirectoryValue = "/nonexistent-sonoglyph/out";
+    EXPECT_EQ(engine.outputfile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
+    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_EQ(engine.createddirs().size(), 1u);
+}
+
+}  // namespace

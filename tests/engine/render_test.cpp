@@ -1,0 +1,166 @@
+// The single-file render: every format and rate, cancel, bad sources and outputs.
+#include "audio_fixtures.h"
+#include "engine/engine.h"
+#include "test_doubles.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace engine;
+using enginetest::PlainSettings;
+using enginetest::readBack;
+using enginetest::RecordingFeedback;
+using enginetest::TempDir;
+using enginetest::writeTone;
+namespace fs = std::filesystem;
+
+struct RenderFixture : ::testing::Test {
+    TempDir dir;
+    PlainSettings settings;
+    RecordingFeedback feedback;
+    Engine engine{settings, feedback, 3};
+    std::string source;
+
+    void SetUp() override {
+        ASSERT_TRUE(writeTone(dir / "wm.wav", 1.0, 22050, 1, 1000, 0.5));
+        settings.watermarkFileValue = dir / "wm.wav";
+        ASSERT_TRUE(engine.loadwatermarkfile(settings.watermarkFileValue));
+        source = dir / "song.wav";
+        ASSERT_TRUE(writeTone(source, 4.5, 44100, 2, 300, 0.2));
+    }
+    void derive() {
+        engine.deriveOutputChannels();
+        engine.deriveOutputRate();
+    }
+};
+
+TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
+    struct Case {
+        OutputFormat format;
+        const char* rate;
+        int channelsIndex;
+        const char* ext;
+        int major;
+    };
+    std::vector<Case> cases = {
+        {OutputFormat::mp3, "44100 hz", 0, "mp3", SF_FORMAT_MPEG},
+        {OutputFormat::mp3, "8000 hz", 1, "mp3", SF_FORMAT_MPEG},
+        {OutputFormat::ogg, "48000 hz", 0, "ogg", SF_FORMAT_OGG},
+        {OutputFormat::ogg, "11025 hz", 1, "ogg", SF_FORMAT_OGG},
+        {OutputFormat::aiff, "32000 hz", 0, "aiff", SF_FORMAT_AIFF},
+    };
+    for (const char* rate : {"48000 hz", "44100 hz", "32000 hz", "22050 hz", "16000 hz", "11025 hz", "8000 hz"})
+        cases.push_back({OutputFormat::wav, rate, cases.size() % 2 == 0 ? 0 : 1, "wav", SF_FORMAT_WAV});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " " + c.rate + (c.channelsIndex ? " mono" : " stereo"));
+        settings.outputFormatValue = c.format;
+        settings.sampleRateTextValue = c.rate;
+        settings.channelsIndexValue = c.channelsIndex;
+        derive();
+        ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+        const std::string out = dir / ("song_WATERMARKED." + std::string(c.ext));
+        EXPECT_EQ(engine.createdfiles().back(), out);
+        EXPECT_EQ(feedback.destinations.back(), out);
+        const auto back = readBack(out);
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.major, c.major);
+        EXPECT_EQ(back.rate, std::atoi(c.rate));
+        EXPECT_EQ(back.channels, c.channelsIndex ? 1 : 2);
+        // Copies at 1 and 4 s; the one at 4 s runs one watermark past the 4.5 s source.
+        const double tolerance = c.format == OutputFormat::wav || c.format == OutputFormat::aiff ? 1e-9 : 0.1;
+        EXPECT_NEAR(back.seconds(), 5.0, tolerance);
+        EXPECT_GT(back.peak, 0.4);
+    }
+    EXPECT_EQ(engine.mp3options(), "-b 128");
+    EXPECT_EQ(engine.oggoptions(), "-q 3");
+    // Nothing temporary is left beside the outputs.
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+TEST_F(RenderFixture, ProgressRunsFromZeroPastOneHundredWithTheTail) {
+    derive();
+    ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+    ASSERT_GE(feedback.progress.size(), 3u);
+    EXPECT_EQ(feedback.progress.front(), 0);
+    EXPECT_TRUE(std::is_sorted(feedback.progress.begin(), feedback.progress.end()));
+    EXPECT_EQ(feedback.progress.back(), 111);  // 5 s of output over a 4.5 s source
+}
+
+TEST_F(RenderFixture, CancelClosesAndRecordsThePartialFileAndKeepsTheEarlierOutput) {
+    derive();
+    const std::string out = dir / "song_WATERMARKED.wav";
+    std::ofstream(out) << "earlier output";
+    feedback.onBlock = [&] {
+        if (feedback.blocks == 5) engine.setcancelled(true);
+    };
+    ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::cancelled);
+    ASSERT_EQ(engine.createdfiles().size(), 1u);
+    const std::string partial = engine.createdfiles()[0];
+    EXPECT_NE(partial, out);
+    EXPECT_EQ(fs::path(partial).parent_path(), dir.path());
+    const auto back = readBack(partial);  // closed: its header is complete
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.frames, 5 * 10000 / 4);
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "earlier output");
+}
+
+TEST_F(RenderFixture, UnopenableSourceWritesAndRecordsNothing) {
+    derive();
+    std::ofstream(dir / "broken.mp3") << "garbage, not an mp3 stream";
+    for (const std::string& bad : {dir / "broken.mp3", dir / "missing.ogg"}) {
+        feedback.errorBoxes.clear();
+        EXPECT_EQ(engine.makepreview(bad, false), RenderOutcome::sourceFailed);
+        ASSERT_EQ(feedback.errorBoxes.size(), 1u) << bad;
+        EXPECT_EQ(feedback.errorBoxes[0].first, "Can't Load File!");
+        EXPECT_NE(feedback.errorBoxes[0].second, 0);
+    }
+    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_FALSE(fs::exists(dir / "broken_WATERMARKED.wav"));
+    EXPECT_FALSE(fs::exists(dir / "missing_WATERMARKED.wav"));
+}
+
+TEST_F(RenderFixture, UnwritableOutputIsAnErrorNotADoneFile) {
+    derive();
+    settings.sameDirectoryValue = false;
+    settings.outputDirectoryValue = dir / "no/such/folder";
+    EXPECT_EQ(engine.makepreview(source, false), RenderOutcome::outputFailed);
+    EXPECT_EQ(feedback.outputErrors, std::vector<std::string>{dir / "no/such/folder/song_WATERMARKED.wav"});
+    EXPECT_TRUE(engine.createdfiles().empty());
+}
+
+TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
+    settings.mergeValue = true;
+    settings.outputFormatValue = OutputFormat::mp3;
+    settings.sampleRateTextValue = "22050 hz";
+    settings.channelsIndexValue = 1;
+    derive();
+    ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+    const auto back = readBack(dir / "song_WATERMARKED.wav");
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.major, SF_FORMAT_WAV);
+    EXPECT_EQ(back.rate, 44100);
+    EXPECT_EQ(back.channels, 2);
+}
+
+TEST_F(RenderFixture, PreviewPutsTheMixOnThePreviewMixerAndWritesNothing) {
+    derive();
+    const audio::Handle mixer = audio::createMixer(44100, 2, audio::MixerMode::decodeOnly);
+    engine.setpreviewmixer(mixer);
+    ASSERT_EQ(engine.makepreview(source, true), RenderOutcome::previewed);
+    EXPECT_EQ(engine.watermarkchannels().size(), 2u);
+    EXPECT_TRUE(feedback.progress.empty());
+    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_FALSE(fs::exists(dir / "song_WATERMARKED.wav"));
+    std::vector<char> block(176400);
+    EXPECT_EQ(audio::getData(mixer, block.data(), block.size()), 176400);  // the source sounds on it
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The watermark schedule: where copies go, when none go, their volume and pan.
+#include "audio_fixtures.h"
+#include "engine/engine.h"
+#include "test_doubles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+using namespace engine;
+using enginetest::PlainSettings;
+using enginetest::readBack;
+using enginetest::RecordingFeedback;
+using enginetest::TempDir;
+using enginetest::writeTone;
+
+constexpr std::uint64_t bytesPerSecond = 44100 * 2 * 2;  // the default render mixer
+
+struct ScheduleFixture : ::testing::Test {
+    TempDir dir;
+    PlainSettings settings;
+    RecordingFeedback feedback;
+    Engine engine{settings, feedback, 7};
+
+    void SetUp() override {
+        ASSERT_TRUE(writeTone(dir / "wm.wav", 2.0, 44100, 2, 1000, 0.5));
+        settings.watermarkFileValue = dir / "wm.wav";
+        ASSERT_TRUE(engine.loadwatermarkfile(settings.watermarkFileValue));
+        engine.deriveOutputChannels();
+        engine.deriveOutputRate();
+    }
+    std::vector<double> offsetSeconds() const {
+        std::vector<double> seconds;
+        for (const std::uint64_t offset : engine.watermarkoffsets())
+            seconds.push_back(static_cast<double>(offset) / bytesPerSecond);
+        return seconds;
+    }
+    // Renders a source of `seconds` and returns the output's length in seconds.
+    double render(double seconds) {
+        const std::string source = dir / "source.wav";
+        if (!writeTone(source, seconds, 44100, 2, 300, 0.1)) return -1;
+        EXPECT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+        return readBack(dir / "source_WATERMARKED.wav").seconds();
+    }
+};
+
+TEST_F(ScheduleFixture, CopiesRepeatAndTheTailRunsOn) {
+    EXPECT_DOUBLE_EQ(render(10.5), 12.0);
+    EXPECT_EQ(offsetSeconds(), (std::vector<double>{1, 4, 7, 10}));
+    EXPECT_EQ(engine.watermarkchannels().size(), 4u);
+    EXPECT_DOUBLE_EQ(engine.watermarklength(), 2.0);
+    EXPECT_DOUBLE_EQ(engine.sourcelength(), 10.5);
+}
+
+TEST_F(ScheduleFixture, KeepLengthDropsCopiesThatEndAfterTheSource) {
+    settings.keepLengthValue = true;
+    EXPECT_DOUBLE_EQ(render(10.5), 10.5);
+    EXPECT_EQ(offsetSeconds(), (std::vector<double>{1, 4, 7}));
+    // A copy ending exactly at the source's end is kept.
+    EXPECT_DOUBLE_EQ(render(9.0), 9.0);
+    EXPECT_EQ(offsetSeconds(), (std::vector<double>{1, 4, 7}));
+}
+
+TEST_F(ScheduleFixture, PlacementCases) {
+    struct Case {
+        const char* name;
+        double source;
+        int at;
+        bool repeat, insert;
+        std::vector<double> offsets;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"at the end", 10.0, 10, true, true, {}},
+             {"past the end", 10.0, 25, true, true, {}},
+             {"repeat off", 10.5, 1, false, true, {1}},
+             {"negative start", 4.0, -5, true, true, {0, 3}},
+             {"insertion off", 10.5, 1, true, false, {}},
+         }) {
+        settings.insertAtValue = c.at;
+        settings.repeatValue = c.repeat;
+        settings.insertWatermarkValue = c.insert;
+        render(c.source);
+        EXPECT_EQ(offsetSeconds(), c.offsets) << c.name;
+    }
+}
+
+TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
+    settings.insertAtValue = 0;
+    EXPECT_DOUBLE_EQ(render(0), 2.0);  // one copy at 0: the output is the watermark
+    EXPECT_DOUBLE_EQ(engine.sourcelength(), 1e-14);
+    EXPECT_EQ(offsetSeconds(), std::vector<double>{0});
+    EXPECT_GE(feedback.progress.back(), 100);
+
+    settings.keepLengthValue = true;
+    EXPECT_DOUBLE_EQ(render(0), 0.0);
+    EXPECT_TRUE(engine.watermarkoffsets().empty());
+
+    settings.keepLengthValue = false;
+    settings.insertAtValue = 1;
+    render(0);
+    const auto out = readBack(dir / "source_WATERMARKED.wav");
+    EXPECT_TRUE(out.ok);  // a WAV file with no audio in it
+    EXPECT_EQ(out.frames, 0);
+}
+
+TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
+    engine.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    engine.setsourcelength(5 * 3600.0);
+    settings.insertAtValue = 4 * 3600;
+    settings.repeatValue = false;
+    engine.addwatermarks(ScheduleTarget::preview);
+    ASSERT_EQ(engine.watermarkoffsets().size(), 1u);
+    EXPECT_EQ(engine.watermarkoffsets()[0], std::uint64_t{4 * 3600} * bytesPerSecond);
+    EXPECT_GT(engine.watermarkoffsets()[0], std::uint64_t{1} << 31);
+}
+
+TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
+    engine.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    engine.setsourcelength(60);
+    settings.insertAtValue = 0;
+    settings.repeatIntervalValue = 1;
+    settings.randomPanValue = true;
+    settings.panValue = -10;  // plays no part while random
+    engine.addwatermarks(ScheduleTarget::preview);
+    ASSERT_EQ(engine.watermarkpans().size(), 60u);
+
+    std::set<float> table;
+    for (float v = -9.9f; table.size() < 9; v += 2.5f) table.insert(static_cast<float>(v / 10.0));
+    std::set<float> seen(engine.watermarkpans().begin(), engine.watermarkpans().end());
+    for (const float pan : seen) EXPECT_TRUE(table.count(pan)) << pan;
+    EXPECT_GE(seen.size(), 5u);  // fresh picks, not one value for all
+    EXPECT_NEAR(*table.begin(), -0.99, 1e-6);
+    EXPECT_NEAR(*table.rbegin(), 1.01, 1e-6);
+
+    // The same seed gives the same picks; unchecking returns every copy to the slider.
+    RecordingFeedback otherFeedback;
+    Engine other(settings, otherFeedback, 7);
+    other.loadwatermarkfile(settings.watermarkFileValue);
+    other.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    other.setsourcelength(60);
+    other.addwatermarks(ScheduleTarget::preview);
+    EXPECT_EQ(other.watermarkpans(), engine.watermarkpans());
+    settings.randomPanValue = false;
+    engine.setwatermarkpan(3);
+    EXPECT_EQ(std::set<float>(engine.watermarkpans().begin(), engine.watermarkpans().end()), std::set<float>{0.3f});
+}
+
+TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
+    settings.volumeValue = 0;
+    settings.insertAtValue = 0;
+    const std::string silent = dir / "silent.wav";
+    ASSERT_TRUE(writeTone(silent, 3.0, 44100, 2, 300, 0.0));
+    ASSERT_EQ(engine.makepreview(silent, false), RenderOutcome::rendered);
+    EXPECT_EQ(engine.watermarkchannels().size(), 1u);  // muted copies are still scheduled
+    EXPECT_EQ(readBack(dir / "silent_WATERMARKED.wav").peak, 0.0);
+
+    settings.volumeValue = 100;
+    settings.panValue = -10;
+    ASSERT_EQ(engine.makepreview(silent, false), RenderOutcome::rendered);
+    const auto left = readBack(dir / "silent_WATERMARKED.wav");
+    EXPECT_GT(left.peak, 0.2);
+    EXPECT_LT(left.peakRight, 0.01);
+}
+
+TEST_F(ScheduleFixture, WatermarkProblems) {
+    // The two checks of a load, with their messages.
+    EXPECT_FALSE(engine.loadwatermarkfile(""));
+    EXPECT_FALSE(engine.loadwatermarkfile(dir / "missing.wav"));
+    EXPECT_EQ(feedback.messages, (std::vector<std::string>{"Please choose a watermark file",
+                                                           "Can't find watermark file: " + (dir / "missing.wav")}));
+
+    // Undecodable: the source renders without copies and the error box says so once.
+    std::ofstream(dir / "bad.wav") << "this is not audio at all";
+    ASSERT_TRUE(engine.loadwatermarkfile(dir / "bad.wav"));
+    EXPECT_DOUBLE_EQ(render(5), 5.0);
+    EXPECT_TRUE(engine.watermarkchannels().empty());
+    ASSERT_EQ(feedback.errorBoxes.size(), 1u);
+    EXPECT_EQ(feedback.errorBoxes[0].first, "Can't Load File!");
+    EXPECT_NE(feedback.errorBoxes[0].second, 0);
+}
+
+}  // namespace

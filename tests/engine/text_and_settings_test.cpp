@@ -1,0 +1,81 @@
+// The text helpers and the values the engine derives from the settings' list texts.
+#include "engine/engine.h"
+#include "engine/text_helpers.h"
+#include "test_doubles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine;
+using enginetest::PlainSettings;
+using enginetest::RecordingFeedback;
+
+TEST(TextHelpers, FindTheSeparatorExactly) {
+    struct Case {
+        std::string sep, s;
+        std::size_t start;
+        std::string before;
+    };
+    for (const Case& c : std::vector<Case>{
+             {" ", "44100 hz", 1, "44100"},
+             {" ", "0", 1, "0"},
+             {" ", "-1 (very low quality)", 1, "-1"},
+             {".", "live.at.home.ogg", 1, "live"},
+             {".", "live.at.home.ogg", 6, "live.at"},  // the search starts at position 6
+             {".", "a.b", 9, "a.b"},                   // start past the end: no occurrence
+             {"ab", "xxABxab", 1, "xxABx"},            // letter case counts
+             {"", "abc", 1, "abc"},
+         }) {
+        EXPECT_EQ(Before(c.sep, c.s, c.start), c.before) << c.s << " from " << c.start;
+    }
+    EXPECT_EQ(BeforeRev(".", "/music/live.at.home.ogg"), "/music/live.at.home");
+    EXPECT_EQ(BeforeRev(".", "noext"), "noext");
+    EXPECT_EQ(AfterRev("/", "/music/song.mp3"), "song.mp3");
+    EXPECT_EQ(AfterRev("/", "song.mp3"), "");
+    EXPECT_EQ(AfterRev("/", "/out/"), "");
+}
+
+struct DerivedFixture : ::testing::Test {
+    PlainSettings settings;
+    RecordingFeedback feedback;
+    Engine engine{settings, feedback, 1};
+};
+
+TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
+    settings.channelsIndexValue = 1;
+    engine.deriveOutputChannels();
+    EXPECT_EQ(engine.outputchannels(), 1);
+    settings.channelsIndexValue = 0;
+    engine.deriveOutputChannels();
+    EXPECT_EQ(engine.outputchannels(), 2);
+
+    for (const int rate : {48000, 44100, 32000, 22050, 16000, 11025, 8000}) {
+        settings.sampleRateTextValue = std::to_string(rate) + " hz";
+        engine.deriveOutputRate();
+        EXPECT_EQ(engine.outputrate(), rate);
+    }
+    // A text that is no usable rate cannot make every mixer fail.
+    settings.sampleRateTextValue = "fast hz";
+    engine.deriveOutputRate();
+    EXPECT_EQ(engine.outputrate(), 44100);
+}
+
+TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
+    const std::vector<std::pair<std::string, std::string>> mp3 = {{"320 kbps", "-b 320"}, {"128 kbps", "-b 128"},
+                                                                  {"32 kbps", "-b 32"}};
+    for (const auto& [item, options] : mp3) {
+        settings.mp3BitrateTextValue = item;
+        EXPECT_EQ(engine.deriveMp3Options(), options);
+        EXPECT_EQ(engine.mp3options(), options);
+    }
+    const std::vector<std::pair<std::string, std::string>> ogg = {
+        {"-1 (very low quality)", "-q -1"}, {"0", "-q 0"}, {"3 (default quality)", "-q 3"},
+        {"10 (very high quality)", "-q 10"}};
+    for (const auto& [item, options] : ogg) {
+        settings.oggQualityTextValue = item;
+        EXPECT_EQ(engine.deriveOggOptions(), options);
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev libmp3lame-dev libvorbis-dev libogg-dev libsoxr-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick ffmpeg sox libsox-fmt-mp3
+  fonts-liberation2
 )
 
 missing=()

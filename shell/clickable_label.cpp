@@ -1,0 +1,44 @@
+// Turns mouse events on a label into signals.
+#include "shell/clickable_label.h"
+
+#include <QMouseEvent>
+
+namespace shell {
+
+ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+ClickableLabel::~ClickableLabel() = default;
+
+void ClickableLabel::mousePressEvent(QMouseEvent* event)
+{
+    emit pressed(qRound(event->position().x()), event->button());
+    QLabel::mousePressEvent(event);
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+void ClickableLabel::enterEvent(QEnterEvent* event)
+{
+    emit entered();
+    QLabel::enterEvent(event);
+}
+
+void ClickableLabel::leaveEvent(QEvent* event)
+{
+    emit left();
+    QLabel::leaveEvent(event);
+}
+
+}  // namespace shell

@@ -1,0 +1,64 @@
+// The desktop's message boxes and file dialogs behind the Dialogs interface.
+#include "shell/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace shell {
+
+Dialogs::~Dialogs() = default;
+
+namespace {
+QString title()
+{
+    return QApplication::applicationDisplayName();
+}
+}  // namespace
+
+void QtDialogs::message(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, title(), text, QMessageBox::Ok);
+}
+
+void QtDialogs::error(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, title(), text, QMessageBox::Ok);
+}
+
+Dialogs::Answer QtDialogs::question(QWidget* parent, const QString& text)
+{
+    const auto button = QMessageBox::question(parent, title(), text, QMessageBox::Yes | QMessageBox::No);
+    return button == QMessageBox::Yes ? Answer::yes : Answer::no;
+}
+
+QStringList QtDialogs::openFiles(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
+QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+
+QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+QString errorBoxText(int errorCode, const QString& message)
+{
+    // The \n\r pair is the box's own line break, kept as the program always wrote it.
+    return QStringLiteral("Unhandled Error!\n\rError Code: %1\n\rError Message: %2").arg(errorCode).arg(message);
+}
+
+}  // namespace shell

@@ -1,0 +1,16 @@
+// Sonoglyph's desktop program.
+#include "engine/audio_startup.h"
+#include "shell/dialogs.h"
+#include "shell/program.h"
+#include "shell/program_folder.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    shell::QtDialogs dialogs;
+    engine::AudioStartup audio;
+    shell::Program program(app, {shell::resolveProgramFolder(QCoreApplication::applicationDirPath()), dialogs, audio});
+    return program.run();
+}

@@ -1,0 +1,17 @@
+// Where the program keeps settings.ini, the recent lists, presets and watermarks.
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// The executable's folder when a file can be created in it (a portable install, the
+// build tree), otherwise $XDG_CONFIG_HOME/sonoglyph (default ~/.config/sonoglyph),
+// created if missing. Always ends with "/". Falls back to the executable's folder
+// when the per-user folder cannot be created either.
+QString resolveProgramFolder(const QString& executableFolder);
+
+// True when a file can be created and removed in `folder`.
+bool folderIsWritable(const QString& folder);
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+// Decoding of WAV, AIFF, MP3 and Ogg Vorbis into interleaved 32-bit float frames.
+#pragma once
+
+#include "audio/audio.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace audio::detail {
+
+// One open decoder. Yields exactly frames() frames: if the data ends early (a damaged
+// tail) the rest is silence, so lengths and positions stay consistent.
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+    virtual int rate() const = 0;
+    virtual int channels() const = 0;
+    virtual std::uint64_t frames() const = 0;
+    // Reads up to `count` frames at the current position; 0 at the end.
+    virtual std::size_t read(float* out, std::size_t count) = 0;
+    // Moves to `frame` (clamped to the end). False when the decoder cannot seek there.
+    virtual bool seek(std::uint64_t frame) = 0;
+};
+
+// Opens a file, recognised by its content. Null with fileNotFound, notAudio or corrupt.
+std::unique_ptr<Decoder> openFileDecoder(const std::filesystem::path& path, ErrorCode& error);
+// Opens bytes in memory, which the decoder keeps alive. Null with notAudio or corrupt.
+std::unique_ptr<Decoder> openMemoryDecoder(SharedBytes bytes, ErrorCode& error);
+
+}  // namespace audio::detail

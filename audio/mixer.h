@@ -1,0 +1,91 @@
+// Mixers: sources laid out at start offsets, mixed in float, yielded as 16-bit frames.
+#pragma once
+
+#include "audio/encoder.h"
+#include "audio/registry.h"
+#include "audio/source_reader.h"
+#include "audio/stream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace audio::detail {
+
+// Every method locks the mixer itself, then the sources it touches (never the reverse).
+// Positions, offsets and lengths here are in mixer frames.
+class Mixer final : public Channel, public std::enable_shared_from_this<Mixer> {
+public:
+    Mixer(int rate, int channels, MixerMode mode);
+    ~Mixer() override;
+    bool isMixer() const override { return true; }
+
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+    MixerMode mode() const { return mode_; }
+
+    // Attaches `stream` to sound from `start` frames after the current position for
+    // `length` frames (0: to its end). False with alreadyAttached when it has a mixer.
+    bool attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::uint64_t start,
+                std::uint64_t length);
+    // Detaches `stream` if it is attached here; it keeps its position.
+    bool detach(Stream& stream);
+    // Detaches every source (when the mixer is freed).
+    void detachAll();
+    // Moves an attached source; it reads on from there in the next block, even if it
+    // had ended.
+    bool seekSource(Stream& stream, std::uint64_t frame);
+
+    // Mixes up to `frames` frames into `out`. Decode-only mixers return fewer only at
+    // the end and 0 once every source has ended; with `endless` (playback) the block is
+    // always full, silent where nothing sounds. Feeds the encoder.
+    std::size_t render(std::int16_t* out, std::size_t frames, bool endless = false);
+
+    std::uint64_t position();
+    // Back to position 0 (a restart); sources keep their own positions.
+    void resetPosition();
+    // True while any attached source, delayed ones included, has not ended.
+    bool hasSounding();
+
+    // Installs an encoder fed by render(); a running one is finished first.
+    void startEncoder(std::unique_ptr<Encoder> encoder);
+    // Finishes the encoder. False when there was none or any write failed.
+    bool stopEncoder();
+    bool hasEncoder();
+
+    std::atomic<float> volume{1.0f};
+    std::atomic<float> pan{0.0f};
+    std::atomic<bool> playing{false};
+
+private:
+    struct Entry {
+        std::shared_ptr<Stream> stream;
+        std::uint64_t start;
+        std::uint64_t limit;  // 0: to the stream's end
+        std::uint64_t played = 0;
+        bool freeAtEnd;
+        bool ended = false;
+        SourceReader reader;
+    };
+    void insertActive(std::unique_ptr<Entry> entry);
+    bool finishEncoderLocked();
+
+    const int rate_;
+    const int channels_;
+    const MixerMode mode_;
+    std::uint64_t position_ = 0;
+    std::vector<std::unique_ptr<Entry>> active_;  // not ended, sorted by start
+    std::vector<std::unique_ptr<Entry>> idle_;    // ended, still attached
+    std::vector<float> mix_;
+    std::vector<float> block_;
+    ReaderScratch scratch_;
+    std::unique_ptr<Encoder> encoder_;
+    bool encoderFailed_ = false;
+};
+
+// Left and right gains of the balance pan law: centre is unity on both sides, +1
+// silences the left, -1 the right; `pan` is clamped to -1..1.
+void panGains(float volume, float pan, float& left, float& right);
+
+}  // namespace audio::detail

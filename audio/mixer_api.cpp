@@ -1,0 +1,133 @@
+// Public entry points: mixers, sources, attributes, playback and encoders.
+#include "audio/audio.h"
+
+#include "audio/channel_access.h"
+#include "audio/encoder.h"
+#include "audio/playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace audio {
+
+using namespace detail;
+
+Handle createMixer(int rate, int channels, MixerMode mode) {
+    if (rate < 8000 || rate > 48000 || channels < 1 || channels > 2 ||
+        (mode != MixerMode::decodeOnly && mode != MixerMode::playing)) {
+        fail(ErrorCode::badArgument);
+        return 0;
+    }
+    const Handle handle = registerChannel(std::make_shared<Mixer>(rate, channels, mode));
+    if (handle == 0) {
+        fail(ErrorCode::badArgument);
+        return 0;
+    }
+    succeed();
+    return handle;
+}
+
+bool addSource(Handle mixer, Handle source, bool freeAtEnd, std::uint64_t startBytes,
+               std::uint64_t lengthBytes) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    auto s = streamFor(source);
+    if (!s) return false;
+    const std::uint64_t fb = detail::frameBytes(*m);
+    if (!m->attach(s, freeAtEnd, startBytes / fb, lengthBytes / fb)) return false;
+    succeed();
+    return true;
+}
+
+bool removeSource(Handle source) {
+    auto s = streamFor(source);
+    if (!s) return false;
+    std::shared_ptr<Mixer> owner;
+    {
+        std::lock_guard lock(s->mutex);
+        owner = s->owner.lock();
+    }
+    if (!owner || !owner->detach(*s)) return fail(ErrorCode::badHandle);  // not attached
+    succeed();
+    return true;
+}
+
+bool setVolume(Handle channel, float volume) {
+    if (std::isnan(volume)) return fail(ErrorCode::badArgument);
+    auto c = lookupChannel(channel);
+    if (!c) return fail(ErrorCode::badHandle);
+    volume = std::clamp(volume, 0.0f, 5.0f);
+    if (c->isMixer())
+        static_cast<Mixer&>(*c).volume.store(volume);
+    else
+        static_cast<Stream&>(*c).volume.store(volume);
+    succeed();
+    return true;
+}
+
+bool setPan(Handle channel, float pan) {
+    if (std::isnan(pan)) return fail(ErrorCode::badArgument);
+    auto c = lookupChannel(channel);
+    if (!c) return fail(ErrorCode::badHandle);
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    if (c->isMixer())
+        static_cast<Mixer&>(*c).pan.store(pan);
+    else
+        static_cast<Stream&>(*c).pan.store(pan);
+    succeed();
+    return true;
+}
+
+bool play(Handle mixer, bool restart) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (m->mode() != MixerMode::playing) return fail(ErrorCode::badHandle);
+    if (!playbackStart(m, restart)) return false;
+    succeed();
+    return true;
+}
+
+bool stop(Handle mixer) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (m->mode() != MixerMode::playing) return fail(ErrorCode::badHandle);
+    playbackStop(*m);  // stopping a stopped mixer is fine
+    succeed();
+    return true;
+}
+
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
+                  std::unique_ptr<Sink> sink) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
+    if (!sink) return fail(ErrorCode::badArgument);
+    ErrorCode error = ErrorCode::ok;
+    auto encoder = createEncoder(format, options, m->rate(), m->channels(), std::move(sink), error);
+    if (!encoder) return fail(error == ErrorCode::ok ? ErrorCode::badArgument : error);
+    m->startEncoder(std::move(encoder));
+    succeed();
+    return true;
+}
+
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
+                  const std::filesystem::path& path) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
+    ErrorCode error = ErrorCode::ok;
+    auto sink = openFileSink(path, error);
+    if (!sink) return fail(error == ErrorCode::ok ? ErrorCode::unwritable : error);
+    return startEncoder(mixer, format, options, std::move(sink));
+}
+
+bool stopEncoder(Handle mixer) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (!m->hasEncoder()) return fail(ErrorCode::badHandle);
+    if (!m->stopEncoder()) return fail(ErrorCode::unwritable);
+    succeed();
+    return true;
+}
+
+}  // namespace audio

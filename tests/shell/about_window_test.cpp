@@ -1,0 +1,142 @@
+// The About window: opened modally from the label and the picture, centred over the
+// main window at every opening, closed by any typed key, and its link.
+#include "support/shell_fixture.h"
+
+#include "shell/about_window.h"
+#include "shell/clickable_label.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using testing_support::ShellFixture;
+
+namespace {
+
+// Runs `check` on the modal window once it is up, then closes it if still open.
+void whileModal(const std::function<void(QWidget*)>& check)
+{
+    QTimer::singleShot(0, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        check(modal);
+        if (modal->isVisible())
+            modal->close();
+    });
+}
+
+// Centred within the width of a window frame, which is unknown before the first show.
+QPoint centre(const QWidget& widget)
+{
+    return widget.frameGeometry().center();
+}
+
+}  // namespace
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class AboutWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensModallyCentredFromLabelAndPicture();
+    void typedKeysCloseIt_data();
+    void typedKeysCloseIt();
+    void linkOpensProductPageAndUnderlinesOnHover();
+};
+
+void AboutWindowTest::opensModallyCentredFromLabelAndPicture()
+{
+    ShellFixture f;
+    f.form1().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form1()));
+    shell::TForm5& about = f.program().form5();
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.Label1->text(), QStringLiteral("Sonoglyph v1.1"));
+
+    bool opened = false;
+    whileModal([&](QWidget* modal) {
+        opened = modal == &about && about.isModal();
+        QVERIFY(qAbs(centre(about).x() - centre(f.form1()).x()) <= 3);
+        QVERIFY(qAbs(centre(about).y() - centre(f.form1()).y()) <= 3);
+        about.move(5, 5);  // moved away by the user
+    });
+    QTest::mouseClick(f.find<QLabel>("Label1"), Qt::LeftButton);
+    QVERIFY(opened);
+    QVERIFY(!about.isVisible());
+
+    // The picture in the command bar opens the same window, centred again.
+    opened = false;
+    whileModal([&](QWidget* modal) {
+        opened = modal == &about;
+        QVERIFY(qAbs(centre(about).x() - centre(f.form1()).x()) <= 3);
+        QVERIFY(qAbs(centre(about).y() - centre(f.form1()).y()) <= 3);
+    });
+    QTest::mouseClick(f.find<QLabel>("Image4"), Qt::LeftButton);
+    QVERIFY(opened);
+}
+
+void AboutWindowTest::typedKeysCloseIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << QStringLiteral("\r") << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << QStringLiteral(" ") << true;
+    QTest::newRow("letter") << int(Qt::Key_A) << QStringLiteral("a") << true;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << QString() << false;
+}
+
+void AboutWindowTest::typedKeysCloseIt()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    ShellFixture f;
+    shell::TForm5& about = f.program().form5();
+    bool stillOpen = false;
+    whileModal([&](QWidget*) {
+        // Keys reach the window before the focused OK button.
+        QWidget* target = about.focusWidget() ? about.focusWidget() : &about;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        stillOpen = about.isVisible();
+    });
+    f.form1().Label1Click();
+    QCOMPARE(!stillOpen, closes);
+}
+
+void AboutWindowTest::linkOpensProductPageAndUnderlinesOnHover()
+{
+    ShellFixture f;
+    shell::TForm5& about = f.program().form5();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QTest::mouseClick(about.Label4, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl(shell::TForm5::productAddress())});
+    QCOMPARE(about.Label4->text(), shell::TForm5::productAddress());
+
+    QVERIFY(!about.Label4->font().underline());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(about.Label4, &enter);
+    QVERIFY(about.Label4->font().underline());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(about.Label4, &leave);
+    QVERIFY(!about.Label4->font().underline());
+}
+
+QTEST_MAIN(AboutWindowTest)
+#include "about_window_test.moc"

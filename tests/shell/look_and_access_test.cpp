@@ -1,0 +1,219 @@
+// The theme, the colours that controls keep, the position bar, the program folder,
+// and what a screen reader and the Tab key find.
+#include "support/shell_fixture.h"
+
+#include "shell/about_window.h"
+#include "shell/clickable_label.h"
+#include "shell/flat_gauge.h"
+#include "shell/icons.h"
+#include "shell/program_folder.h"
+#include "shell/radio_group.h"
+#include "shell/theme.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using testing_support::ShellFixture;
+
+namespace {
+
+QColor textColour(QWidget* widget)
+{
+    widget->ensurePolished();
+    return widget->palette().color(QPalette::WindowText);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+}  // namespace
+
+class LookAndAccessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void themeIsAppliedToTheApplication();
+    void brokenThemeKeepsTheDefaultLook();
+    void markedControlsKeepTheirColours();
+    void iconsExistAtSixteenPixels();
+    void flatGaugeClampsAndReportsPresses();
+    void programFolderFallsBackToConfigFolder();
+    void controlsWithoutTextHaveAccessibleNames();
+    void tabOrderFollowsReadingOrder();
+};
+
+void LookAndAccessTest::themeIsAppliedToTheApplication()
+{
+    ShellFixture f;
+    QVERIFY(f.program().themeApplied());
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    const QColor surface = qApp->palette().color(QPalette::Window);
+    const QColor accent = qApp->palette().color(QPalette::Highlight);
+    QVERIFY(surface.lightness() < 80);                    // dark slate
+    QVERIFY(accent.hue() >= 170 && accent.hue() <= 200);  // cyan
+}
+
+void LookAndAccessTest::brokenThemeKeepsTheDefaultLook()
+{
+    QApplication& app = static_cast<QApplication&>(*QCoreApplication::instance());
+    app.setStyleSheet(QString());
+    const QPalette before = app.palette();
+    QVERIFY(!shell::applyTheme(app, QStringLiteral(":/theme/missing")));
+
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("broken"));
+    writeFile(base + ".qss", "QWidget { color: red; }");
+    writeFile(base + ".palette", "Window=#101010\nText=not-a-colour\n");
+    QVERIFY(!shell::applyTheme(app, base));
+    writeFile(base + ".palette", "NoSuchRole=#101010\n");
+    QVERIFY(!shell::applyTheme(app, base));
+
+    QCOMPARE(app.styleSheet(), QString());
+    QCOMPARE(app.palette().color(QPalette::Window), before.color(QPalette::Window));
+
+    // The start goes on in the default look.
+    ShellFixture f;
+    QVERIFY(!f.form1().startFailed());
+}
+
+void LookAndAccessTest::markedControlsKeepTheirColours()
+{
+    ShellFixture f;
+    QCOMPARE(textColour(f.find<QLabel>("Label1")), QColor(31, 63, 95));
+    QCOMPARE(textColour(f.find<QLabel>("Label9")), QColor(242, 242, 242));
+    QCOMPARE(textColour(f.find<QLabel>("Panel1")), QColor(128, 128, 128));
+    QCOMPARE(textColour(f.program().form5().Label4), QColor(0, 0, 255));
+    // The drop hint wears the list's background.
+    auto* hint = f.find<QLabel>("Panel1");
+    QCOMPARE(hint->palette().color(QPalette::Window),
+             f.find<QTreeWidget>("ListView1")->palette().color(QPalette::Base));
+}
+
+void LookAndAccessTest::iconsExistAtSixteenPixels()
+{
+    for (int i = 0; i <= 8; ++i) {
+        const QIcon icon = shell::imageListIcon(static_cast<shell::ImageIndex>(i));
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        const QImage image = icon.pixmap(16, 16).toImage();
+        int painted = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY2(painted > 20, qPrintable(QString::number(i)));
+    }
+    QCOMPARE(shell::programPicture().size(), QSize(32, 32));
+}
+
+void LookAndAccessTest::flatGaugeClampsAndReportsPresses()
+{
+    shell::FlatGauge gauge;
+    gauge.resize(200, 25);
+    const struct {
+        int set;
+        int shown;
+    } values[] = {{-5, 0}, {0, 0}, {42, 42}, {100, 100}, {150, 100}};
+    for (const auto& v : values) {
+        gauge.setValue(v.set);
+        QCOMPARE(gauge.value(), v.shown);
+    }
+    QSignalSpy pressed(&gauge, &shell::FlatGauge::pressed);
+    QTest::mousePress(&gauge, Qt::RightButton, {}, QPoint(57, 10));
+    QCOMPARE(pressed.size(), 1);
+    QCOMPARE(pressed[0][0].toInt(), 57);
+}
+
+void LookAndAccessTest::programFolderFallsBackToConfigFolder()
+{
+    QTemporaryDir exe;
+    QCOMPARE(shell::resolveProgramFolder(exe.path()), exe.path() + "/");
+
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString missing = exe.path() + QStringLiteral("/not/there");
+    const QString chosen = shell::resolveProgramFolder(missing);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(chosen, config.path() + QStringLiteral("/sonoglyph/"));
+    QVERIFY(QDir(chosen).exists());
+}
+
+void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames()
+{
+    ShellFixture f;
+    const struct {
+        const char* name;
+        QString accessible;
+    } named[] = {{"ComboBox4", "Watermark file:"},
+                 {"ComboBox5", "Output directory:"},
+                 {"SpinEdit1", "Insert watermark at (sec)"},
+                 {"SpinEdit2", "Repeat after (sec)"},
+                 {"SpinEdit3", "Merge and separate tracks (sec)"},
+                 {"Edit3", "Output file suffix:"},
+                 {"TrackBar1", "Watermark volume"},
+                 {"TrackBar2", "Watermark pan"},
+                 {"ComboBox1", "Channels"},
+                 {"ComboBox2", "Samplerate"},
+                 {"ComboBox6", "MP3 bitrate"},
+                 {"ComboBox3", "Ogg quality"},
+                 {"RadioGroup1", "Output format"},
+                 {"ListView1", "File list"}};
+    for (const auto& n : named)
+        QCOMPARE(f.form1().findChild<QWidget*>(n.name)->accessibleName(), n.accessible);
+
+    // Every control without text of its own, and every picture that acts, is named.
+    QList<QWidget*> wordless;
+    for (QWidget* w : f.form1().findChildren<QWidget*>()) {
+        if (w->isHidden() && !w->isVisibleTo(&f.form1()))
+            continue;
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeWidget*>(w) || qobject_cast<shell::FlatGauge*>(w))
+            wordless << w;
+    }
+    wordless << f.find<QWidget>("Image3") << f.find<QWidget>("Image4");
+    for (QWidget* w : wordless) {
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parent()))
+            continue;  // the editor inside a combo box speaks for the box
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parent()))
+            continue;
+        if (qobject_cast<QScrollBar*>(w))
+            continue;  // scroll bars belong to the list or box they scroll
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className()));
+    }
+}
+
+void LookAndAccessTest::tabOrderFollowsReadingOrder()
+{
+    ShellFixture f;
+    const QStringList expected{"ComboBox4", "Button8",   "ComboBox5", "Button9",   "CheckBox2", "CheckBox5",
+                               "CheckBox7", "SpinEdit1", "CheckBox8", "SpinEdit2", "CheckBox1", "SpinEdit3",
+                               "Button10",  "Button11",  "CheckBox3", "Edit3",     "TrackBar1", "TrackBar2",
+                               "CheckBox4", "ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "Button6",
+                               "Button5",   "Button12",  "Button2",   "Button7",   "Button13",  "Button14",
+                               "Button4",   "ListView1"};
+    QStringList visited;
+    QWidget* start = f.find<QWidget>("ComboBox4");
+    QWidget* w = start;
+    do {
+        if (expected.contains(w->objectName()) && !visited.contains(w->objectName()))
+            visited << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != start && visited.size() < expected.size());
+    QCOMPARE(visited, expected);
+}
+
+QTEST_MAIN(LookAndAccessTest)
+#include "look_and_access_test.moc"

@@ -1,0 +1,240 @@
+// Start-up and shut-down of the program: the first start's initial values, the two
+// failure exits of the audio library, and what closing the window runs.
+#include "support/shell_fixture.h"
+
+#include "shell/dialogs.h"
+#include "shell/about_window.h"
+#include "shell/flat_gauge.h"
+#include "shell/main_window.h"
+#include "shell/radio_group.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+Q_DECLARE_METATYPE(engine::AudioStartResult)
+
+using testing_support::RecordingDialogs;
+using testing_support::ShellFixture;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartShowsInitialValues();
+    void firstStartShowsCaptionsAndItems();
+    void windowIsFixedAndSplitIntoFourRegions();
+    void failedAudioStartEndsWithoutSaving_data();
+    void failedAudioStartEndsWithoutSaving();
+    void closingRunsShutDown();
+};
+
+void StartupTest::firstStartShowsInitialValues()
+{
+    ShellFixture f;
+    QVERIFY(!f.form1().startFailed());
+    QCOMPARE(f.audio.starts, 1);
+    QVERIFY(f.dialogs.shown().isEmpty());
+
+    const struct {
+        const char* name;
+        bool checked;
+        bool enabled;
+    } boxes[] = {
+        {"CheckBox2", true, true},  {"CheckBox5", false, false}, {"CheckBox7", true, true},
+        {"CheckBox8", true, true},  {"CheckBox1", false, true},  {"CheckBox3", false, true},
+        {"CheckBox4", false, true},
+    };
+    for (const auto& box : boxes) {
+        auto* widget = f.find<QCheckBox>(box.name);
+        QVERIFY2(widget, box.name);
+        QCOMPARE(widget->isChecked(), box.checked);
+        QCOMPARE(widget->isEnabled(), box.enabled);
+    }
+
+    QCOMPARE(f.find<QSpinBox>("SpinEdit1")->value(), 1);
+    QCOMPARE(f.find<QSpinBox>("SpinEdit2")->value(), 3);
+    QCOMPARE(f.find<QSpinBox>("SpinEdit3")->value(), 1);
+    QCOMPARE(f.find<QSlider>("TrackBar1")->value(), 100);
+    QCOMPARE(f.find<QSlider>("TrackBar2")->value(), 0);
+    QCOMPARE(f.find<QLabel>("Label10")->text(), QStringLiteral("Watermark volume: 1"));
+    QCOMPARE(f.find<QLabel>("Label13")->text(), QStringLiteral("Watermark pan: Center"));
+    QCOMPARE(f.find<QLineEdit>("Edit3")->text(), QStringLiteral("_WATERMARKED"));
+
+    const struct {
+        const char* name;
+        QString text;
+    } lists[] = {{"ComboBox1", "stereo"},   {"ComboBox2", "44100 hz"},           {"ComboBox6", "128 kbps"},
+                 {"ComboBox3", "3 (default quality)"}, {"ComboBox4", ""}, {"ComboBox5", ""}};
+    for (const auto& list : lists)
+        QCOMPARE(f.find<QComboBox>(list.name)->currentText(), list.text);
+    QCOMPARE(f.find<shell::RadioGroup>("RadioGroup1")->itemIndex(), 0);
+
+    // Both path boxes start as plain boxes, with nothing to drop down.
+    QVERIFY(shell::isPlainBox(f.find<QComboBox>("ComboBox4")));
+    QVERIFY(shell::isPlainBox(f.find<QComboBox>("ComboBox5")));
+
+    // The preview bar's design values are placeholders that start-up replaces.
+    QCOMPARE(f.find<QLabel>("Label9")->text(), QString());
+    QCOMPARE(f.find<shell::FlatGauge>("FlatGauge1")->value(), 0);
+    QCOMPARE(f.find<QTreeWidget>("ListView1")->topLevelItemCount(), 0);
+    QVERIFY(!f.find<QLabel>("Panel1")->isHidden());
+
+    QCOMPARE(f.form1().renderEngine().outputrate(), 44100);
+    QCOMPARE(f.form1().renderEngine().outputchannels(), 2);
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
+}
+
+void StartupTest::firstStartShowsCaptionsAndItems()
+{
+    ShellFixture f;
+    const struct {
+        const char* name;
+        QString caption;
+    } captions[] = {
+        {"Button8", "Choose"},        {"Button9", "Browse"},          {"Button10", "Save preset"},
+        {"Button6", "Add files"},     {"Button5", "Clear list"},      {"Button12", "Check all"},
+        {"Button2", "Uncheck all"},   {"Button7", "Invert checked"},  {"Button13", "Check selected"},
+        {"Button14", "Uncheck selected"}, {"Button4", "RENDER"},      {"Button1", "add watermarks"},
+        {"Button3", "Play / Stop  preview"},
+        {"CheckBox2", "Output files to the same directory as original files"},
+        {"CheckBox5", "Create separate folder for each file"},
+        {"CheckBox7", "Insert watermark at (sec)"},
+        {"CheckBox8", "Repeat after (sec)"},
+        {"CheckBox1", "Merge and separate tracks (sec)"},
+        {"CheckBox3", "Keep original  length (prevent file ending with watermark tail)"},
+        {"CheckBox4", "randomize pan"},
+    };
+    for (const auto& c : captions) {
+        auto* button = f.find<QAbstractButton>(c.name);
+        QVERIFY2(button, c.name);
+        QCOMPARE(button->text(), c.caption);
+    }
+    QCOMPARE(f.find<QToolButton>("Button11")->text(), QStringLiteral("Load preset"));
+    QVERIFY(f.find<QToolButton>("Button11")->menu());
+
+    const struct {
+        const char* name;
+        QString text;
+    } labels[] = {{"Label3", "Watermark file:"}, {"Label15", "Output directory:"}, {"Label16", "Output file suffix:"},
+                  {"Label1", "About"},           {"Label5", "Channels"},           {"Label6", "Samplerate"},
+                  {"Label7", "MP3 bitrate"},     {"Label8", "Ogg quality"},        {"Label12", "Output format"},
+                  {"Panel1", "drag and drop files here"}};
+    for (const auto& l : labels)
+        QCOMPARE(f.find<QLabel>(l.name)->text(), l.text);
+    QCOMPARE(f.find<QGroupBox>("GroupBox1")->title(), QStringLiteral("Output file quality"));
+
+    auto items = [&](const char* name) {
+        QStringList result;
+        auto* box = f.find<QComboBox>(name);
+        for (int i = 0; i < box->count(); ++i)
+            result << box->itemText(i);
+        return result;
+    };
+    QCOMPARE(items("ComboBox1"), QStringList({"stereo", "mono"}));
+    QCOMPARE(items("ComboBox2"),
+             QStringList({"48000 hz", "44100 hz", "32000 hz", "22050 hz", "16000 hz", "11025 hz", "8000 hz"}));
+    QCOMPARE(items("ComboBox6"), QStringList({"320 kbps", "256 kbps", "192 kbps", "160 kbps", "128 kbps", "96 kbps",
+                                              "80 kbps", "64 kbps", "48 kbps", "32 kbps"}));
+    QCOMPARE(items("ComboBox3"), QStringList({"-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6",
+                                              "7", "8", "9", "10 (very high quality)"}));
+    for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3"})
+        QVERIFY2(!f.find<QComboBox>(name)->isEditable(), name);
+    auto* radio = f.find<shell::RadioGroup>("RadioGroup1");
+    QCOMPARE(radio->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(radio->button(i)->text(), QStringList({"WAV", "MP3", "OGG", "AIFF"})[i]);
+
+    auto* list = f.find<QTreeWidget>("ListView1");
+    QCOMPARE(list->columnCount(), 4);
+    const QStringList headers{"File", "Length", "Path", "Created"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(list->headerItem()->text(i), headers[i]);
+    QCOMPARE(list->columnWidth(0), 200);
+    QCOMPARE(list->columnWidth(2), 500);
+    QCOMPARE(list->columnWidth(3), 150);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // The operation controls exist but are never shown.
+    for (const char* name : {"Button1", "Button3", "Image1", "Image2", "Label2"})
+        QVERIFY2(f.form1().findChild<QWidget*>(name)->isHidden(), name);
+}
+
+void StartupTest::windowIsFixedAndSplitIntoFourRegions()
+{
+    ShellFixture f;
+    shell::TForm1& window = f.form1();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Sonoglyph"));
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.minimumSize(), QSize(960, 662));
+    QCOMPARE(window.maximumSize(), QSize(960, 662));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    const struct {
+        const char* name;
+        QRect place;
+    } regions[] = {{"GroupBox2", {0, 0, 960, 260}},
+                   {"GroupBox3", {0, 260, 960, 49}},
+                   {"Panel2", {0, 309, 960, 27}},
+                   {"ListView1", {0, 336, 960, 326}},
+                   {"Panel1", {3, 422, 955, 118}}};
+    for (const auto& region : regions)
+        QCOMPARE(window.findChild<QWidget*>(region.name)->geometry(), region.place);
+    QCOMPARE(f.find<QWidget>("GroupBox1")->geometry(), QRect(717, 18, 238, 237));
+    QCOMPARE(f.find<QWidget>("Button4")->geometry(), QRect(871, 8, 74, 32));
+    QCOMPARE(f.find<QWidget>("ComboBox4")->geometry(), QRect(99, 20, 523, 21));
+}
+
+void StartupTest::failedAudioStartEndsWithoutSaving_data()
+{
+    QTest::addColumn<engine::AudioStartResult>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("init fails") << engine::AudioStartResult::initFailed << QStringLiteral("Can't Initialize Bass.");
+    QTest::newRow("other version") << engine::AudioStartResult::wrongVersion
+                                   << QStringLiteral("Wrong Bass Version! Bass 2.4.3.1 Needed!");
+}
+
+void StartupTest::failedAudioStartEndsWithoutSaving()
+{
+    QFETCH(engine::AudioStartResult, result);
+    QFETCH(QString, message);
+    ShellFixture f(result);
+
+    QVERIFY(f.form1().startFailed());
+    const QStringList errors = f.dialogs.texts(RecordingDialogs::Kind::error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Unhandled Error!\n\rError Code: ")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].endsWith(QStringLiteral("\n\rError Message: ") + message), qPrintable(errors[0]));
+
+    // The remaining windows are still made; the loop ends at once, nothing is shown.
+    QVERIFY(f.program().form5().objectName() == QStringLiteral("Form5"));
+    QCOMPARE(f.program().run(), 1);
+    QVERIFY(!f.form1().isVisible());
+    f.form1().close();
+    QCOMPARE(f.audio.stops, 0);
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
+}
+
+void StartupTest::closingRunsShutDown()
+{
+    ShellFixture f;
+    QTimer::singleShot(0, &f.form1(), [&] { f.form1().close(); });
+    QCOMPARE(f.program().run(), 0);
+    QCOMPARE(f.audio.stops, 1);
+}
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,50 @@
+// A started program on a fresh temporary program folder, with recorded dialogs and an
+// audio start-up whose answer the test chooses.
+#pragma once
+
+#include "recording_dialogs.h"
+
+#include "engine/audio_startup.h"
+#include "shell/program.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testing_support {
+
+class FakeAudioStartup final : public engine::AudioStartup {
+public:
+    engine::AudioStartResult result = engine::AudioStartResult::ok;
+    int starts = 0;
+    int stops = 0;
+    engine::AudioStartResult start() override;
+    void stop() override;
+};
+
+class ShellFixture {
+public:
+    // Creates the program folder (with an empty "presets" folder, as installed) and
+    // runs the program's start with `audioResult`.
+    explicit ShellFixture(engine::AudioStartResult audioResult = engine::AudioStartResult::ok);
+    ~ShellFixture();
+
+    QString folder() const { return folder_.path() + QStringLiteral("/"); }
+    shell::Program& program() { return *program_; }
+    shell::TForm1& form1() { return program_->form1(); }
+    RecordingDialogs dialogs;
+    FakeAudioStartup audio;
+
+    // A child of the main window by object name; fails the test when missing.
+    template <typename Widget>
+    Widget* find(const char* name)
+    {
+        return form1().findChild<Widget*>(QString::fromLatin1(name));
+    }
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<shell::Program> program_;
+};
+
+}  // namespace testing_support

@@ -63,9 +63,11 @@ struct CliFixture : ::testing::Test {
         return finish(spawn(args, log), log);
     }
     std::vector<std::string> leftovers(const fs::path& where) {
+        // The program may be renaming files meanwhile: a vanished entry just ends the look.
         std::vector<std::string> found;
-        for (const auto& e : fs::recursive_directory_iterator(where))
-            if (e.path().extension() == ".part") found.push_back(e.path().string());
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".part") found.push_back(it->path().string());
         return found;
     }
 };
@@ -169,9 +171,13 @@ TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
                             log);
     // Wait until the long render is writing, then interrupt it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && leftovers(dir.path()).empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_FALSE(leftovers(dir.path()).empty());
+    auto longIsWriting = [&] {
+        std::error_code ec;
+        return fs::is_directory(dir / "out/long", ec) && !leftovers(dir / "out/long").empty();
+    };
+    while (std::chrono::steady_clock::now() < deadline && !longIsWriting())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(longIsWriting());
     ::kill(pid, SIGINT);
     const Outcome run = finish(pid, log);
 

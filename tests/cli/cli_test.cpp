@@ -162,6 +162,19 @@ TEST_F(CliFixture, EmptySuffixFallsBackToTheDefaultWithTheMessage) {
     EXPECT_TRUE(fs::exists(dir / "a_WATERMARKED.wav"));
 }
 
+TEST_F(CliFixture, UndecodableWatermarkRendersWithoutItAndSaysSoPerSource) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 2.0));
+    ASSERT_TRUE(writeTone(dir / "b.wav", 2.0));
+    std::ofstream(dir / "bad.ogg") << "not a watermark";
+    const Outcome run = cli({"-w", dir / "bad.ogg", "-q", dir / "a.wav", dir / "b.wav"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"a", "b"}) {
+        const std::string source = dir / (std::string(name) + ".wav");
+        EXPECT_NE(run.output.find(source + ": the watermark could not be decoded"), std::string::npos) << run.output;
+        EXPECT_NEAR(readBack(dir / (std::string(name) + "_WATERMARKED.wav")).seconds(), 2.0, 1e-9);
+    }
+}
+
 TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
     ASSERT_TRUE(writeTone(dir / "short.wav", 1.0));
     ASSERT_TRUE(writeTone(dir / "long.wav", 1800.0, 8000, 1));

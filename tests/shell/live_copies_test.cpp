@@ -1,0 +1,81 @@
+// The sliders act on the watermark copies that exist at that moment, so a change
+// during a preview is heard at once.
+#include "support/shell_fixture.h"
+
+#include "audio/audio.h"
+#include "shell/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+using testing_support::ShellFixture;
+
+namespace {
+
+// Writes `seconds` of a quiet 440 Hz stereo tone as 16-bit WAV.
+bool writeTone(const QString& path, double seconds)
+{
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = static_cast<sf_count_t>(seconds * info.samplerate);
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    for (sf_count_t i = 0; i < frames; ++i)
+        samples[2 * i] = samples[2 * i + 1] = 0.2f * std::sin(2 * M_PI * 440.0 * i / info.samplerate);
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
+}  // namespace
+
+class LiveCopiesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void panSliderAndRandomPanReachExistingCopies();
+};
+
+void LiveCopiesTest::panSliderAndRandomPanReachExistingCopies()
+{
+    ShellFixture f;
+    const QString watermark = f.folder() + QStringLiteral("tag.wav");
+    const QString source = f.folder() + QStringLiteral("song.wav");
+    QVERIFY(writeTone(watermark, 0.5));
+    QVERIFY(writeTone(source, 10.0));
+
+    f.find<QComboBox>("ComboBox4")->setEditText(watermark);
+    engine::Engine& engine = f.form1().renderEngine();
+    QVERIFY(engine.loadwatermarkfile(watermark.toStdString()));
+    engine.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    QCOMPARE(engine.makepreview(source.toStdString(), true), engine::RenderOutcome::previewed);
+    const std::size_t copies = engine.watermarkchannels().size();
+    QVERIFY(copies >= 3);  // at 1, 4, 7 s and on
+
+    f.find<QSlider>("TrackBar2")->setValue(5);
+    QCOMPARE(engine.watermarkpans(), std::vector<float>(copies, 0.5f));
+
+    // Random pan: every copy gets a value from the random table, the label keeps 5.
+    f.find<QCheckBox>("CheckBox4")->setChecked(true);
+    for (const float pan : engine.watermarkpans())
+        QVERIFY2(pan >= -1.0f && pan <= 1.01f && pan != 0.5f, qPrintable(QString::number(pan)));
+    QCOMPARE(f.find<QLabel>("Label13")->text(), QStringLiteral("Watermark pan: +5"));
+
+    // Off again: the slider's pan for every copy.
+    f.find<QCheckBox>("CheckBox4")->setChecked(false);
+    QCOMPARE(engine.watermarkpans(), std::vector<float>(copies, 0.5f));
+    QVERIFY(f.dialogs.shown().isEmpty());
+}
+
+QTEST_MAIN(LiveCopiesTest)
+#include "live_copies_test.moc"

@@ -110,11 +110,14 @@ bool removeSource(Handle source);
 // attached source, delayed ones included, has ended. Feeds the mixer's encoder.
 std::int64_t getData(Handle channel, void* buffer, std::size_t bytes);
 
-// True while a stream or decode-only mixer has data left, or a playing mixer plays.
+// True while a stream or decode-only mixer has data left, or a playing mixer plays
+// (from play() until stop(), free or shutdown; after its sources end it plays silence).
 bool isActive(Handle channel);
 
 // Attributes of a source (or a mixer's own output), acting at once, also while playing.
-// Volume is linear, 1 unity, clamped to 0..5; pan -1 left..+1 right, clamped.
+// Volume is linear, 1 unity, clamped to 0..5; pan -1 left..+1 right, clamped. Pan is a
+// balance: 0 leaves both sides at unity, +p scales the left by 1-p, -p the right by 1-p;
+// a mono mixer ignores it. NaN fails with badArgument.
 bool setVolume(Handle channel, float volume);
 bool setPan(Handle channel, float pan);
 

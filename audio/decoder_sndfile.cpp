@@ -14,8 +14,11 @@
 namespace audio::detail {
 namespace {
 
+// Outside these a header is damaged or the audio is nothing we could mix (converting
+// from 1 Hz to 48 kHz would also take an age).
 constexpr int maxChannels = 64;
-constexpr int maxRate = 1'000'000;
+constexpr int minRate = 1000;
+constexpr int maxRate = 768'000;
 
 // A failed open is "corrupt" when the bytes start like one of our formats, else
 // "not audio"; libsndfile's own codes do not draw that line reliably.
@@ -135,12 +138,12 @@ std::unique_ptr<Decoder> finishOpen(SNDFILE* file, const SF_INFO& info,
         error = classify(head, headSize);
         return nullptr;
     }
-    const bool sane = info.channels >= 1 && info.channels <= maxChannels && info.samplerate >= 1 &&
-                      info.samplerate <= maxRate && info.frames >= 0 &&
+    const bool sane = info.channels >= 1 && info.channels <= maxChannels && info.frames >= 0 &&
                       info.frames < std::numeric_limits<sf_count_t>::max() / maxChannels;
-    if (!sane) {
+    const bool mixable = info.samplerate >= minRate && info.samplerate <= maxRate;
+    if (!sane || !mixable) {
         sf_close(file);
-        error = ErrorCode::corrupt;
+        error = sane ? ErrorCode::notAudio : ErrorCode::corrupt;
         return nullptr;
     }
     // Full-scale float, no clipping games: 16-bit input maps back exactly (x * 32768).

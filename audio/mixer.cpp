@@ -95,10 +95,13 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
         std::lock_guard lock(mutex);
         if (frames == 0 || (active_.empty() && !endless)) return 0;
         const std::size_t samples = frames * channels_;
-        mix_.assign(samples, 0.0f);
-        block_.resize(samples);
         const std::uint64_t blockStart = position_;
         const std::uint64_t blockEnd = blockStart + frames;
+        const bool silent = active_.empty() || active_.front()->start >= blockEnd;
+        if (!silent) {
+            mix_.assign(samples, 0.0f);
+            block_.resize(samples);
+        }
         std::uint64_t soundEnd = blockStart;
         bool anyEnded = false;
         for (auto& e : active_) {
@@ -153,7 +156,8 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
         float left, right;
         panGains(volume.load(), pan.load(), left, right);
         if (channels_ == 1) left = right = std::max(0.0f, volume.load());
-        for (std::size_t i = 0; i < produced * channels_; ++i) {
+        if (silent) std::fill(out, out + produced * channels_, std::int16_t{0});
+        for (std::size_t i = 0; !silent && i < produced * channels_; ++i) {
             const float gain = (channels_ == 2 && (i & 1)) ? right : left;
             // Round to nearest at full scale 32768, so 16-bit input passes unchanged.
             const float v = std::clamp(mix_[i] * gain * 32768.0f, -32768.0f, 32767.0f);

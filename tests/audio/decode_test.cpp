@@ -111,6 +111,12 @@ TEST(DecodeBadInput, ZeroHandleAndClearError) {
          audio::ErrorCode::corrupt},
         {"ogg cut in half", "cut.ogg", [](const TempDir& d) { return truncatedOgg(d); },
          audio::ErrorCode::corrupt},
+        {"rate no mixer could use", "slow.wav",
+         [](const TempDir& d) {
+             writeAudio(d / "made.wav", Format::wav, 500, 1, sine(100, 1, 500, 10));
+             return readBytes(d / "made.wav");
+         },
+         audio::ErrorCode::notAudio},
     };
     TempDir dir;
     for (const auto& c : cases) {

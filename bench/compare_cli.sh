@@ -64,6 +64,8 @@ cli_job() {  # ext [cli args...]
 }
 
 mkdir -p "$work/cli"
+# Other work on the machine skews every row, the parallel one most: say how busy it was.
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-22s %12s %10s %10s %14s %12s\n' "job" "sonoglyph" "ffmpeg" "sox" "ffmpeg/ours" "sox/ours"
 row() {  # label cli-time ffmpeg-time sox-time
   printf '%-22s %10s s %8s s %8s s %13.2fx %11.2fx\n' "$1" "$2" "$3" "$4" \
@@ -79,5 +81,5 @@ for i in $(seq -w 1 20); do ln -s "$work/src.mp3" "$work/batch/song$i.mp3"; done
 batch() { "$CLI" -q -w "$work/wm.mp3" -f mp3 -o "$work/out$1" -j "$1" "$work"/batch/*.mp3; }
 one=$(RUNS=1 timeit batch 1)
 two=$(RUNS=1 timeit batch 2)
-printf '%-22s --jobs 1 %s s, --jobs 2 %s s: %.2fx faster\n' "20 files MP3 -> MP3" "$one" "$two" \
-  "$(echo "$one / $two" | bc -l)"
+printf '%-22s --jobs 1 %s s, --jobs 2 %s s: %.2fx faster (load average now %s)\n' "20 files MP3 -> MP3" \
+  "$one" "$two" "$(echo "$one / $two" | bc -l)" "$(cut -d' ' -f1 /proc/loadavg)"

@@ -3,7 +3,6 @@
 #include "audio/registry.h"
 
 #include <deque>
-#include <vector>
 
 namespace audio::detail {
 namespace {
@@ -19,7 +18,7 @@ struct Slot {
 
 struct Registry {
     std::mutex mutex;
-    std::vector<Slot> slots;
+    std::deque<Slot> slots;  // grows without copying, so thousands of handles cost no peak
     std::deque<std::uint32_t> freeSlots;
 };
 

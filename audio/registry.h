@@ -3,12 +3,30 @@
 
 #include "audio/audio.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
 namespace audio::detail {
 
 class Mixer;
+
+// A mutex in four bytes (std::mutex takes forty), since thousands of watermark copies
+// each carry one. Uncontended lock and unlock are one atomic exchange; waiters sleep.
+class SmallMutex {
+public:
+    void lock() {
+        if (state_.exchange(1, std::memory_order_acquire) == 0) return;
+        while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2);
+    }
+    void unlock() {
+        if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+    }
+
+private:
+    std::atomic<std::uint32_t> state_{0};  // 0 free, 1 held, 2 held with waiters
+};
 
 // A stream or mixer behind a handle. Its mutex guards its state; when a mixer and one
 // of its sources are both locked, the mixer is always locked first.
@@ -17,7 +35,7 @@ public:
     virtual ~Channel() = default;
     virtual bool isMixer() const = 0;
     Handle handle = 0;
-    std::mutex mutex;
+    SmallMutex mutex;
 };
 
 // Records `code` as this thread's last error; returns false for `return fail(...)`.

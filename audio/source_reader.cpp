@@ -21,7 +21,11 @@ std::size_t SourceReader::pull(Stream& stream, float* out, std::size_t count,
 std::size_t SourceReader::pullResampled(Stream& stream, float* out, std::size_t count,
                                         ReaderScratch& scratch) {
     const int mid = std::min(stream.channels(), channels_);
-    if (!resampler_) resampler_ = std::make_unique<Resampler>(stream.rate(), rate_, mid);
+    if (!streaming_) {
+        streaming_ = std::make_unique<Streaming>();
+        streaming_->resampler = std::make_unique<Resampler>(stream.rate(), rate_, mid);
+    }
+    Streaming& st = *streaming_;
     float* target = out;
     if (mid != channels_) {
         scratch.converted.resize(count * mid);
@@ -29,43 +33,44 @@ std::size_t SourceReader::pullResampled(Stream& stream, float* out, std::size_t 
     }
     std::size_t produced = 0;
     while (produced < count) {
-        std::size_t pendingFrames = pending_.size() / mid - pendingAt_;
-        if (pendingFrames == 0 && !inputEnded_) {
+        std::size_t pendingFrames = st.pending.size() / mid - st.pendingAt;
+        if (pendingFrames == 0 && !st.inputEnded) {
             // Enough input for the rest of this request, plus a little for the filter.
             const std::size_t want = std::clamp<std::size_t>(
                 (count - produced) * stream.rate() / rate_ + 64, 256, 1 << 15);
             scratch.raw.resize(want * stream.channels());
             const std::size_t got = stream.read(scratch.raw.data(), want);
             if (got == 0) {
-                inputEnded_ = true;
+                st.inputEnded = true;
             } else {
-                pending_.resize(got * mid);
-                mapChannels(scratch.raw.data(), stream.channels(), pending_.data(), mid, got);
-                pendingAt_ = 0;
+                st.pending.resize(got * mid);
+                mapChannels(scratch.raw.data(), stream.channels(), st.pending.data(), mid, got);
+                st.pendingAt = 0;
                 pendingFrames = got;
             }
         }
         Resampler::Result r;
         if (pendingFrames > 0) {
-            r = resampler_->process(pending_.data() + pendingAt_ * mid, pendingFrames,
+            r = st.resampler->process(st.pending.data() + st.pendingAt * mid, pendingFrames,
                                     target + produced * mid, count - produced);
         } else {
-            r = resampler_->process(nullptr, 0, target + produced * mid, count - produced);
+            r = st.resampler->process(nullptr, 0, target + produced * mid, count - produced);
             if (r.produced == 0) break;  // drained: the source has ended
         }
-        pendingAt_ += r.consumed;
+        st.pendingAt += r.consumed;
         produced += r.produced;
-        if (!resampler_->valid()) break;
+        if (!st.resampler->valid()) break;
     }
     if (mid != channels_) mapChannels(target, mid, out, channels_, produced);
     return produced;
 }
 
 void SourceReader::reset() {
-    if (resampler_) resampler_->reset();
-    pending_.clear();
-    pendingAt_ = 0;
-    inputEnded_ = false;
+    if (!streaming_) return;
+    streaming_->resampler->reset();
+    streaming_->pending.clear();
+    streaming_->pendingAt = 0;
+    streaming_->inputEnded = false;
 }
 
 }  // namespace audio::detail

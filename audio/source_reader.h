@@ -31,12 +31,16 @@ public:
 private:
     std::size_t pullResampled(Stream& stream, float* out, std::size_t count, ReaderScratch& scratch);
 
+    // State of a streaming conversion; allocated only for sources that need one.
+    struct Streaming {
+        std::unique_ptr<Resampler> resampler;
+        std::vector<float> pending;  // mapped input not yet taken by the converter
+        std::size_t pendingAt = 0;
+        bool inputEnded = false;
+    };
     int rate_;
     int channels_;
-    std::unique_ptr<Resampler> resampler_;
-    std::vector<float> pending_;  // mapped input not yet taken by the converter
-    std::size_t pendingAt_ = 0;
-    bool inputEnded_ = false;
+    std::unique_ptr<Streaming> streaming_;
 };
 
 }  // namespace audio::detail

@@ -40,27 +40,27 @@ void Stream::seek(std::uint64_t frame) {
 
 std::size_t Stream::readConverted(int rate, int channels, float* out, std::size_t count) {
     if (!shared_) return 0;
-    if (!converted_ || converted_->rate != rate || converted_->channels != channels) {
-        converted_ = shared_->convertedTo(rate, channels);
-        convertedAt_ = ~std::uint64_t{0};
+    if (!converted_) converted_ = std::make_unique<ConvertedCursor>();
+    ConvertedCursor& c = *converted_;
+    if (!c.pcm || c.pcm->rate != rate || c.pcm->channels != channels) {
+        c.pcm = shared_->convertedTo(rate, channels);
+        c.at = ~std::uint64_t{0};
     }
-    const std::uint64_t total = converted_->frames();
-    if (position_ != convertedAt_) {
+    const std::uint64_t total = c.pcm->frames();
+    if (position_ != c.at) {
         // Moved since the last converted read: start at the matching converted frame.
         const double scaled = static_cast<double>(position_) * rate / rate_;
-        convertedCursor_ = std::min<std::uint64_t>(total, static_cast<std::uint64_t>(std::llround(scaled)));
+        c.cursor = std::min<std::uint64_t>(total, static_cast<std::uint64_t>(std::llround(scaled)));
     }
-    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, total - convertedCursor_));
-    std::memcpy(out, converted_->samples.data() + convertedCursor_ * channels,
-                count * channels * sizeof(float));
-    convertedCursor_ += count;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, total - c.cursor));
+    std::memcpy(out, c.pcm->samples.data() + c.cursor * channels, count * channels * sizeof(float));
+    c.cursor += count;
     // The stream's own position follows, and reaches its end with the converted copy.
-    position_ = convertedCursor_ >= total
+    position_ = c.cursor >= total
                     ? frames_
-                    : std::min<std::uint64_t>(frames_, static_cast<std::uint64_t>(
-                                                           static_cast<double>(convertedCursor_) *
-                                                           rate_ / rate));
-    convertedAt_ = position_;
+                    : std::min<std::uint64_t>(
+                          frames_, static_cast<std::uint64_t>(static_cast<double>(c.cursor) * rate_ / rate));
+    c.at = position_;
     return count;
 }
 

@@ -48,10 +48,14 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t position_ = 0;
 
-    // Cursor in the converted copy; valid while position_ == convertedAt_.
-    std::shared_ptr<const Pcm> converted_;
-    std::uint64_t convertedCursor_ = 0;
-    std::uint64_t convertedAt_ = ~std::uint64_t{0};
+    // Cursor in a converted copy; `at` is the stream position it matches. Allocated
+    // only when used, since thousands of copies may exist at once.
+    struct ConvertedCursor {
+        std::shared_ptr<const Pcm> pcm;
+        std::uint64_t cursor = 0;
+        std::uint64_t at = ~std::uint64_t{0};
+    };
+    std::unique_ptr<ConvertedCursor> converted_;
 };
 
 }  // namespace audio::detail

@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -147,45 +147,52 @@ struct MemoryResult {
     double wallSeconds = 0;
 };
 
-// Renders the three-hour source with `copies` watermark copies in a child process and
-// reports its peak resident memory growth over the render.
+// Renders the three-hour source with `copies` watermark copies and reports the peak
+// resident memory growth over the render. Runs in a fresh process (see main), so the
+// heap history of the benchmarks above does not blur the figure.
+MemoryResult memoryChild(int copies, int mixRate, const std::filesystem::path& source,
+                         const std::filesystem::path& wmPath) {
+    const auto bytes = readShared(wmPath);
+    const long before = kilobytesOf("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    const audio::Handle mixer = audio::createMixer(mixRate, 2, audio::MixerMode::decodeOnly);
+    audio::addSource(mixer, audio::openFile(source), true);
+    for (int i = 0; i < copies; ++i) {
+        const audio::Handle c = audio::openMemory(bytes);
+        audio::addSource(mixer, c, false, audio::secondsToBytes(mixer, 1.0 + 3.0 * i));
+    }
+    std::vector<std::int16_t> block(10000 / 2);
+    while (audio::getData(mixer, block.data(), block.size() * 2) > 0) {
+    }
+    MemoryResult r;
+    r.growthKb = kilobytesOf("VmHWM:") - before;
+    r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return r;
+}
+
 MemoryResult memoryRun(int copies, int mixRate) {
     const auto source = makeLongSilence(3 * 3600.0);
     const auto wmPath = makeFile("wm.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0);
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const auto bytes = readShared(wmPath);
-        const long before = kilobytesOf("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
-        const audio::Handle mixer = audio::createMixer(mixRate, 2, audio::MixerMode::decodeOnly);
-        audio::addSource(mixer, audio::openFile(source), true);
-        for (int i = 0; i < copies; ++i) {
-            const audio::Handle c = audio::openMemory(bytes);
-            audio::addSource(mixer, c, false, audio::secondsToBytes(mixer, 1.0 + 3.0 * i));
-        }
-        std::vector<std::int16_t> block(10000 / 2);
-        while (audio::getData(mixer, block.data(), block.size() * 2) > 0) {
-        }
-        MemoryResult r;
-        r.growthKb = kilobytesOf("VmHWM:") - before;
-        r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        [[maybe_unused]] auto n = write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(fds[1]);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --memory-child " + std::to_string(copies) + " " +
+                                std::to_string(mixRate) + " '" + source.string() + "' '" +
+                                wmPath.string() + "'";
     MemoryResult r;
-    if (read(fds[0], &r, sizeof r) != sizeof r) r = {};
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    if (FILE* child = popen(command.c_str(), "r")) {
+        if (std::fscanf(child, "%ld %lf", &r.growthKb, &r.wallSeconds) != 2) r = {};
+        pclose(child);
+    }
     return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--memory-child") == 0) {
+        const MemoryResult r = memoryChild(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
+        std::printf("%ld %f\n", r.growthKb, r.wallSeconds);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 using namespace audiotest;
 
@@ -259,6 +260,36 @@ TEST(MixerEnding, SeekRevivesAnEndedSourceAndRemoveKeepsPosition) {
     EXPECT_TRUE(audio::addSource(other, src));
     EXPECT_FALSE(audio::addSource(mix, src));
     EXPECT_EQ(audio::lastError(), audio::ErrorCode::alreadyAttached);
+}
+
+// Renders on several threads at once, each over copies of the same bytes (so they
+// share one decode and one converted copy), equal a render done alone.
+TEST(MixerThreads, ParallelRendersMatchARenderAlone) {
+    TempDir dir;
+    writeAudio(dir / "src.wav", Format::wav, 44100, 2, sine(44100 * 2, 2, 44100, 300));
+    writeAudio(dir / "wm.ogg", Format::ogg, 44100, 1, sine(22050, 1, 44100, 1200));
+    const auto render = [&dir](const audio::SharedBytes& wm) {
+        const audio::Handle mix = audio::createMixer(48000, 2, audio::MixerMode::decodeOnly);
+        audio::addSource(mix, audio::openFile(dir / "src.wav"), true);
+        std::vector<audio::Handle> copies;
+        for (int i = 0; i < 30; ++i) {
+            copies.push_back(audio::openMemory(wm));
+            audio::addSource(mix, copies.back(), false, audio::secondsToBytes(mix, 0.05 * i));
+            audio::setPan(copies.back(), i % 2 ? 0.5f : -0.5f);
+        }
+        auto out = drainMixer(mix);
+        audio::freeChannel(mix);
+        for (audio::Handle c : copies) audio::freeChannel(c);
+        return out;
+    };
+    const auto alone = render(shareBytes(readBytes(dir / "wm.ogg")));
+    ASSERT_FALSE(alone.empty());
+    const auto shared = shareBytes(readBytes(dir / "wm.ogg"));
+    std::vector<std::vector<std::int16_t>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& r : results) threads.emplace_back([&] { r = render(shared); });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, alone);
 }
 
 // Offsets beyond 2^31 bytes of mixer output are exact to the frame.

@@ -58,9 +58,20 @@ std::optional<double> parseOggQuality(std::string_view options) {
 
 }  // namespace
 
+bool validEncoderSettings(EncoderFormat format, std::string_view options, int rate, int channels) {
+    if (rate < 8000 || rate > 48000 || (channels != 1 && channels != 2)) return false;
+    switch (format) {
+    case EncoderFormat::wav:
+    case EncoderFormat::aiff: return true;
+    case EncoderFormat::mp3: return parseMp3BitRate(options).has_value();
+    case EncoderFormat::ogg: return parseOggQuality(options).has_value();
+    }
+    return false;
+}
+
 std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view options, int rate,
                                        int channels, std::unique_ptr<Sink> sink, ErrorCode& error) {
-    if (!sink || rate < 8000 || rate > 48000 || (channels != 1 && channels != 2)) {
+    if (!sink || !validEncoderSettings(format, options, rate, channels)) {
         error = ErrorCode::badArgument;
         return nullptr;
     }
@@ -69,13 +80,9 @@ std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view op
     case EncoderFormat::aiff:
         return createPcmEncoder(format, rate, channels, std::move(sink), error);
     case EncoderFormat::mp3:
-        if (const auto kbps = parseMp3BitRate(options))
-            return createMp3Encoder(*kbps, rate, channels, std::move(sink), error);
-        break;
+        return createMp3Encoder(*parseMp3BitRate(options), rate, channels, std::move(sink), error);
     case EncoderFormat::ogg:
-        if (const auto quality = parseOggQuality(options))
-            return createOggEncoder(*quality, rate, channels, std::move(sink), error);
-        break;
+        return createOggEncoder(*parseOggQuality(options), rate, channels, std::move(sink), error);
     }
     error = ErrorCode::badArgument;
     return nullptr;

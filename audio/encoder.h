@@ -24,6 +24,10 @@ public:
     virtual bool finish() = 0;
 };
 
+// Whether createEncoder() accepts these settings (option text, rate, channels), so a
+// caller can refuse them before it creates any file.
+bool validEncoderSettings(EncoderFormat format, std::string_view options, int rate, int channels);
+
 // An encoder for `format` at the mixer's rate and channel count, parsing `options`
 // ("-b N" for MP3, "-q N" for Ogg Vorbis, ignored for WAV and AIFF). Null with
 // `error` set (badArgument, unwritable) when it cannot start.

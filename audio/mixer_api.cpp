@@ -115,10 +115,17 @@ bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
     auto m = mixerFor(mixer);
     if (!m) return false;
     if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
+    // Refuse bad settings before the file is created, so an earlier file is not truncated.
+    if (!validEncoderSettings(format, options, m->rate(), m->channels()))
+        return fail(ErrorCode::badArgument);
     ErrorCode error = ErrorCode::ok;
     auto sink = openFileSink(path, error);
     if (!sink) return fail(error == ErrorCode::ok ? ErrorCode::unwritable : error);
-    return startEncoder(mixer, format, options, std::move(sink));
+    if (startEncoder(mixer, format, options, std::move(sink))) return true;
+    const ErrorCode failure = lastError();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);  // the encoder never wrote a usable file there
+    return fail(failure);
 }
 
 bool stopEncoder(Handle mixer) {

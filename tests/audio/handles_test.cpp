@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace audiotest;
@@ -118,6 +120,11 @@ TEST(EncoderHook, EncodesWhatTheMixerYields) {
 
     EXPECT_FALSE(audio::startEncoder(mix, audio::EncoderFormat::wav, "", dir / "no/such/dir/x.wav"));
     EXPECT_EQ(audio::lastError(), audio::ErrorCode::unwritable);
+    // Bad options are refused before the file is touched: an earlier output survives.
+    { std::ofstream(dir / "earlier.mp3") << "earlier"; }
+    EXPECT_FALSE(audio::startEncoder(mix, audio::EncoderFormat::mp3, "-b 129", dir / "earlier.mp3"));
+    EXPECT_EQ(audio::lastError(), audio::ErrorCode::badArgument);
+    EXPECT_EQ(std::filesystem::file_size(dir / "earlier.mp3"), 7u);
     std::vector<std::int16_t> before(1000 * 2);
     ASSERT_EQ(audio::getData(mix, before.data(), before.size() * 2), 4000);
 

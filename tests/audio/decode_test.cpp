@@ -1,5 +1,7 @@
 // Decoding streams: exact lengths per format, bad input, positions, shared memory copies.
-#include "audio_test_support.h"
+#include "channel_helpers.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-using namespace audiotest;
+using namespace testing_support;
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Encoders and the file sink: every format written, read back and checked.
 #include "audio/encoder.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -7,21 +9,19 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using audio::EncoderFormat;
 using audio::ErrorCode;
 using audio::detail::createEncoder;
 using audio::detail::openFileSink;
+using testing_support::readBytes;
+using testing_support::TempDir;
 
 namespace {
 
@@ -76,21 +76,16 @@ double correlation(const std::vector<std::int16_t>& a, const std::vector<std::in
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-std::vector<unsigned char> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Bit rates in kbps of every MPEG audio frame, walking the file frame by frame.
 // Empty when anything between the frames is not a frame header.
-std::vector<int> mp3FrameBitRates(const std::vector<unsigned char>& data) {
+std::vector<int> mp3FrameBitRates(const std::vector<std::byte>& data) {
     static const int mpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     static const int mpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     static const int rates[] = {44100, 48000, 32000};
     std::vector<int> kbps;
     std::size_t at = 0;
     while (at + 4 <= data.size()) {
-        const unsigned char* h = &data[at];
+        const auto* h = reinterpret_cast<const unsigned char*>(&data[at]);
         const int version = (h[1] >> 3) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
         const int bitIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3;
         if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || version == 1 || ((h[1] >> 1) & 3) != 1 ||
@@ -124,15 +119,6 @@ private:
 
 class EncoderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir_ = fs::temp_directory_path() /
-               ("sonoglyph-enc-" + std::to_string(::getpid()) + "-" + name);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Encodes `samples` into a file in blocks of 10000 bytes, as the mixer hands them over.
     fs::path encode(EncoderFormat format, const std::string& options, int rate, int channels,
                     const std::vector<std::int16_t>& samples) {
@@ -151,7 +137,7 @@ protected:
         return path;
     }
 
-    fs::path dir_;
+    TempDir dir_;
 };
 
 struct RoundTrip {
@@ -242,7 +228,7 @@ TEST_F(EncoderTest, Mp3FramesCarryTheConstantBitRate) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.requested) + " kbps");
         const auto path = encode(EncoderFormat::mp3, "-b " + std::to_string(c.requested), c.rate,
                                  c.channels, tone(c.rate, c.channels, c.rate * 2));
-        const auto kbps = mp3FrameBitRates(fileBytes(path));
+        const auto kbps = mp3FrameBitRates(readBytes(path));
         ASSERT_GT(kbps.size(), 10u) << "not a plain sequence of MPEG frames";
         for (const int k : kbps) ASSERT_EQ(k, c.expected);
     }
@@ -306,7 +292,7 @@ TEST_F(EncoderTest, OptionTextsAndFormatsAreChecked) {
 }
 
 TEST_F(EncoderTest, UnwritablePathGivesNoSink) {
-    for (const fs::path& path : {dir_ / "missing" / "out.wav", dir_}) {
+    for (const fs::path& path : {dir_ / "missing" / "out.wav", dir_.path()}) {
         SCOPED_TRACE(path.string());
         ErrorCode error = ErrorCode::ok;
         EXPECT_FALSE(openFileSink(path, error));

@@ -1,5 +1,7 @@
 // Handles, the encoder hook and playback on SDL's dummy driver.
-#include "audio_test_support.h"
+#include "channel_helpers.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-using namespace audiotest;
+using namespace testing_support;
 
 namespace {
 

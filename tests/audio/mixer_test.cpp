@@ -1,5 +1,7 @@
 // Mixers: sample-exact placement, pass-through, gains, conversion, ending, long offsets.
-#include "audio_test_support.h"
+#include "channel_helpers.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,7 @@
 #include <random>
 #include <thread>
 
-using namespace audiotest;
+using namespace testing_support;
 
 namespace {
 

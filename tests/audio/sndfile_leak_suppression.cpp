@@ -1,0 +1,5 @@
+// Leak report suppression for the decoding tests.
+
+// libsndfile 1.2.0 leaks its Vorbis info when an Ogg file fails to open; that is not
+// ours to free, and it would hide our own leaks behind a standing report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }

@@ -1,0 +1,161 @@
+// Test audio made on the spot through libsndfile.
+#include "test_audio.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace testing_support {
+namespace {
+
+// Frames per libsndfile call: one huge write can bring some of its encoders down.
+constexpr sf_count_t sliceFrames = 4096;
+
+float sineSample(double frame, int rate, double hz, double amplitude) {
+    return static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * frame / rate));
+}
+
+std::runtime_error writeError(const std::filesystem::path& path, const char* reason) {
+    return std::runtime_error("cannot write test audio " + path.string() + ": " + reason);
+}
+
+// A file open for writing; closing it (which flushes the encoders) is checked in close().
+class AudioWriter {
+public:
+    AudioWriter(const std::filesystem::path& path, Format format, int rate, int channels)
+        : path_(path), channels_(channels) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        switch (format) {
+            case Format::wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
+            case Format::aiff: info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16; break;
+            case Format::mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
+            case Format::ogg: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
+        }
+        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file_) throw writeError(path, sf_strerror(nullptr));
+    }
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+    ~AudioWriter() {
+        if (file_) sf_close(file_);
+    }
+
+    void write(const float* samples, sf_count_t frames) {
+        for (sf_count_t at = 0; at < frames; at += sliceFrames) {
+            const sf_count_t n = std::min(sliceFrames, frames - at);
+            if (sf_writef_float(file_, samples + at * channels_, n) != n)
+                throw writeError(path_, sf_strerror(file_));
+        }
+    }
+    void write(const std::int16_t* samples, sf_count_t frames) {
+        if (sf_writef_short(file_, samples, frames) != frames) throw writeError(path_, sf_strerror(file_));
+    }
+    void close() {
+        const int result = sf_close(file_);
+        file_ = nullptr;
+        if (result != 0) throw writeError(path_, sf_error_number(result));
+    }
+
+private:
+    std::filesystem::path path_;
+    int channels_;
+    SNDFILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<float> sine(std::size_t frames, int channels, int rate, double hz, double amplitude) {
+    std::vector<float> out(frames * channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float v = sineSample(static_cast<double>(f), rate, hz, amplitude);
+        for (int c = 0; c < channels; ++c) out[f * channels + c] = v;
+    }
+    return out;
+}
+
+void writeAudio(const std::filesystem::path& path, Format format, int rate, int channels,
+                const std::vector<float>& samples) {
+    AudioWriter writer(path, format, rate, channels);
+    writer.write(samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+    writer.close();
+}
+
+void writeWav16(const std::filesystem::path& path, int rate, int channels,
+                const std::vector<std::int16_t>& samples) {
+    AudioWriter writer(path, Format::wav, rate, channels);
+    writer.write(samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+    writer.close();
+}
+
+bool writeTone(const std::filesystem::path& path, double seconds, int rate, int channels, double hz,
+               double level, Format format) {
+    try {
+        AudioWriter writer(path, format, rate, channels);
+        const auto frames = static_cast<sf_count_t>(std::llround(seconds * rate));
+        std::vector<float> block(static_cast<std::size_t>(sliceFrames * channels));
+        for (sf_count_t done = 0; done < frames;) {
+            const sf_count_t n = std::min(sliceFrames, frames - done);
+            for (sf_count_t f = 0; f < n; ++f) {
+                const float v = sineSample(static_cast<double>(done + f), rate, hz, level);
+                for (int c = 0; c < channels; ++c) block[f * channels + c] = v;
+            }
+            writer.write(block.data(), n);
+            done += n;
+        }
+        writer.close();
+        return true;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        return false;
+    }
+}
+
+ReadBack readBack(const std::filesystem::path& path) {
+    ReadBack result;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return result;
+    result.ok = true;
+    result.rate = info.samplerate;
+    result.channels = info.channels;
+    result.major = info.format & SF_FORMAT_TYPEMASK;
+    std::vector<float> block(4096 * info.channels);
+    for (sf_count_t n; (n = sf_readf_float(file, block.data(), 4096)) > 0;) {
+        result.frames += n;
+        for (sf_count_t i = 0; i < n * info.channels; ++i) {
+            result.peak = std::max<double>(result.peak, std::fabs(block[i]));
+            if (info.channels > 1 && i % info.channels == 1)
+                result.peakRight = std::max<double>(result.peakRight, std::fabs(block[i]));
+        }
+    }
+    sf_close(file);
+    return result;
+}
+
+std::vector<std::byte> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    const std::vector<char> chars((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::byte> out(chars.size());
+    std::transform(chars.begin(), chars.end(), out.begin(), [](char c) { return static_cast<std::byte>(c); });
+    return out;
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace testing_support

@@ -1,8 +1,8 @@
 // The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
-#include "audio_fixtures.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,9 +14,10 @@
 
 namespace {
 
-using enginetest::readBack;
-using enginetest::TempDir;
-using enginetest::writeTone;
+using testing_support::Format;
+using testing_support::readBack;
+using testing_support::TempDir;
+using testing_support::writeTone;
 namespace fs = std::filesystem;
 
 struct Outcome {
@@ -80,11 +81,11 @@ TEST_F(CliFixture, SettingsErrorsExitWithTwoAndTheWindowsMessage) {
     };
     for (const Case& c : std::vector<Case>{
              {{dir / "a.wav"}, "Please choose a watermark file"},
-             {{"-w", dir / "nowm.wav", dir / "a.wav"}, "Can't find watermark file: " + (dir / "nowm.wav")},
+             {{"-w", dir / "nowm.wav", dir / "a.wav"}, "Can't find watermark file: " + (dir / "nowm.wav").string()},
              {{"-w", wm}, "No files in the list"},
              {{"-w", wm, dir / "notes.txt"}, "No files in the list"},
              {{"-w", wm, "-o", "", dir / "a.wav"}, "Please choose output directory"},
-             {{"-w", wm, "-o", dir / "x/y", dir / "a.wav"}, "Output directory " + (dir / "x/y") + " does not exist"},
+             {{"-w", wm, "-o", dir / "x/y", dir / "a.wav"}, "Output directory " + (dir / "x/y").string() + " does not exist"},
              {{"-w", wm, "--every", "0", dir / "a.wav"}, "--every takes a whole number from 1 to 3600"},
          }) {
         const Outcome run = cli(c.args);
@@ -98,9 +99,9 @@ TEST_F(CliFixture, RendersAFolderOfMixedFilesAndReportsTheBadOne) {
     const fs::path in = dir.path() / "in";
     fs::create_directories(in);
     ASSERT_TRUE(writeTone(in / "a.wav", 3.0, 44100, 2));
-    ASSERT_TRUE(writeTone(in / "b.MP3", 3.0, 44100, 2, 440, 0.3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
-    ASSERT_TRUE(writeTone(in / "c.ogg", 3.0, 22050, 1, 440, 0.3, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
-    ASSERT_TRUE(writeTone(in / "d.aif", 3.0, 48000, 2, 440, 0.3, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(writeTone(in / "b.MP3", 3.0, 44100, 2, 440, 0.3, Format::mp3));
+    ASSERT_TRUE(writeTone(in / "c.ogg", 3.0, 22050, 1, 440, 0.3, Format::ogg));
+    ASSERT_TRUE(writeTone(in / "d.aif", 3.0, 48000, 2, 440, 0.3, Format::aiff));
     std::ofstream(in / "broken.wav") << "RIFF but not really";
     std::ofstream(in / "notes.txt") << "text";
     std::vector<std::string> args{"-w", wm, "-o", dir / "out", "-f", "mp3", "--mp3-bitrate", "64", "--quiet"};
@@ -195,7 +196,7 @@ TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
     const Outcome run = finish(pid, log);
 
     EXPECT_EQ(run.status, 130) << run.output;
-    EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav").string()), std::string::npos) << run.output;
     EXPECT_TRUE(readBack(dir / "out/short/short_WATERMARKED.wav").ok);
     EXPECT_TRUE(fs::exists(dir / "out/short/short.wav"));  // the finished file's source copy stays
     EXPECT_FALSE(fs::exists(dir / "out/long"));            // made for the unfinished one: gone

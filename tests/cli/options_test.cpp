@@ -1,7 +1,7 @@
 // Parsing the command line: values into settings, errors, which files are taken.
 #include "cli/options.h"
 
-#include "audio_fixtures.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +64,13 @@ TEST(Options, BadValuesAreSettingsErrors) {
 }
 
 TEST(Options, TakesTheWindowsFileTypesAndSaysWhatItSkipped) {
-    enginetest::TempDir dir;
+    testing_support::TempDir dir;
     std::filesystem::create_directories(dir.path() / "folder.wav");
     const auto r = parse({dir / "a.WAV", dir / "b.Aif", dir / "c.aiff", dir / "d.mp3", dir / "e.OGG", dir / "f.flac",
                           dir / "notes.txt", dir / "folder.wav", dir / "a.WAV", "--", "-g.wav"});
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.options.files.size(), 6u);
-    EXPECT_EQ(r.options.files[0], dir / "a.WAV");
+    EXPECT_EQ(r.options.files[0], (dir / "a.WAV").string());
     EXPECT_TRUE(r.options.files[5].ends_with("/-g.wav"));  // relative names become absolute
     ASSERT_EQ(r.options.skipped.size(), 4u);
     EXPECT_NE(r.options.skipped[0].find("f.flac: not a"), std::string::npos);

@@ -1,6 +1,6 @@
 // Output naming in its three layouts, and what the folder-per-source layout makes.
-#include "audio_fixtures.h"
 #include "engine/engine.h"
+#include "temp_dir.h"
 #include "test_doubles.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 using namespace engine;
 using enginetest::PlainSettings;
 using enginetest::RecordingFeedback;
-using enginetest::TempDir;
+using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 struct NamingFixture : ::testing::Test {

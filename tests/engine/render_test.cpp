@@ -1,6 +1,7 @@
 // The single-file render: every format and rate, cancel, bad sources and outputs.
-#include "audio_fixtures.h"
 #include "engine/engine.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 #include "test_doubles.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@ namespace {
 
 using namespace engine;
 using enginetest::PlainSettings;
-using enginetest::readBack;
+using testing_support::readBack;
 using enginetest::RecordingFeedback;
-using enginetest::TempDir;
-using enginetest::writeTone;
+using testing_support::TempDir;
+using testing_support::writeTone;
 namespace fs = std::filesystem;
 
 struct RenderFixture : ::testing::Test {
@@ -115,7 +116,7 @@ TEST_F(RenderFixture, CancelClosesAndRecordsThePartialFileAndKeepsTheEarlierOutp
 TEST_F(RenderFixture, UnopenableSourceWritesAndRecordsNothing) {
     derive();
     std::ofstream(dir / "broken.mp3") << "garbage, not an mp3 stream";
-    for (const std::string& bad : {dir / "broken.mp3", dir / "missing.ogg"}) {
+    for (const std::string& bad : {(dir / "broken.mp3").string(), (dir / "missing.ogg").string()}) {
         feedback.errorBoxes.clear();
         EXPECT_EQ(engine.makepreview(bad, false), RenderOutcome::sourceFailed);
         ASSERT_EQ(feedback.errorBoxes.size(), 1u) << bad;

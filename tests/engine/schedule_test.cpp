@@ -1,6 +1,7 @@
 // The watermark schedule: where copies go, when none go, their volume and pan.
-#include "audio_fixtures.h"
 #include "engine/engine.h"
+#include "temp_dir.h"
+#include "test_audio.h"
 #include "test_doubles.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@ namespace {
 
 using namespace engine;
 using enginetest::PlainSettings;
-using enginetest::readBack;
+using testing_support::readBack;
 using enginetest::RecordingFeedback;
-using enginetest::TempDir;
-using enginetest::writeTone;
+using testing_support::TempDir;
+using testing_support::writeTone;
 
 constexpr std::uint64_t bytesPerSecond = 44100 * 2 * 2;  // the default render mixer
 
@@ -170,7 +171,7 @@ TEST_F(ScheduleFixture, WatermarkProblems) {
     EXPECT_FALSE(engine.loadwatermarkfile(""));
     EXPECT_FALSE(engine.loadwatermarkfile(dir / "missing.wav"));
     EXPECT_EQ(feedback.messages, (std::vector<std::string>{"Please choose a watermark file",
-                                                           "Can't find watermark file: " + (dir / "missing.wav")}));
+                                                           "Can't find watermark file: " + (dir / "missing.wav").string()}));
 
     // Undecodable: the source renders without copies and the error box says so once.
     std::ofstream(dir / "bad.wav") << "this is not audio at all";

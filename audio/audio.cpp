@@ -93,12 +93,7 @@ bool freeChannel(Handle channel) {
         m.detachAll();
     } else {
         auto& s = static_cast<Stream&>(*c);
-        std::shared_ptr<Mixer> owner;
-        {
-            std::lock_guard lock(s.mutex);
-            owner = s.owner.lock();
-        }
-        if (owner) owner->detach(s);
+        if (auto owner = ownerOf(s)) owner->detach(s);
     }
     if (!unregisterChannel(channel)) return fail(ErrorCode::badHandle);  // freed meanwhile
     succeed();
@@ -147,14 +142,15 @@ bool setPosition(Handle stream, std::uint64_t bytes) {
     auto s = streamFor(stream);
     if (!s) return false;
     const std::uint64_t frame = bytes / detail::frameBytes(*s);
-    std::shared_ptr<Mixer> owner;
+    bool attached;
     {
         std::lock_guard lock(s->mutex);
-        owner = s->owner.lock();
-        if (!owner) s->seek(frame);
+        attached = s->owner != 0;
+        if (!attached) s->seek(frame);
     }
     // Attached: the mixer moves it, so its converter and end state follow at once.
-    if (owner && !owner->seekSource(*s, frame)) {
+    const auto owner = attached ? ownerOf(*s) : nullptr;
+    if (attached && (!owner || !owner->seekSource(*s, frame))) {
         std::lock_guard lock(s->mutex);  // detached in between
         s->seek(frame);
     }

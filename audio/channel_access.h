@@ -29,6 +29,18 @@ inline std::shared_ptr<Mixer> mixerFor(Handle handle) {
     return std::static_pointer_cast<Mixer>(channel);
 }
 
+// The mixer `stream` is attached to, or null.
+inline std::shared_ptr<Mixer> ownerOf(Stream& stream) {
+    Handle owner;
+    {
+        std::lock_guard lock(stream.mutex);
+        owner = stream.owner;
+    }
+    auto channel = owner ? lookupChannel(owner) : nullptr;
+    if (!channel || !channel->isMixer()) return nullptr;
+    return std::static_pointer_cast<Mixer>(channel);
+}
+
 // Bytes per frame in the channel's own format: float streams, 16-bit mixers.
 inline std::uint64_t frameBytes(const Stream& s) { return static_cast<std::uint64_t>(s.channels()) * 4; }
 inline std::uint64_t frameBytes(const Mixer& m) { return static_cast<std::uint64_t>(m.channels()) * 2; }

@@ -13,79 +13,80 @@ void panGains(float volume, float pan, float& left, float& right) {
 }
 
 Mixer::Mixer(int rate, int channels, MixerMode mode)
-    : rate_(rate), channels_(channels), mode_(mode) {}
+    : Channel(true), rate_(rate), channels_(channels), mode_(mode) {}
 
 Mixer::~Mixer() {
     std::lock_guard lock(mutex);
     finishEncoderLocked();
+    for (auto& e : entries_) {
+        std::lock_guard streamLock(e.stream->mutex);
+        if (e.stream->owner == handle) e.stream->owner = 0;
+    }
 }
 
-void Mixer::insertActive(std::unique_ptr<Entry> entry) {
-    const auto at = std::upper_bound(active_.begin(), active_.end(), entry->start,
-                                     [](std::uint64_t s, const auto& e) { return s < e->start; });
-    active_.insert(at, std::move(entry));
+std::size_t Mixer::find(const Stream& stream) const {
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const Entry& e) { return e.stream.get() == &stream; });
+    return static_cast<std::size_t>(it - entries_.begin());
+}
+
+void Mixer::insertActive(Entry entry) {
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(active_);
+    const auto at = std::upper_bound(entries_.begin(), end, entry.start,
+                                     [](std::uint64_t s, const Entry& e) { return s < e.start; });
+    entries_.insert(at, std::move(entry));
+    ++active_;
 }
 
 bool Mixer::attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::uint64_t start,
                    std::uint64_t length) {
     std::lock_guard lock(mutex);
     std::lock_guard streamLock(stream->mutex);
-    if (!stream->owner.expired()) return fail(ErrorCode::alreadyAttached);
-    stream->owner = weak_from_this();
-    auto entry = std::unique_ptr<Entry>(
-        new Entry{stream, position_ + start, length, 0, freeAtEnd, false, SourceReader(rate_, channels_)});
-    insertActive(std::move(entry));
+    if (stream->owner != 0) return fail(ErrorCode::alreadyAttached);
+    stream->owner = handle;
+    // A converter left from an earlier mixer may be at another rate.
+    if (!stream->sharesConversions()) stream->streamingConversion().reset();
+    insertActive(Entry{stream, position_ + start, length == 0 ? unlimited : length, freeAtEnd});
     return true;
 }
 
 bool Mixer::detach(Stream& stream) {
     std::lock_guard lock(mutex);
     std::lock_guard streamLock(stream.mutex);
-    for (auto* list : {&active_, &idle_}) {
-        const auto it = std::find_if(list->begin(), list->end(),
-                                     [&](const auto& e) { return e->stream.get() == &stream; });
-        if (it != list->end()) {
-            stream.owner.reset();
-            list->erase(it);
-            return true;
-        }
-    }
-    return false;
+    const std::size_t i = find(stream);
+    if (i == entries_.size()) return false;
+    stream.owner = 0;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < active_) --active_;
+    return true;
 }
 
 void Mixer::detachAll() {
     std::lock_guard lock(mutex);
-    for (auto* list : {&active_, &idle_}) {
-        for (auto& e : *list) {
-            std::lock_guard streamLock(e->stream->mutex);
-            e->stream->owner.reset();
-        }
-        list->clear();
+    for (auto& e : entries_) {
+        std::lock_guard streamLock(e.stream->mutex);
+        e.stream->owner = 0;
     }
+    entries_.clear();
+    entries_.shrink_to_fit();
+    active_ = 0;
 }
 
 bool Mixer::seekSource(Stream& stream, std::uint64_t frame) {
     std::lock_guard lock(mutex);
     std::lock_guard streamLock(stream.mutex);
-    auto match = [&](const auto& e) { return e->stream.get() == &stream; };
-    if (auto it = std::find_if(active_.begin(), active_.end(), match); it != active_.end()) {
-        stream.seek(frame);
-        (*it)->reader.reset();
-        return true;
-    }
-    if (auto it = std::find_if(idle_.begin(), idle_.end(), match); it != idle_.end()) {
-        stream.seek(frame);
-        auto entry = std::move(*it);
-        idle_.erase(it);
-        entry->reader.reset();
-        entry->ended = false;
-        if (entry->limit != 0 && entry->played >= entry->limit)
-            idle_.push_back(std::move(entry));  // its share of the mix is used up
-        else
-            insertActive(std::move(entry));
-        return true;
-    }
-    return false;
+    const std::size_t i = find(stream);
+    if (i == entries_.size()) return false;
+    stream.seek(frame);
+    resetConversion(stream);
+    if (i < active_) return true;
+    Entry& entry = entries_[i];
+    entry.ended = false;
+    if (entry.remaining == 0) return true;  // its share of the mix is used up: stays ended
+    Entry moved = std::move(entry);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    insertActive(std::move(moved));
+    return true;
 }
 
 std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
@@ -93,44 +94,45 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
     std::size_t produced;
     {
         std::lock_guard lock(mutex);
-        if (frames == 0 || (active_.empty() && !endless)) return 0;
+        if (frames == 0 || (active_ == 0 && !endless)) return 0;
         const std::size_t samples = frames * channels_;
         const std::uint64_t blockStart = position_;
         const std::uint64_t blockEnd = blockStart + frames;
-        const bool silent = active_.empty() || active_.front()->start >= blockEnd;
+        const bool silent = active_ == 0 || entries_.front().start >= blockEnd;
         if (!silent) {
             mix_.assign(samples, 0.0f);
             block_.resize(samples);
         }
         std::uint64_t soundEnd = blockStart;
         bool anyEnded = false;
-        for (auto& e : active_) {
-            if (e->start >= blockEnd) break;  // sorted: nothing later sounds in this block
+        for (std::size_t i = 0; i < active_; ++i) {
+            Entry& e = entries_[i];
+            if (e.start >= blockEnd) break;  // sorted: nothing later sounds in this block
             const std::size_t offset =
-                e->start > blockStart ? static_cast<std::size_t>(e->start - blockStart) : 0;
-            std::size_t want = frames - offset;
-            if (e->limit != 0) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, e->limit - e->played));
-            Stream& s = *e->stream;
+                e.start > blockStart ? static_cast<std::size_t>(e.start - blockStart) : 0;
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(frames - offset, e.remaining));
+            Stream& s = *e.stream;
             std::size_t got;
             float left, right;
             {
                 std::lock_guard streamLock(s.mutex);
-                got = e->reader.pull(s, block_.data(), want, scratch_);
+                got = pullSource(s, rate_, channels_, block_.data(), want, scratch_);
                 panGains(s.volume.load(), s.pan.load(), left, right);
             }
             float* dst = mix_.data() + offset * channels_;
             if (channels_ == 2) {
-                for (std::size_t i = 0; i < got; ++i) {
-                    dst[2 * i] += block_[2 * i] * left;
-                    dst[2 * i + 1] += block_[2 * i + 1] * right;
+                for (std::size_t k = 0; k < got; ++k) {
+                    dst[2 * k] += block_[2 * k] * left;
+                    dst[2 * k + 1] += block_[2 * k + 1] * right;
                 }
             } else {
                 const float gain = s.volume.load();
-                for (std::size_t i = 0; i < got; ++i) dst[i] += block_[i] * gain;
+                for (std::size_t k = 0; k < got; ++k) dst[k] += block_[k] * gain;
             }
-            e->played += got;
-            if (got < want || (e->limit != 0 && e->played >= e->limit)) {
-                e->ended = true;
+            if (e.remaining != unlimited) e.remaining -= got;
+            if (got < want || e.remaining == 0) {
+                e.ended = true;
                 anyEnded = true;
                 soundEnd = std::max<std::uint64_t>(soundEnd, blockStart + offset + got);
             } else {
@@ -138,20 +140,25 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
             }
         }
         if (anyEnded) {
-            for (auto& e : active_) {
-                if (!e || !e->ended) continue;
-                if (e->freeAtEnd) {
-                    std::lock_guard streamLock(e->stream->mutex);
-                    e->stream->owner.reset();
-                    toFree.push_back(e->stream->handle);
-                    e.reset();
-                } else {
-                    idle_.push_back(std::move(e));
-                }
+            // Sounding entries move up in order; those that ended gather behind them.
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < active_; ++i) {
+                if (entries_[i].ended) continue;
+                if (kept != i) std::swap(entries_[kept], entries_[i]);
+                ++kept;
             }
-            std::erase(active_, nullptr);
+            const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(kept);
+            const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(active_);
+            for (auto it = first; it != last; ++it) {
+                if (!it->freeAtEnd) continue;
+                std::lock_guard streamLock(it->stream->mutex);
+                it->stream->owner = 0;
+                toFree.push_back(it->stream->handle);
+            }
+            entries_.erase(std::remove_if(first, last, [](const Entry& e) { return e.freeAtEnd; }), last);
+            active_ = kept;
         }
-        produced = (active_.empty() && !endless) ? static_cast<std::size_t>(soundEnd - blockStart) : frames;
+        produced = (active_ == 0 && !endless) ? static_cast<std::size_t>(soundEnd - blockStart) : frames;
 
         float left, right;
         panGains(volume.load(), pan.load(), left, right);
@@ -183,7 +190,7 @@ void Mixer::resetPosition() {
 
 bool Mixer::hasSounding() {
     std::lock_guard lock(mutex);
-    return !active_.empty();
+    return active_ != 0;
 }
 
 void Mixer::startEncoder(std::unique_ptr<Encoder> encoder) {

@@ -15,11 +15,10 @@ namespace audio::detail {
 
 // Every method locks the mixer itself, then the sources it touches (never the reverse).
 // Positions, offsets and lengths here are in mixer frames.
-class Mixer final : public Channel, public std::enable_shared_from_this<Mixer> {
+class Mixer final : public Channel {
 public:
     Mixer(int rate, int channels, MixerMode mode);
-    ~Mixer() override;
-    bool isMixer() const override { return true; }
+    ~Mixer();
 
     int rate() const { return rate_; }
     int channels() const { return channels_; }
@@ -59,24 +58,28 @@ public:
     std::atomic<bool> playing{false};
 
 private:
+    // Held inline: thousands of watermark copies may be attached at once.
     struct Entry {
         std::shared_ptr<Stream> stream;
         std::uint64_t start;
-        std::uint64_t limit;  // 0: to the stream's end
-        std::uint64_t played = 0;
+        std::uint64_t remaining;  // frames it may still sound; `unlimited`: to its end
         bool freeAtEnd;
         bool ended = false;
-        SourceReader reader;
     };
-    void insertActive(std::unique_ptr<Entry> entry);
+    static constexpr std::uint64_t unlimited = ~std::uint64_t{0};
+    // Index of the entry of `stream`, or entries_.size().
+    std::size_t find(const Stream& stream) const;
+    void insertActive(Entry entry);
     bool finishEncoderLocked();
 
     const int rate_;
     const int channels_;
     const MixerMode mode_;
     std::uint64_t position_ = 0;
-    std::vector<std::unique_ptr<Entry>> active_;  // not ended, sorted by start
-    std::vector<std::unique_ptr<Entry>> idle_;    // ended, still attached
+    // The first `active_` entries have not ended and are sorted by start; the rest have
+    // ended and stay attached. One array for both, so entries never need a second copy.
+    std::vector<Entry> entries_;
+    std::size_t active_ = 0;
     std::vector<float> mix_;
     std::vector<float> block_;
     ReaderScratch scratch_;

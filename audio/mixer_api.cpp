@@ -42,11 +42,7 @@ bool addSource(Handle mixer, Handle source, bool freeAtEnd, std::uint64_t startB
 bool removeSource(Handle source) {
     auto s = streamFor(source);
     if (!s) return false;
-    std::shared_ptr<Mixer> owner;
-    {
-        std::lock_guard lock(s->mutex);
-        owner = s->owner.lock();
-    }
+    const auto owner = ownerOf(*s);
     if (!owner || !owner->detach(*s)) return fail(ErrorCode::badHandle);  // not attached
     succeed();
     return true;

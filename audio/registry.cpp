@@ -11,15 +11,17 @@ constexpr unsigned slotBits = 20;
 constexpr std::uint32_t slotMask = (1u << slotBits) - 1;
 constexpr std::uint32_t generationLimit = 1u << (32 - slotBits);
 
-struct Slot {
-    std::uint32_t generation = 1;  // never 0, so no handle is 0
-    std::shared_ptr<Channel> channel;
+// A live slot's generation is the one in its channel's handle; a free slot's is kept
+// in the free list, so a slot costs one pointer and thousands of copies stay cheap.
+struct FreeSlot {
+    std::uint32_t index;
+    std::uint32_t generation;  // the next handle's; never 0, so no handle is 0
 };
 
 struct Registry {
     std::mutex mutex;
-    std::deque<Slot> slots;  // grows without copying, so thousands of handles cost no peak
-    std::deque<std::uint32_t> freeSlots;
+    std::deque<std::shared_ptr<Channel>> slots;  // grows without copying, so no peak
+    std::deque<FreeSlot> freeSlots;
 };
 
 Registry& registry() {
@@ -43,19 +45,18 @@ ErrorCode currentError() { return lastErrorCode; }
 Handle registerChannel(std::shared_ptr<Channel> channel) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    std::uint32_t index;
+    FreeSlot slot{0, 1};
     if (!r.freeSlots.empty()) {
-        index = r.freeSlots.front();
+        slot = r.freeSlots.front();
         r.freeSlots.pop_front();
     } else {
         if (r.slots.size() > slotMask) return 0;
-        index = static_cast<std::uint32_t>(r.slots.size());
+        slot.index = static_cast<std::uint32_t>(r.slots.size());
         r.slots.emplace_back();
     }
-    Slot& slot = r.slots[index];
-    const Handle handle = (slot.generation << slotBits) | index;
+    const Handle handle = (slot.generation << slotBits) | slot.index;
     channel->handle = handle;
-    slot.channel = std::move(channel);
+    r.slots[slot.index] = std::move(channel);
     return handle;
 }
 
@@ -65,9 +66,9 @@ std::shared_ptr<Channel> lookupChannel(Handle handle) {
     std::lock_guard lock(r.mutex);
     const std::uint32_t index = handle & slotMask;
     if (index >= r.slots.size()) return nullptr;
-    const Slot& slot = r.slots[index];
-    if (slot.generation != handle >> slotBits) return nullptr;
-    return slot.channel;
+    const auto& channel = r.slots[index];
+    if (!channel || channel->handle != handle) return nullptr;
+    return channel;
 }
 
 bool unregisterChannel(Handle handle) {
@@ -77,11 +78,11 @@ bool unregisterChannel(Handle handle) {
         std::lock_guard lock(r.mutex);
         const std::uint32_t index = handle & slotMask;
         if (handle == 0 || index >= r.slots.size()) return false;
-        Slot& slot = r.slots[index];
-        if (slot.generation != handle >> slotBits || !slot.channel) return false;
-        released = std::move(slot.channel);
-        slot.generation = slot.generation + 1 == generationLimit ? 1 : slot.generation + 1;
-        r.freeSlots.push_back(index);
+        auto& channel = r.slots[index];
+        if (!channel || channel->handle != handle) return false;
+        released = std::move(channel);
+        const std::uint32_t generation = handle >> slotBits;
+        r.freeSlots.push_back({index, generation + 1 == generationLimit ? 1 : generation + 1});
     }
     return true;
 }

@@ -29,13 +29,21 @@ private:
 };
 
 // A stream or mixer behind a handle. Its mutex guards its state; when a mixer and one
-// of its sources are both locked, the mixer is always locked first.
+// of its sources are both locked, the mixer is always locked first. No virtual table:
+// channels are only ever owned through shared_ptrs made for the concrete type, which
+// destroy them correctly, and every copy saves the pointer.
 class Channel {
 public:
-    virtual ~Channel() = default;
-    virtual bool isMixer() const = 0;
-    Handle handle = 0;
+    bool isMixer() const { return mixer_; }
+    Handle handle = 0;  // set once when registered
     SmallMutex mutex;
+
+protected:
+    explicit Channel(bool mixer) : mixer_(mixer) {}
+    ~Channel() = default;
+
+private:
+    const bool mixer_;
 };
 
 // Records `code` as this thread's last error; returns false for `return fail(...)`.

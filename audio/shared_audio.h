@@ -26,7 +26,7 @@ class SharedAudio {
 public:
     SharedAudio(SharedBytes bytes, Pcm pcm) : bytes_(std::move(bytes)), pcm_(std::move(pcm)) {}
     const Pcm& pcm() const { return pcm_; }
-    // The audio converted to `rate` and `channels` (itself when they match).
+    // The audio converted to `rate` and `channels`, kept as long as this object lives.
     std::shared_ptr<const Pcm> convertedTo(int rate, int channels);
 
 private:

@@ -4,30 +4,19 @@
 #include <algorithm>
 
 namespace audio::detail {
+namespace {
 
-std::size_t SourceReader::pull(Stream& stream, float* out, std::size_t count,
-                               ReaderScratch& scratch) {
-    if (stream.rate() == rate_) {
-        if (stream.channels() == channels_) return stream.read(out, count);
-        scratch.raw.resize(count * stream.channels());
-        const std::size_t got = stream.read(scratch.raw.data(), count);
-        mapChannels(scratch.raw.data(), stream.channels(), out, channels_, got);
-        return got;
+std::size_t pullResampled(Stream& stream, int rate, int channels, float* out, std::size_t count,
+                          ReaderScratch& scratch) {
+    const int mid = std::min(stream.channels(), channels);
+    auto& state = stream.streamingConversion();
+    if (!state) {
+        state = std::make_unique<StreamingConversion>();
+        state->resampler = std::make_unique<Resampler>(stream.rate(), rate, mid);
     }
-    if (stream.sharesConversions()) return stream.readConverted(rate_, channels_, out, count);
-    return pullResampled(stream, out, count, scratch);
-}
-
-std::size_t SourceReader::pullResampled(Stream& stream, float* out, std::size_t count,
-                                        ReaderScratch& scratch) {
-    const int mid = std::min(stream.channels(), channels_);
-    if (!streaming_) {
-        streaming_ = std::make_unique<Streaming>();
-        streaming_->resampler = std::make_unique<Resampler>(stream.rate(), rate_, mid);
-    }
-    Streaming& st = *streaming_;
+    StreamingConversion& st = *state;
     float* target = out;
-    if (mid != channels_) {
+    if (mid != channels) {
         scratch.converted.resize(count * mid);
         target = scratch.converted.data();
     }
@@ -37,7 +26,7 @@ std::size_t SourceReader::pullResampled(Stream& stream, float* out, std::size_t 
         if (pendingFrames == 0 && !st.inputEnded) {
             // Enough input for the rest of this request, plus a little for the filter.
             const std::size_t want = std::clamp<std::size_t>(
-                (count - produced) * stream.rate() / rate_ + 64, 256, 1 << 15);
+                (count - produced) * stream.rate() / rate + 64, 256, 1 << 15);
             scratch.raw.resize(want * stream.channels());
             const std::size_t got = stream.read(scratch.raw.data(), want);
             if (got == 0) {
@@ -52,7 +41,7 @@ std::size_t SourceReader::pullResampled(Stream& stream, float* out, std::size_t 
         Resampler::Result r;
         if (pendingFrames > 0) {
             r = st.resampler->process(st.pending.data() + st.pendingAt * mid, pendingFrames,
-                                    target + produced * mid, count - produced);
+                                      target + produced * mid, count - produced);
         } else {
             r = st.resampler->process(nullptr, 0, target + produced * mid, count - produced);
             if (r.produced == 0) break;  // drained: the source has ended
@@ -61,16 +50,33 @@ std::size_t SourceReader::pullResampled(Stream& stream, float* out, std::size_t 
         produced += r.produced;
         if (!st.resampler->valid()) break;
     }
-    if (mid != channels_) mapChannels(target, mid, out, channels_, produced);
+    if (mid != channels) mapChannels(target, mid, out, channels, produced);
     return produced;
 }
 
-void SourceReader::reset() {
-    if (!streaming_) return;
-    streaming_->resampler->reset();
-    streaming_->pending.clear();
-    streaming_->pendingAt = 0;
-    streaming_->inputEnded = false;
+}  // namespace
+
+std::size_t pullSource(Stream& stream, int rate, int channels, float* out, std::size_t count,
+                       ReaderScratch& scratch) {
+    if (stream.rate() == rate) {
+        if (stream.channels() == channels) return stream.read(out, count);
+        scratch.raw.resize(count * stream.channels());
+        const std::size_t got = stream.read(scratch.raw.data(), count);
+        mapChannels(scratch.raw.data(), stream.channels(), out, channels, got);
+        return got;
+    }
+    if (stream.sharesConversions()) return stream.readConverted(rate, channels, out, count);
+    return pullResampled(stream, rate, channels, out, count, scratch);
+}
+
+void resetConversion(Stream& stream) {
+    if (stream.sharesConversions()) return;  // its cursor follows the position by itself
+    auto& state = stream.streamingConversion();
+    if (!state) return;
+    state->resampler->reset();
+    state->pending.clear();
+    state->pendingAt = 0;
+    state->inputEnded = false;
 }
 
 }  // namespace audio::detail

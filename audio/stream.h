@@ -11,19 +11,25 @@
 
 namespace audio::detail {
 
+struct StreamingConversion;
+
 // State is guarded by `mutex` (see Channel) except the attributes, which are atomic
-// so they act at once without waiting for a mixer block.
+// so they act at once without waiting for a mixer block. Thousands of copies of one
+// watermark may exist at once, so a memory stream keeps only its cursor inline; its
+// format is read from the shared audio, and anything rarer lives in `extra_`.
 class Stream final : public Channel {
 public:
     explicit Stream(std::unique_ptr<Decoder> decoder);
     explicit Stream(std::shared_ptr<SharedAudio> audio);
-    bool isMixer() const override { return false; }
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
 
-    int rate() const { return rate_; }
-    int channels() const { return channels_; }
-    std::uint64_t frames() const { return frames_; }
+    int rate() const;
+    int channels() const;
+    std::uint64_t frames() const;
     std::uint64_t position() const { return position_; }
-    bool atEnd() const { return position_ >= frames_; }
+    bool atEnd() const { return position_ >= frames(); }
 
     // Reads up to `count` frames in the stream's own format; 0 at the end.
     std::size_t read(float* out, std::size_t count);
@@ -36,26 +42,21 @@ public:
     // copy, advancing the stream's own position in step. Memory streams only.
     std::size_t readConverted(int rate, int channels, float* out, std::size_t count);
 
+    // The streaming converter of a file stream read at another rate (see source_reader.h);
+    // null until first used. Belongs to the mixer the stream is attached to.
+    std::unique_ptr<StreamingConversion>& streamingConversion();
+
     std::atomic<float> volume{1.0f};
     std::atomic<float> pan{0.0f};
-    std::weak_ptr<Mixer> owner;  // the mixer this stream is attached to, if any
+    Handle owner = 0;  // the mixer this stream is attached to, 0 when none
 
 private:
-    std::unique_ptr<Decoder> decoder_;
-    std::shared_ptr<SharedAudio> shared_;
-    int rate_ = 0;
-    int channels_ = 0;
-    std::uint64_t frames_ = 0;
-    std::uint64_t position_ = 0;
+    struct Extra;
+    Extra& extra();
 
-    // Cursor in a converted copy; `at` is the stream position it matches. Allocated
-    // only when used, since thousands of copies may exist at once.
-    struct ConvertedCursor {
-        std::shared_ptr<const Pcm> pcm;
-        std::uint64_t cursor = 0;
-        std::uint64_t at = ~std::uint64_t{0};
-    };
-    std::unique_ptr<ConvertedCursor> converted_;
+    std::shared_ptr<SharedAudio> shared_;  // memory streams
+    std::uint64_t position_ = 0;
+    std::unique_ptr<Extra> extra_;  // file streams always; memory streams once converted
 };
 
 }  // namespace audio::detail

@@ -1,8 +1,5 @@
 // The single-file render: every format and rate, cancel, bad sources and outputs.
-#include "engine/engine.h"
-#include "temp_dir.h"
-#include "test_audio.h"
-#include "test_doubles.h"
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -12,24 +9,16 @@
 namespace {
 
 using namespace engine;
-using enginetest::PlainSettings;
 using testing_support::readBack;
-using enginetest::RecordingFeedback;
-using testing_support::TempDir;
 using testing_support::writeTone;
 namespace fs = std::filesystem;
 
-struct RenderFixture : ::testing::Test {
-    TempDir dir;
-    PlainSettings settings;
-    RecordingFeedback feedback;
-    Engine engine{settings, feedback, 3};
+struct RenderFixture : enginetest::EngineFixture {
+    RenderFixture() : EngineFixture(3) {}
     std::string source;
 
     void SetUp() override {
-        ASSERT_TRUE(writeTone(dir / "wm.wav", 1.0, 22050, 1, 1000, 0.5));
-        settings.watermarkFileValue = dir / "wm.wav";
-        ASSERT_TRUE(engine.loadwatermarkfile(settings.watermarkFileValue));
+        ASSERT_NO_FATAL_FAILURE(loadWatermark(1.0, 22050, 1));
         source = dir / "song.wav";
         ASSERT_TRUE(writeTone(source, 4.5, 44100, 2, 300, 0.2));
     }

@@ -1,8 +1,5 @@
 // The watermark schedule: where copies go, when none go, their volume and pan.
-#include "engine/engine.h"
-#include "temp_dir.h"
-#include "test_audio.h"
-#include "test_doubles.h"
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +9,17 @@
 namespace {
 
 using namespace engine;
-using enginetest::PlainSettings;
-using testing_support::readBack;
 using enginetest::RecordingFeedback;
-using testing_support::TempDir;
+using testing_support::readBack;
 using testing_support::writeTone;
 
 constexpr std::uint64_t bytesPerSecond = 44100 * 2 * 2;  // the default render mixer
 
-struct ScheduleFixture : ::testing::Test {
-    TempDir dir;
-    PlainSettings settings;
-    RecordingFeedback feedback;
-    Engine engine{settings, feedback, 7};
+struct ScheduleFixture : enginetest::EngineFixture {
+    ScheduleFixture() : EngineFixture(7) {}
 
     void SetUp() override {
-        ASSERT_TRUE(writeTone(dir / "wm.wav", 2.0, 44100, 2, 1000, 0.5));
-        settings.watermarkFileValue = dir / "wm.wav";
-        ASSERT_TRUE(engine.loadwatermarkfile(settings.watermarkFileValue));
+        ASSERT_NO_FATAL_FAILURE(loadWatermark(2.0, 44100, 2));
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
     }

@@ -1,0 +1,33 @@
+// An engine over plain settings and recorded feedback, working in a fresh temporary folder.
+#pragma once
+
+#include "engine/engine.h"
+#include "temp_dir.h"
+#include "test_audio.h"
+#include "test_doubles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace enginetest {
+
+struct EngineFixture : ::testing::Test {
+    // `seed` fixes the random pan picks.
+    explicit EngineFixture(std::uint32_t seed) : engine{settings, feedback, seed} {}
+
+    // Writes a tone of `seconds` as "wm.wav" in the folder and loads it as the watermark;
+    // a failure of either fails the test (wrap the call in ASSERT_NO_FATAL_FAILURE).
+    void loadWatermark(double seconds, int rate, int channels) {
+        ASSERT_TRUE(testing_support::writeTone(dir / "wm.wav", seconds, rate, channels, 1000, 0.5));
+        settings.watermarkFileValue = dir / "wm.wav";
+        ASSERT_TRUE(engine.loadwatermarkfile(settings.watermarkFileValue));
+    }
+
+    testing_support::TempDir dir;
+    PlainSettings settings;
+    RecordingFeedback feedback;
+    engine::Engine engine;
+};
+
+}  // namespace enginetest

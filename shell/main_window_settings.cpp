@@ -141,6 +141,12 @@ void TForm1::buildSettingsArea()
     Label16 = plainLabel(area, "Label16", QStringLiteral("Output file suffix:"), 12, 183);
     Edit3 = named(new QLineEdit(QStringLiteral("_WATERMARKED"), area), "Edit3");
     Edit3->setGeometry(104, 180, 95, 21);
+    // The box is narrow for its default: take back the margin the editor keeps inside
+    // its frame and set the letters a little closer, so "_WATERMARKED" shows whole.
+    Edit3->setTextMargins(-1, 0, -1, 0);
+    QFont tight = Edit3->font();
+    tight.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    Edit3->setFont(tight);
     Edit3->setAccessibleName(Label16->text());
     Label16->setBuddy(Edit3);
 
@@ -225,6 +231,7 @@ void setPlainBox(QComboBox* box, bool plain)
     // A fully styled box, so the style draws no button where the drop-down would be.
     box->setStyleSheet(plain ? QStringLiteral("QComboBox { border: 1px solid palette(light); border-radius: 2px;"
                                               " background: palette(base); padding: 1px 3px; }"
+                                              " QComboBox:focus { border-color: palette(highlight); }"
                                               " QComboBox::drop-down { width: 0px; border: none; }"
                                               " QComboBox::down-arrow { image: none; width: 0px; }")
                              : QString());

@@ -1,6 +1,8 @@
 // Loads and applies the theme; a broken theme leaves the default look.
 #include "shell/theme.h"
 
+#include "shell/indicator_style.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -88,7 +90,7 @@ bool applyTheme(QApplication& app, const QString& base)
         return false;
     }
     if (fusion)
-        app.setStyle(fusion);  // the application takes ownership
+        app.setStyle(new IndicatorStyle(fusion));  // the application takes ownership
     app.setPalette(*palette);
     app.setStyleSheet(*styleSheet);
     return true;

@@ -13,11 +13,13 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +34,19 @@ QColor textColour(QWidget* widget)
 {
     widget->ensurePolished();
     return widget->palette().color(QPalette::WindowText);
+}
+
+// Pixels of the theme's cyan (checked marks, focus and hover outlines).
+int cyanPixels(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() < 120 && c.green() > 140 && c.blue() > 160 && c.blue() - c.red() > 80;
+        }
+    return count;
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -49,6 +64,8 @@ private slots:
     void themeIsAppliedToTheApplication();
     void brokenThemeKeepsTheDefaultLook();
     void markedControlsKeepTheirColours();
+    void indicatorsShowTheirState();
+    void suffixBoxShowsItsDefaultWhole();
     void iconsExistAtSixteenPixels();
     void flatGaugeClampsAndReportsPresses();
     void programFolderFallsBackToConfigFolder();
@@ -101,6 +118,45 @@ void LookAndAccessTest::markedControlsKeepTheirColours()
     auto* hint = f.find<QLabel>("Panel1");
     QCOMPARE(hint->palette().color(QPalette::Window),
              f.find<QTreeWidget>("ListView1")->palette().color(QPalette::Base));
+}
+
+void LookAndAccessTest::indicatorsShowTheirState()
+{
+    ShellFixture f;
+    auto* formats = f.find<shell::RadioGroup>("RadioGroup1");
+    QCOMPARE(formats->itemIndex(), 0);
+    QVERIFY(cyanPixels(formats->button(0)) > 10);
+    QCOMPARE(cyanPixels(formats->button(1)), 0);
+
+    // Checked, unchecked and disabled each look different; a disabled box shows no accent.
+    auto* box = f.find<QCheckBox>("CheckBox3");
+    box->setChecked(true);
+    const QImage checked = box->grab().toImage();
+    QVERIFY(cyanPixels(box) > 20);
+    box->setChecked(false);
+    const QImage unchecked = box->grab().toImage();
+    QCOMPARE(cyanPixels(box), 0);
+    box->setEnabled(false);
+    const QImage disabled = box->grab().toImage();
+    box->setChecked(true);
+    QCOMPARE(cyanPixels(box), 0);
+    const QImage disabledChecked = box->grab().toImage();
+    const QList<QImage> looks{checked, unchecked, disabled, disabledChecked};
+    for (int i = 0; i < looks.size(); ++i)
+        for (int j = i + 1; j < looks.size(); ++j)
+            QVERIFY2(looks[i] != looks[j], qPrintable(QStringLiteral("looks %1 and %2 match").arg(i).arg(j)));
+}
+
+void LookAndAccessTest::suffixBoxShowsItsDefaultWhole()
+{
+    // A text that fits is drawn the same wherever the cursor stands; a clipped one scrolls.
+    ShellFixture f;
+    auto* suffix = f.find<QLineEdit>("Edit3");
+    QCOMPARE(suffix->size(), QSize(95, 21));
+    suffix->setCursorPosition(0);
+    const QImage atStart = suffix->grab().toImage();
+    suffix->setCursorPosition(static_cast<int>(suffix->text().size()));
+    QCOMPARE(suffix->grab().toImage(), atStart);
 }
 
 void LookAndAccessTest::iconsExistAtSixteenPixels()

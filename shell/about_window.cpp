@@ -4,6 +4,7 @@
 #include "shell/clickable_label.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
+#include "shell/widget_names.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -17,8 +18,7 @@ namespace shell {
 namespace {
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = named(new QLabel(text, parent), name);
     label->adjustSize();
     label->move(x, y);
     return label;
@@ -33,12 +33,10 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool)
     resize(308, 187);
 
     // A light card holds the texts so the blue link keeps its contrast on the dark theme.
-    AboutCard = new QFrame(this);
-    AboutCard->setObjectName(QStringLiteral("AboutCard"));
+    AboutCard = named(new QFrame(this), "AboutCard");
     AboutCard->setGeometry(0, 0, 308, 130);
 
-    Image4 = new QLabel(AboutCard);
-    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4 = named(new QLabel(AboutCard), "Image4");
     Image4->setPixmap(programPicture(32));
     Image4->setGeometry(3, 4, 32, 32);
     Image4->setAccessibleName(QStringLiteral("Sonoglyph"));
@@ -51,8 +49,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool)
     Label2 = label(AboutCard, "Label2", QStringLiteral("Copyright (C) 2026 Sonoglyph"), 77, 55);
     Label3 = label(AboutCard, "Label3", QStringLiteral("More software, contact, tech support:"), 65, 74);
 
-    Label4 = new ClickableLabel(productAddress(), AboutCard);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4 = named(new ClickableLabel(productAddress(), AboutCard), "Label4");
     Label4->setCursor(Qt::PointingHandCursor);
     keepOwnColors(Label4, QStringLiteral("QLabel { color: rgb(0, 0, 255); }"));
     Label4->adjustSize();
@@ -63,13 +60,11 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool)
     connect(Label4, &ClickableLabel::entered, this, &TForm5::Label4MouseEnter);
     connect(Label4, &ClickableLabel::left, this, &TForm5::Label4MouseLeave);
 
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1 = named(new QFrame(this), "Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setGeometry(10, 134, 288, 3);
 
-    Button7 = new QPushButton(QStringLiteral("OK"), this);
-    Button7->setObjectName(QStringLiteral("Button7"));
+    Button7 = named(new QPushButton(QStringLiteral("OK"), this), "Button7");
     Button7->setGeometry(230, 159, 68, 25);
     Button7->setAutoDefault(false);
     connect(Button7, &QPushButton::clicked, this, &TForm5::Button7Click);

@@ -6,6 +6,7 @@
 #include "shell/flat_gauge.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
+#include "shell/widget_names.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -40,8 +41,7 @@ public:
 QPushButton* commandButton(QWidget* bar, const char* name, const QString& caption, ImageIndex icon, int x,
                            int width)
 {
-    auto* button = new QPushButton(imageListIcon(icon), caption, bar);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = named(new QPushButton(imageListIcon(icon), caption, bar), name);
     button->setGeometry(x, 8, width, 32);
     return button;
 }
@@ -50,8 +50,7 @@ QPushButton* commandButton(QWidget* bar, const char* name, const QString& captio
 
 void TForm1::buildCommandBar()
 {
-    GroupBox3 = new QGroupBox(this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    GroupBox3 = named(new QGroupBox(this), "GroupBox3");
     GroupBox3->setGeometry(0, 260, 960, 49);
     // Separators first, so the buttons they touch are drawn over them.
     for (const int x : {175, 454, 471, 816}) {
@@ -69,8 +68,7 @@ void TForm1::buildCommandBar()
     Button14 = commandButton(GroupBox3, "Button14", QStringLiteral("Uncheck selected"), ImageIndex::uncheck, 594,
                              110);
 
-    Image4 = new ClickableLabel(QString(), GroupBox3);
-    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4 = named(new ClickableLabel(QString(), GroupBox3), "Image4");
     Image4->setPixmap(programPicture(32));
     Image4->setGeometry(835, 8, 32, 32);
     Image4->setCursor(Qt::PointingHandCursor);
@@ -86,26 +84,22 @@ void TForm1::buildCommandBar()
 
 void TForm1::buildPreviewBar()
 {
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2 = named(new QFrame(this), "Panel2");
     Panel2->setGeometry(0, 309, 960, 27);
 
-    Image3 = new ClickableLabel(QString(), Panel2);
-    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3 = named(new ClickableLabel(QString(), Panel2), "Image3");
     Image3->setGeometry(0, 1, 34, 25);
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setCursor(Qt::PointingHandCursor);
     Image3->setAccessibleName(QStringLiteral("Play / Stop preview"));
     Image3->setProperty("Tag", 0);  // the preview's playing flag
 
-    FlatGauge1 = new FlatGauge(Panel2);
-    FlatGauge1->setObjectName(QStringLiteral("FlatGauge1"));
+    FlatGauge1 = named(new FlatGauge(Panel2), "FlatGauge1");
     FlatGauge1->setGeometry(34, 1, 926, 25);
     FlatGauge1->setValue(25);
     FlatGauge1->setAccessibleName(QStringLiteral("Preview position"));
 
-    Label9 = new ClickableLabel(QStringLiteral("  00:00 / 00:00        file"), Panel2);
-    Label9->setObjectName(QStringLiteral("Label9"));
+    Label9 = named(new ClickableLabel(QStringLiteral("  00:00 / 00:00        file"), Panel2), "Label9");
     QFont bold = Label9->font();
     bold.setBold(true);
     Label9->setFont(bold);
@@ -116,8 +110,7 @@ void TForm1::buildPreviewBar()
 
 void TForm1::buildFileList()
 {
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1 = named(new QTreeWidget(this), "ListView1");
     ListView1->setGeometry(0, 336, 960, 326);
     ListView1->setColumnCount(4);
     ListView1->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Length"), QStringLiteral("Path"),
@@ -135,12 +128,10 @@ void TForm1::buildFileList()
     ListView1->setItemDelegate(new GridDelegate(ListView1));
     ListView1->setAccessibleName(QStringLiteral("File list"));
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupActionBar1 = new QMenu(this);
-    PopupActionBar1->setObjectName(QStringLiteral("PopupActionBar1"));
+    PopupActionBar1 = named(new QMenu(this), "PopupActionBar1");
 
     // The drop hint takes no input: clicks and drops fall through to the list beneath.
-    Panel1 = new QLabel(QStringLiteral("drag and drop files here"), this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = named(new QLabel(QStringLiteral("drag and drop files here"), this), "Panel1");
     Panel1->setGeometry(3, 422, 955, 118);
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setEnabled(false);
@@ -152,28 +143,21 @@ void TForm1::buildFileList()
 
     // Never shown: they exist for the operations and pictures other code uses. They are
     // held by the window, not by the disabled hint, so their clicks still act.
-    Button1 = new QPushButton(QStringLiteral("add watermarks"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = named(new QPushButton(QStringLiteral("add watermarks"), this), "Button1");
     Button1->setProperty("Tag", 0);  // the mixer the schedule goes onto
-    Button3 = new QPushButton(QStringLiteral("Play / Stop  preview"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Button3 = named(new QPushButton(QStringLiteral("Play / Stop  preview"), this), "Button3");
+    Image1 = named(new QLabel(this), "Image1");
     Image1->setPixmap(playPicture(20));
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2 = named(new QLabel(this), "Image2");
     Image2->setPixmap(stopPicture(20));
-    Label2 = new ClickableLabel(QString(), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = named(new ClickableLabel(QString(), this), "Label2");
     for (QWidget* hidden : std::initializer_list<QWidget*>{Button1, Button3, Image1, Image2, Label2})
         hidden->hide();
     Image3->setPixmap(Image1->pixmap());
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(50);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2 = named(new QTimer(this), "Timer2");
     Timer2->setInterval(2);
     Timer2->setSingleShot(true);
 }

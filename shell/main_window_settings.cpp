@@ -6,6 +6,7 @@
 #include "shell/icons.h"
 #include "shell/radio_group.h"
 #include "shell/theme.h"
+#include "shell/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,13 +24,6 @@
 namespace shell {
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // Places a widget at x, y with its natural size (captions size themselves).
 void placeAt(QWidget* widget, int x, int y)
@@ -69,6 +63,19 @@ QComboBox* pickList(QWidget* parent, const char* name, const QStringList& items,
     return box;
 }
 
+// An editable path box across the settings area; `label` names it for screen readers
+// and, being clickable, shows a pointing hand.
+QComboBox* pathBox(QWidget* parent, const char* name, int y, ClickableLabel* label)
+{
+    auto* box = named(new QComboBox(parent), name);
+    box->setEditable(true);
+    box->setGeometry(99, y, 523, 21);
+    box->setAccessibleName(label->text());
+    label->setBuddy(box);
+    label->setCursor(Qt::PointingHandCursor);
+    return box;
+}
+
 QLabel* plainLabel(QWidget* parent, const char* name, const QString& caption, int x, int y)
 {
     auto* label = named(new QLabel(caption, parent), name);
@@ -100,25 +107,15 @@ void TForm1::buildSettingsArea()
 
     Label3 = named(new ClickableLabel(QStringLiteral("Watermark file:"), area), "Label3");
     placeAt(Label3, 12, 24);
-    ComboBox4 = named(new QComboBox(area), "ComboBox4");
-    ComboBox4->setEditable(true);
-    ComboBox4->setGeometry(99, 20, 523, 21);
-    ComboBox4->setAccessibleName(Label3->text());
-    Label3->setBuddy(ComboBox4);
+    ComboBox4 = pathBox(area, "ComboBox4", 20, Label3);
     Button8 = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Choose"), area), "Button8");
     Button8->setGeometry(631, 19, 75, 25);
 
     Label15 = named(new ClickableLabel(QStringLiteral("Output directory:"), area), "Label15");
     placeAt(Label15, 12, 51);
-    ComboBox5 = named(new QComboBox(area), "ComboBox5");
-    ComboBox5->setEditable(true);
-    ComboBox5->setGeometry(99, 47, 523, 21);
-    ComboBox5->setAccessibleName(Label15->text());
-    Label15->setBuddy(ComboBox5);
+    ComboBox5 = pathBox(area, "ComboBox5", 47, Label15);
     Button9 = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Browse"), area), "Button9");
     Button9->setGeometry(631, 47, 75, 25);
-    for (ClickableLabel* label : {Label3, Label15})
-        label->setCursor(Qt::PointingHandCursor);
 
     CheckBox2 = checkBox(area, "CheckBox2", QStringLiteral("Output files to the same directory as original files"),
                          12, 75, true);
@@ -216,10 +213,10 @@ void TForm1::buildQualityGroup()
                          3, 15, 185, Label8);
 
     Label12 = plainLabel(group, "Label12", QStringLiteral("Output format"), 151, 25);
-    RadioGroup1 = new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),
-                                  QStringLiteral("AIFF")},
-                                 group);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1 = named(new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),
+                                        QStringLiteral("AIFF")},
+                                       group),
+                        "RadioGroup1");
     RadioGroup1->setItemIndex(0);
     RadioGroup1->setGeometry(151, 41, 72, 111);
     RadioGroup1->setAccessibleName(Label12->text());

@@ -3,6 +3,7 @@
 
 #include "shell/icons.h"
 #include "shell/theme.h"
+#include "shell/widget_names.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,13 +15,6 @@
 namespace shell {
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
@@ -86,8 +80,7 @@ TForm3::TForm3(QWidget* parent)
     Button2 = named(new QPushButton(QStringLiteral("DONE !"), f), "Button2");
     Button2->setGeometry(245, 216, 75, 29);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(300);
     Timer1->setSingleShot(true);
 

@@ -3,6 +3,7 @@
 
 #include "shell/icons.h"
 #include "shell/theme.h"
+#include "shell/widget_names.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,8 +14,7 @@ namespace shell {
 namespace {
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = named(new QLabel(text, parent), name);
     label->setGeometry(x, y, 408, 16);
     return label;
 }
@@ -28,20 +28,17 @@ TForm6::TForm6(QWidget* parent)
     setFont(windowFont());
     setFixedSize(420, 190);
 
-    Image4 = new QLabel(this);
-    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4 = named(new QLabel(this), "Image4");
     Image4->setPixmap(programPicture(32));
     Image4->setGeometry(6, 2, 32, 32);
     Label1 = label(this, "Label1", QStringLiteral("Searching for files in folder:"), 6, 38);
     Label2 = label(this, "Label2", QStringLiteral("dir"), 6, 57);
     Label3 = label(this, "Label3", QStringLiteral("Adding file:"), 6, 76);
     Label4 = label(this, "Label4", QStringLiteral("file"), 6, 100);
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1 = named(new QFrame(this), "Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setGeometry(6, 136, 402, 3);
-    Button7 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button7->setObjectName(QStringLiteral("Button7"));
+    Button7 = named(new QPushButton(QStringLiteral("Cancel"), this), "Button7");
     Button7->setGeometry(6, 161, 68, 25);
 }
 

@@ -33,11 +33,9 @@ void typeText(QWidget* widget, const QString& text)
 class SettingsControlsTest : public QObject {
     Q_OBJECT
 private slots:
-    void volumeLabel_data();
-    void volumeLabel();
+    void sliderLabel_data();
+    void sliderLabel();
     void volumeLabelUsesTheUsersDecimalSeparator();
-    void panLabel_data();
-    void panLabel();
     void doubleClickResetsSliders();
     void checkBox5EnabledOnlyWithoutMergeOrSameFolder_data();
     void checkBox5EnabledOnlyWithoutMergeOrSameFolder();
@@ -48,28 +46,49 @@ private slots:
     void typedGarbageLeavesValidValues();
 };
 
-void SettingsControlsTest::volumeLabel_data()
+void SettingsControlsTest::sliderLabel_data()
 {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<QString>("label");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
-    QTest::newRow("mute") << 0 << "Watermark volume: mute";
-    QTest::newRow("lowest") << 1 << "Watermark volume: 0.01";
-    QTest::newRow("two digits") << 5 << "Watermark volume: 0.05";
-    QTest::newRow("binary-unfriendly") << 29 << "Watermark volume: 0.29";
-    QTest::newRow("unity") << 100 << "Watermark volume: 1";
-    QTest::newRow("one and a half") << 150 << "Watermark volume: 1.5";
-    QTest::newRow("top") << 500 << "Watermark volume: 5";
+    const auto volume = [](const char* row, int position, const char* text) {
+        QTest::newRow(row) << "TrackBar1" << "Label10" << position << text;
+    };
+    volume("volume mute", 0, "Watermark volume: mute");
+    volume("volume lowest", 1, "Watermark volume: 0.01");
+    volume("volume two digits", 5, "Watermark volume: 0.05");
+    volume("volume binary-unfriendly", 29, "Watermark volume: 0.29");
+    volume("volume unity", 100, "Watermark volume: 1");
+    volume("volume one and a half", 150, "Watermark volume: 1.5");
+    volume("volume top", 500, "Watermark volume: 5");
+    const auto pan = [](const char* row, int position, const char* text) {
+        QTest::newRow(row) << "TrackBar2" << "Label13" << position << text;
+    };
+    pan("pan left end", -10, "Watermark pan: full left");
+    pan("pan left", -9, "Watermark pan: -9");
+    pan("pan near left", -1, "Watermark pan: -1");
+    pan("pan centre", 0, "Watermark pan: Center");
+    pan("pan near right", 1, "Watermark pan: +1");
+    pan("pan right", 9, "Watermark pan: +9");
+    pan("pan right end", 10, "Watermark pan: full right");
 }
 
-void SettingsControlsTest::volumeLabel()
+void SettingsControlsTest::sliderLabel()
 {
+    QFETCH(QString, slider);
+    QFETCH(QString, label);
     QFETCH(int, position);
     QFETCH(QString, text);
     ShellFixture f;
-    auto* slider = f.find<QSlider>("TrackBar1");
-    slider->setValue(position == 100 ? 99 : 100);  // a real change, so the handler runs
-    slider->setValue(position);
-    QCOMPARE(f.find<QLabel>("Label10")->text(), text);
+    auto* bar = f.form1().findChild<QSlider*>(slider);
+    auto* caption = f.form1().findChild<QLabel*>(label);
+    bar->setValue(position == 5 ? 4 : 5);  // a real change, so the handler runs
+    bar->setValue(position);
+    QCOMPARE(caption->text(), text);
+    // Random pan shows the slider's value all the same.
+    f.find<QCheckBox>("CheckBox4")->setChecked(true);
+    QCOMPARE(caption->text(), text);
 }
 
 void SettingsControlsTest::volumeLabelUsesTheUsersDecimalSeparator()
@@ -78,33 +97,6 @@ void SettingsControlsTest::volumeLabelUsesTheUsersDecimalSeparator()
              QStringLiteral("Watermark volume: 1,5"));
     QCOMPARE(shell::volumeLabelText(5, QLocale(QLocale::French, QLocale::France)),
              QStringLiteral("Watermark volume: 0,05"));
-}
-
-void SettingsControlsTest::panLabel_data()
-{
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("left end") << -10 << "Watermark pan: full left";
-    QTest::newRow("left") << -9 << "Watermark pan: -9";
-    QTest::newRow("near left") << -1 << "Watermark pan: -1";
-    QTest::newRow("centre") << 0 << "Watermark pan: Center";
-    QTest::newRow("near right") << 1 << "Watermark pan: +1";
-    QTest::newRow("right") << 9 << "Watermark pan: +9";
-    QTest::newRow("right end") << 10 << "Watermark pan: full right";
-}
-
-void SettingsControlsTest::panLabel()
-{
-    QFETCH(int, position);
-    QFETCH(QString, text);
-    ShellFixture f;
-    auto* slider = f.find<QSlider>("TrackBar2");
-    slider->setValue(position == 5 ? 4 : 5);
-    slider->setValue(position);
-    QCOMPARE(f.find<QLabel>("Label13")->text(), text);
-    // Random pan shows the slider's value all the same.
-    f.find<QCheckBox>("CheckBox4")->setChecked(true);
-    QCOMPARE(f.find<QLabel>("Label13")->text(), text);
 }
 
 void SettingsControlsTest::doubleClickResetsSliders()

@@ -46,7 +46,8 @@ bool Mixer::attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::u
     stream->owner = handle;
     // A converter left from an earlier mixer may be at another rate.
     if (!stream->sharesConversions()) stream->streamingConversion().reset();
-    insertActive(Entry{stream, position_ + start, length == 0 ? unlimited : length, freeAtEnd});
+    insertActive(Entry{stream, position_ + start, length == 0 ? unlimited : std::min(length, unlimited),
+                       freeAtEnd});
     return true;
 }
 
@@ -80,10 +81,8 @@ bool Mixer::seekSource(Stream& stream, std::uint64_t frame) {
     stream.seek(frame);
     resetConversion(stream);
     if (i < active_) return true;
-    Entry& entry = entries_[i];
-    entry.ended = false;
-    if (entry.remaining == 0) return true;  // its share of the mix is used up: stays ended
-    Entry moved = std::move(entry);
+    if (entries_[i].remaining == 0) return true;  // its share of the mix is used up: stays ended
+    Entry moved = std::move(entries_[i]);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     insertActive(std::move(moved));
     return true;
@@ -104,9 +103,12 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
             block_.resize(samples);
         }
         std::uint64_t soundEnd = blockStart;
-        bool anyEnded = false;
-        for (std::size_t i = 0; i < active_; ++i) {
-            Entry& e = entries_[i];
+        // Sounding entries move up in order as the pass goes; those that end gather
+        // behind them, at [kept, active_).
+        std::size_t kept = 0;
+        std::size_t at = 0;
+        for (; at < active_; ++at) {
+            Entry& e = entries_[at];
             if (e.start >= blockEnd) break;  // sorted: nothing later sounds in this block
             const std::size_t offset =
                 e.start > blockStart ? static_cast<std::size_t>(e.start - blockStart) : 0;
@@ -132,21 +134,15 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
             }
             if (e.remaining != unlimited) e.remaining -= got;
             if (got < want || e.remaining == 0) {
-                e.ended = true;
-                anyEnded = true;
                 soundEnd = std::max<std::uint64_t>(soundEnd, blockStart + offset + got);
-            } else {
-                soundEnd = blockEnd;
+                continue;
             }
+            soundEnd = blockEnd;
+            if (kept != at) std::swap(entries_[kept], entries_[at]);
+            ++kept;
         }
-        if (anyEnded) {
-            // Sounding entries move up in order; those that ended gather behind them.
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < active_; ++i) {
-                if (entries_[i].ended) continue;
-                if (kept != i) std::swap(entries_[kept], entries_[i]);
-                ++kept;
-            }
+        if (kept != at) {
+            for (; at < active_; ++at) std::swap(entries_[kept++], entries_[at]);
             const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(kept);
             const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(active_);
             for (auto it = first; it != last; ++it) {
@@ -155,7 +151,7 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
                 it->stream->owner = 0;
                 toFree.push_back(it->stream->handle);
             }
-            entries_.erase(std::remove_if(first, last, [](const Entry& e) { return e.freeAtEnd; }), last);
+            entries_.erase(std::remove_if(first, last, [](const Entry& e) { return e.freeAtEnd != 0; }), last);
             active_ = kept;
         }
         produced = (active_ == 0 && !endless) ? static_cast<std::size_t>(soundEnd - blockStart) : frames;

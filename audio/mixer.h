@@ -62,11 +62,12 @@ private:
     struct Entry {
         std::shared_ptr<Stream> stream;
         std::uint64_t start;
-        std::uint64_t remaining;  // frames it may still sound; `unlimited`: to its end
-        bool freeAtEnd;
-        bool ended = false;
+        // Frames it may still sound, `unlimited`: to its end. A length in bytes over
+        // frames of two or more bytes always fits in 63 bits.
+        std::uint64_t remaining : 63;
+        std::uint64_t freeAtEnd : 1;
     };
-    static constexpr std::uint64_t unlimited = ~std::uint64_t{0};
+    static constexpr std::uint64_t unlimited = (std::uint64_t{1} << 63) - 1;
     // Index of the entry of `stream`, or entries_.size().
     std::size_t find(const Stream& stream) const;
     void insertActive(Entry entry);

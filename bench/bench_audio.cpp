@@ -170,7 +170,7 @@ MemoryResult memoryChild(int copies, int mixRate, const std::filesystem::path& s
     return r;
 }
 
-MemoryResult memoryRun(int copies, int mixRate) {
+MemoryResult memoryRunOnce(int copies, int mixRate) {
     const auto source = makeLongSilence(3 * 3600.0);
     const auto wmPath = makeFile("wm.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -183,6 +183,15 @@ MemoryResult memoryRun(int copies, int mixRate) {
         pclose(child);
     }
     return r;
+}
+
+// The median of three fresh runs: the one-copy base moves by up to a tenth between
+// runs on a busy machine, which a single run would carry into the ratio.
+MemoryResult memoryRun(int copies, int mixRate) {
+    std::vector<MemoryResult> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(memoryRunOnce(copies, mixRate));
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.growthKb < b.growthKb; });
+    return runs[1];
 }
 
 }  // namespace
@@ -198,7 +207,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nMemory: three-hour source, 2 s Ogg watermark every 3 s (peak RSS growth)\n");
+    std::printf("\nMemory: three-hour source, 2 s Ogg watermark every 3 s (peak RSS growth, median of 3)\n");
     std::printf("%-8s %-8s %12s %10s %12s\n", "mixer", "copies", "growth KiB", "render s", "x realtime");
     bool within = true;
     for (int mixRate : {44100, 48000}) {

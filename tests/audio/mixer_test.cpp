@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -262,6 +263,38 @@ TEST(MixerEnding, SeekRevivesAnEndedSourceAndRemoveKeepsPosition) {
     EXPECT_TRUE(audio::addSource(other, src));
     EXPECT_FALSE(audio::addSource(mix, src));
     EXPECT_EQ(audio::lastError(), audio::ErrorCode::alreadyAttached);
+}
+
+// Many copies of one click from memory, attached in shuffled order, some freed at
+// their end and some cut short, while other sources keep sounding: the mixer keeps its
+// ended sources apart from the sounding ones without losing or misplacing any.
+TEST(MixerEnding, ManyCopiesInAnyOrderEachLandOnTheirFrame) {
+    TempDir dir;
+    const auto bytes = shareBytes(readBytes(clickFile(dir, 44100, 1, 40)));
+    const audio::Handle mix = audio::createMixer(44100, 1, audio::MixerMode::decodeOnly);
+    const audio::Handle bed = audio::openFile(clickFile(dir, 44100, 1, 200000));
+    audio::setVolume(bed, 0.0f);
+    ASSERT_TRUE(audio::addSource(mix, bed));
+
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < 300; ++i) starts.push_back(500 + i * 311);
+    std::shuffle(starts.begin(), starts.end(), std::mt19937(7));
+    std::vector<audio::Handle> freedAtEnd;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const audio::Handle copy = audio::openMemory(bytes);
+        const bool freeAtEnd = i % 3 == 0;
+        const std::uint64_t length = i % 3 == 1 ? 5 * 2 : 0;  // cut short, click still in
+        ASSERT_TRUE(audio::addSource(mix, copy, freeAtEnd, starts[i] * 2, length));
+        if (freeAtEnd) freedAtEnd.push_back(copy);
+    }
+    const auto out = drainMixer(mix, 10000);
+    ASSERT_EQ(out.size(), 200000u);
+    std::vector<std::size_t> clicks;
+    for (std::size_t f = 1; f < out.size(); ++f)  // frame 0 is the muted bed's own click
+        if (out[f] != 0) clicks.push_back(f);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(clicks, starts);
+    for (const audio::Handle h : freedAtEnd) EXPECT_EQ(audio::channelInfo(h).bytesPerSample, 0);
 }
 
 // Renders on several threads at once, each over copies of the same bytes (so they

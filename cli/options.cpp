@@ -1,6 +1,8 @@
 // Parsing and checking the command line's arguments.
 #include "cli/options.h"
 
+#include "engine/setting_lists.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -30,18 +32,13 @@ std::string lower(std::string text) {
 }
 
 // The list item whose text starts with `value` and a blank (or is exactly `value`).
-std::optional<std::string> listItem(const std::string& value, std::initializer_list<const char*> items) {
-    for (const std::string item : items) {
-        if (item == value || item.rfind(value + " ", 0) == 0) return item;
+template <std::size_t N>
+std::optional<std::string> listItem(const std::string& value, const std::array<std::string_view, N>& items) {
+    for (const std::string_view item : items) {
+        if (item == value || item.starts_with(value + " ")) return std::string(item);
     }
     return std::nullopt;
 }
-
-constexpr auto rates = {"48000 hz", "44100 hz", "32000 hz", "22050 hz", "16000 hz", "11025 hz", "8000 hz"};
-constexpr auto bitrates = {"320 kbps", "256 kbps", "192 kbps", "160 kbps", "128 kbps",
-                           "96 kbps",  "80 kbps",  "64 kbps",  "48 kbps",  "32 kbps"};
-constexpr auto qualities = {"-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6",
-                            "7", "8", "9", "10 (very high quality)"};
 
 }  // namespace
 
@@ -167,8 +164,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             const auto v = value();
             std::optional<std::string> item;
             if (v && !v->empty() && v->find(' ') == std::string::npos) {
-                item = arg == "--rate" ? listItem(*v, rates)
-                       : arg == "--mp3-bitrate" ? listItem(*v, bitrates) : listItem(*v, qualities);
+                item = arg == "--rate" ? listItem(*v, engine::sampleRateItems)
+                       : arg == "--mp3-bitrate" ? listItem(*v, engine::mp3BitrateItems) : listItem(*v, engine::oggQualityItems);
             }
             if (!item) error = arg + (arg == "--rate" ? " takes 48000 44100 32000 22050 16000 11025 or 8000"
                                       : arg == "--mp3-bitrate" ? " takes 320 256 192 160 128 96 80 64 48 or 32"

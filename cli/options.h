@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/render_settings.h"
+#include "engine/setting_lists.h"
 
 #include <optional>
 #include <string>
@@ -25,9 +26,9 @@ struct Options {
     bool randomPan = false;
     engine::OutputFormat format = engine::OutputFormat::wav;
     int channelsIndex = 0;  // 0 stereo, 1 mono
-    std::string rateText = "44100 hz";
-    std::string mp3Text = "128 kbps";
-    std::string oggText = "3 (default quality)";
+    std::string rateText{engine::sampleRateItems[engine::defaultSampleRateIndex]};
+    std::string mp3Text{engine::mp3BitrateItems[engine::defaultMp3BitrateIndex]};
+    std::string oggText{engine::oggQualityItems[engine::defaultOggQualityIndex]};
     int jobs = 1;
     bool skipExisting = false;
     bool quiet = false;

@@ -2,6 +2,8 @@
 // presets and the "Output file quality" group, each control at its place.
 #include "shell/main_window.h"
 
+#include "engine/setting_lists.h"
+
 #include "shell/clickable_label.h"
 #include "shell/icons.h"
 #include "shell/radio_group.h"
@@ -19,7 +21,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <array>
 #include <limits>
+#include <string_view>
 
 namespace shell {
 
@@ -51,11 +55,13 @@ QSpinBox* spinEdit(QWidget* parent, const char* name, int min, int max, int valu
     return spin;
 }
 
-QComboBox* pickList(QWidget* parent, const char* name, const QStringList& items, int index, int x, int y,
-                    QLabel* label)
+template <std::size_t N>
+QComboBox* pickList(QWidget* parent, const char* name, const std::array<std::string_view, N>& items, int index,
+                    int x, int y, QLabel* label)
 {
     auto* box = named(new QComboBox(parent), name);
-    box->addItems(items);
+    for (const std::string_view item : items)
+        box->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
     box->setCurrentIndex(index);
     box->setGeometry(x, y, 121, 22);
     box->setAccessibleName(label->text());
@@ -190,27 +196,13 @@ void TForm1::buildQualityGroup()
     QWidget* group = GroupBox1;
 
     Label5 = plainLabel(group, "Label5", QStringLiteral("Channels"), 15, 25);
-    ComboBox1 = pickList(group, "ComboBox1", {QStringLiteral("stereo"), QStringLiteral("mono")}, 0, 15, 41, Label5);
+    ComboBox1 = pickList(group, "ComboBox1", engine::channelItems, engine::defaultChannelIndex, 15, 41, Label5);
     Label6 = plainLabel(group, "Label6", QStringLiteral("Samplerate"), 15, 73);
-    ComboBox2 = pickList(group, "ComboBox2",
-                         {QStringLiteral("48000 hz"), QStringLiteral("44100 hz"), QStringLiteral("32000 hz"),
-                          QStringLiteral("22050 hz"), QStringLiteral("16000 hz"), QStringLiteral("11025 hz"),
-                          QStringLiteral("8000 hz")},
-                         1, 15, 89, Label6);
+    ComboBox2 = pickList(group, "ComboBox2", engine::sampleRateItems, engine::defaultSampleRateIndex, 15, 89, Label6);
     Label7 = plainLabel(group, "Label7", QStringLiteral("MP3 bitrate"), 15, 122);
-    ComboBox6 = pickList(group, "ComboBox6",
-                         {QStringLiteral("320 kbps"), QStringLiteral("256 kbps"), QStringLiteral("192 kbps"),
-                          QStringLiteral("160 kbps"), QStringLiteral("128 kbps"), QStringLiteral("96 kbps"),
-                          QStringLiteral("80 kbps"), QStringLiteral("64 kbps"), QStringLiteral("48 kbps"),
-                          QStringLiteral("32 kbps")},
-                         4, 15, 138, Label7);
+    ComboBox6 = pickList(group, "ComboBox6", engine::mp3BitrateItems, engine::defaultMp3BitrateIndex, 15, 138, Label7);
     Label8 = plainLabel(group, "Label8", QStringLiteral("Ogg quality"), 15, 169);
-    ComboBox3 = pickList(group, "ComboBox3",
-                         {QStringLiteral("-1 (very low quality)"), QStringLiteral("0"), QStringLiteral("2"),
-                          QStringLiteral("3 (default quality)"), QStringLiteral("4"), QStringLiteral("5"),
-                          QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                          QStringLiteral("10 (very high quality)")},
-                         3, 15, 185, Label8);
+    ComboBox3 = pickList(group, "ComboBox3", engine::oggQualityItems, engine::defaultOggQualityIndex, 15, 185, Label8);
 
     Label12 = plainLabel(group, "Label12", QStringLiteral("Output format"), 151, 25);
     RadioGroup1 = named(new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),

@@ -14,7 +14,7 @@ build: deps build/build.ninja
 	cmake --build --preset default
 
 run: build
-	./build/sonoglyph
+	scripts/run.sh
 
 test: build
 	ctest --preset default

@@ -27,7 +27,8 @@ public:
     }
 };
 
-// The error box's text for `text` and the audio library's `errorCode`.
+// The error box's text for `text` and the audio library's `errorCode`; the \n\r pair is
+// the box's own line break, kept as the program always wrote it.
 inline std::string errorBoxText(const std::string& text, int errorCode) {
     return "Unhandled Error!\n\rError Code: " + std::to_string(errorCode) + "\n\rError Message: " + text;
 }

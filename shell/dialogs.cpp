@@ -55,10 +55,4 @@ QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& 
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
-QString errorBoxText(int errorCode, const QString& message)
-{
-    // The \n\r pair is the box's own line break, kept as the program always wrote it.
-    return QStringLiteral("Unhandled Error!\n\rError Code: %1\n\rError Message: %2").arg(errorCode).arg(message);
-}
-
 }  // namespace shell

@@ -49,7 +49,4 @@ public:
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
 };
 
-// The audio library's error box text: the library's error code and our message.
-QString errorBoxText(int errorCode, const QString& message);
-
 }  // namespace shell

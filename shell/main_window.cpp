@@ -121,7 +121,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::errorbox(const QString& message)
 {
-    services_.dialogs.error(this, errorBoxText(static_cast<int>(audio::lastError()), message));
+    errorBox(message.toStdString(), static_cast<int>(audio::lastError()));
 }
 
 void TForm1::message(const std::string& text)
@@ -131,7 +131,7 @@ void TForm1::message(const std::string& text)
 
 void TForm1::errorBox(const std::string& text, int errorCode)
 {
-    services_.dialogs.error(this, errorBoxText(errorCode, QString::fromStdString(text)));
+    services_.dialogs.error(this, QString::fromStdString(engine::errorBoxText(text, errorCode)));
 }
 
 void TForm1::destination(const std::string& path)

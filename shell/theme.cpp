@@ -107,7 +107,7 @@ QFont windowFont()
     // The layout's fixed places were measured in a narrow sans: prefer the faces with
     // those widths, then whatever sans the platform has.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    for (const char* family : {"Liberation Sans", "Arial", "Tahoma", "DejaVu Sans Condensed"}) {
+    for (const char* family : {"Liberation Sans", "DejaVu Sans Condensed"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
             font.setFamily(QString::fromLatin1(family));
             break;

@@ -44,9 +44,6 @@ public:
         console_.block();
         if (interrupt_.load() && engine_) engine_->setcancelled(true);
     }
-    void outputError(const std::string& path, const std::string& reason) override {
-        console_.error("cannot write " + path + ": " + reason);
-    }
 
 private:
     Console& console_;

@@ -1,6 +1,7 @@
 // Parsing and checking the command line's arguments.
 #include "cli/options.h"
 
+#include "engine/file_types.h"
 #include "engine/setting_lists.h"
 
 #include <algorithm>
@@ -41,15 +42,6 @@ std::optional<std::string> listItem(const std::string& value, const std::array<s
 }
 
 }  // namespace
-
-bool validfiletype(const std::string& path) {
-    const std::string name = lower(fs::path(path).filename().string());
-    for (const char* ext : {".wav", ".aiff", ".aif", ".mp3", ".ogg"}) {
-        const std::string e = ext;
-        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0) return true;
-    }
-    return false;
-}
 
 std::string usage() {
     return "Usage: sonoglyph-cli [OPTIONS] FILE...\n"
@@ -203,7 +195,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         std::error_code ec;
         if (fs::is_directory(arg, ec)) {
             o.skipped.push_back(arg + ": is a folder");
-        } else if (!validfiletype(arg)) {
+        } else if (!engine::validfiletype(arg)) {
             o.skipped.push_back(arg + ": not a .wav, .aiff, .aif, .mp3 or .ogg file");
         } else {
             // Sources are kept as absolute paths so every output name has a folder.

@@ -50,9 +50,6 @@ ParseResult parseOptions(int argc, const char* const* argv);
 // The usage text printed by --help.
 std::string usage();
 
-// True for names ending in ".wav", ".aiff", ".aif", ".mp3" or ".ogg", any letter case.
-bool validfiletype(const std::string& path);
-
 // The render settings the engine reads, from parsed options.
 class OptionSettings : public engine::RenderSettings {
 public:

@@ -74,7 +74,7 @@ struct ChannelInfo {
 // Format of a stream or mixer. bytesPerSample 0 and badHandle on failure.
 ChannelInfo channelInfo(Handle channel);
 
-inline constexpr std::uint64_t invalidLength = ~std::uint64_t{0};
+inline constexpr std::uint64_t invalidLength = ~std::uint64_t {0};
 // Whole length in bytes: exact for decoding streams (gapless MP3 included).
 // invalidLength for mixers and on failure.
 std::uint64_t length(Handle channel);
@@ -142,10 +142,8 @@ public:
 
 // Starts an encoder writing to `path` (created or truncated). False with unwritable
 // or badArgument when it cannot start; the mixer can still be pulled.
-bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
-                  const std::filesystem::path& path);
-bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
-                  std::unique_ptr<Sink> sink);
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, const std::filesystem::path& path);
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, std::unique_ptr<Sink> sink);
 // Finishes the file (headers, last frames) and closes it. False when there was no
 // encoder or any write failed (then the file is incomplete).
 bool stopEncoder(Handle mixer);

@@ -27,8 +27,7 @@ ErrorCode classify(const unsigned char* head, std::size_t size) {
         const std::size_t n = std::strlen(magic);
         return size >= n && std::memcmp(head, magic, n) == 0;
     };
-    if (starts("RIFF") || starts("RIFX") || starts("RF64") || starts("FORM") || starts("OggS") ||
-        starts("ID3"))
+    if (starts("RIFF") || starts("RIFX") || starts("RF64") || starts("FORM") || starts("OggS") || starts("ID3"))
         return ErrorCode::corrupt;
     if (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0) return ErrorCode::corrupt;
     return ErrorCode::notAudio;
@@ -39,9 +38,7 @@ struct MemoryView {
     sf_count_t position = 0;
 };
 
-sf_count_t memLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<MemoryView*>(user)->bytes->size());
-}
+sf_count_t memLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryView*>(user)->bytes->size()); }
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
     auto* view = static_cast<MemoryView*>(user);
@@ -72,7 +69,7 @@ sf_count_t memTell(void* user) { return static_cast<MemoryView*>(user)->position
 class SndfileDecoder final : public Decoder {
 public:
     SndfileDecoder(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryView> view)
-        : file_(file), info_(info), view_(std::move(view)) {}
+        : file_(file), info_(info), view_(std::move(view)) { }
     ~SndfileDecoder() override { sf_close(file_); }
     SndfileDecoder(const SndfileDecoder&) = delete;
     SndfileDecoder& operator=(const SndfileDecoder&) = delete;
@@ -86,8 +83,7 @@ public:
         count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
         std::size_t got = 0;
         while (!exhausted_ && got < count) {
-            const sf_count_t n = sf_readf_float(file_, out + got * channels(),
-                                                static_cast<sf_count_t>(count - got));
+            const sf_count_t n = sf_readf_float(file_, out + got * channels(), static_cast<sf_count_t>(count - got));
             if (n <= 0) {
                 exhausted_ = true;
                 break;
@@ -112,10 +108,12 @@ public:
         exhausted_ = sf_seek(file_, static_cast<sf_count_t>(from), SEEK_SET) < 0;
         for (std::uint64_t skip = frame - from; skip > 0 && !exhausted_;) {
             scratch_.resize(4096 * static_cast<std::size_t>(channels()));
-            const sf_count_t n = sf_readf_float(
-                file_, scratch_.data(), static_cast<sf_count_t>(std::min<std::uint64_t>(skip, 4096)));
-            if (n <= 0) exhausted_ = true;  // past decodable data: silence follows anyway
-            else skip -= static_cast<std::uint64_t>(n);
+            const sf_count_t n
+                = sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(std::min<std::uint64_t>(skip, 4096)));
+            if (n <= 0)
+                exhausted_ = true;  // past decodable data: silence follows anyway
+            else
+                skip -= static_cast<std::uint64_t>(n);
         }
         position_ = frame;
         return true;
@@ -131,15 +129,14 @@ private:
     std::vector<float> scratch_;
 };
 
-std::unique_ptr<Decoder> finishOpen(SNDFILE* file, const SF_INFO& info,
-                                    std::unique_ptr<MemoryView> view, const unsigned char* head,
-                                    std::size_t headSize, ErrorCode& error) {
+std::unique_ptr<Decoder> finishOpen(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryView> view,
+                                    const unsigned char* head, std::size_t headSize, ErrorCode& error) {
     if (!file) {
         error = classify(head, headSize);
         return nullptr;
     }
-    const bool sane = info.channels >= 1 && info.channels <= maxChannels && info.frames >= 0 &&
-                      info.frames < std::numeric_limits<sf_count_t>::max() / maxChannels;
+    const bool sane = info.channels >= 1 && info.channels <= maxChannels && info.frames >= 0
+        && info.frames < std::numeric_limits<sf_count_t>::max() / maxChannels;
     const bool mixable = info.samplerate >= minRate && info.samplerate <= maxRate;
     if (!sane || !mixable) {
         sf_close(file);
@@ -175,7 +172,7 @@ std::unique_ptr<Decoder> openFileDecoder(const std::filesystem::path& path, Erro
         error = ErrorCode::notAudio;  // empty file
         return nullptr;
     }
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     return finishOpen(file, info, nullptr, head, headSize, error);
 }
@@ -187,8 +184,8 @@ std::unique_ptr<Decoder> openMemoryDecoder(SharedBytes bytes, ErrorCode& error) 
     }
     auto view = std::make_unique<MemoryView>();
     view->bytes = std::move(bytes);
-    static SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
-    SF_INFO info{};
+    static SF_VIRTUAL_IO io {memLength, memSeek, memRead, memWrite, memTell};
+    SF_INFO info {};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, view.get());
     const auto* head = reinterpret_cast<const unsigned char*>(view->bytes->data());
     const std::size_t headSize = std::min<std::size_t>(view->bytes->size(), 16);

@@ -11,13 +11,15 @@
 namespace audio::detail {
 namespace {
 
-constexpr std::array<int, 10> mp3BitRates{320, 256, 192, 160, 128, 96, 80, 64, 48, 32};
+constexpr std::array<int, 10> mp3BitRates {320, 256, 192, 160, 128, 96, 80, 64, 48, 32};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -38,9 +40,8 @@ std::optional<int> parseMp3BitRate(std::string_view options) {
     if (!value) return std::nullopt;
     int kbps = 0;
     const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), kbps);
-    if (ec != std::errc{} || end != value->data() + value->size()) return std::nullopt;
-    if (std::find(mp3BitRates.begin(), mp3BitRates.end(), kbps) == mp3BitRates.end())
-        return std::nullopt;
+    if (ec != std::errc {} || end != value->data() + value->size()) return std::nullopt;
+    if (std::find(mp3BitRates.begin(), mp3BitRates.end(), kbps) == mp3BitRates.end()) return std::nullopt;
     return kbps;
 }
 
@@ -49,9 +50,9 @@ std::optional<double> parseOggQuality(std::string_view options) {
     const auto value = valueAfter(options, "-q");
     if (!value) return std::nullopt;
     double quality = 0;
-    const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), quality,
-                                           std::chars_format::fixed);
-    if (ec != std::errc{} || end != value->data() + value->size()) return std::nullopt;
+    const auto [end, ec]
+        = std::from_chars(value->data(), value->data() + value->size(), quality, std::chars_format::fixed);
+    if (ec != std::errc {} || end != value->data() + value->size()) return std::nullopt;
     if (!(quality >= -1.0 && quality <= 10.0)) return std::nullopt;
     return quality;
 }
@@ -62,15 +63,18 @@ bool validEncoderSettings(EncoderFormat format, std::string_view options, int ra
     if (rate < 8000 || rate > 48000 || (channels != 1 && channels != 2)) return false;
     switch (format) {
     case EncoderFormat::wav:
-    case EncoderFormat::aiff: return true;
-    case EncoderFormat::mp3: return parseMp3BitRate(options).has_value();
-    case EncoderFormat::ogg: return parseOggQuality(options).has_value();
+    case EncoderFormat::aiff:
+        return true;
+    case EncoderFormat::mp3:
+        return parseMp3BitRate(options).has_value();
+    case EncoderFormat::ogg:
+        return parseOggQuality(options).has_value();
     }
     return false;
 }
 
-std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view options, int rate,
-                                       int channels, std::unique_ptr<Sink> sink, ErrorCode& error) {
+std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view options, int rate, int channels,
+                                       std::unique_ptr<Sink> sink, ErrorCode& error) {
     if (!sink || !validEncoderSettings(format, options, rate, channels)) {
         error = ErrorCode::badArgument;
         return nullptr;

@@ -31,8 +31,8 @@ bool validEncoderSettings(EncoderFormat format, std::string_view options, int ra
 // An encoder for `format` at the mixer's rate and channel count, parsing `options`
 // ("-b N" for MP3, "-q N" for Ogg Vorbis, ignored for WAV and AIFF). Null with
 // `error` set (badArgument, unwritable) when it cannot start.
-std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view options, int rate,
-                                       int channels, std::unique_ptr<Sink> sink, ErrorCode& error);
+std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view options, int rate, int channels,
+                                       std::unique_ptr<Sink> sink, ErrorCode& error);
 
 // A sink over a file created or truncated at `path`. Null with unwritable on failure.
 std::unique_ptr<Sink> openFileSink(const std::filesystem::path& path, ErrorCode& error);

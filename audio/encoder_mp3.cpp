@@ -18,7 +18,7 @@ constexpr std::size_t outputBytes = blockFrames * 5 / 4 + 7200;
 class Mp3Encoder final : public Encoder {
 public:
     Mp3Encoder(std::unique_ptr<Sink> sink, int channels)
-        : sink_(std::move(sink)), channels_(channels), output_(outputBytes) {}
+        : sink_(std::move(sink)), channels_(channels), output_(outputBytes) { }
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
     ~Mp3Encoder() override {
@@ -53,12 +53,9 @@ public:
             // LAME takes non-const buffers but does not modify them.
             auto* pcm = const_cast<short*>(samples);
             const int n = static_cast<int>(count);
-            const int made =
-                channels_ == 2
-                    ? lame_encode_buffer_interleaved(lame_, pcm, n, output_.data(),
-                                                     static_cast<int>(output_.size()))
-                    : lame_encode_buffer(lame_, pcm, pcm, n, output_.data(),
-                                         static_cast<int>(output_.size()));
+            const int made = channels_ == 2
+                ? lame_encode_buffer_interleaved(lame_, pcm, n, output_.data(), static_cast<int>(output_.size()))
+                : lame_encode_buffer(lame_, pcm, pcm, n, output_.data(), static_cast<int>(output_.size()));
             if (!emit(made)) return false;
             samples += count * static_cast<std::size_t>(channels_);
             frames -= count;
@@ -71,12 +68,11 @@ public:
     bool finish() override {
         if (finished_) return false;
         finished_ = true;
-        bool ok = !failed_ &&
-                  emit(lame_encode_flush(lame_, output_.data(), static_cast<int>(output_.size())));
+        bool ok = !failed_ && emit(lame_encode_flush(lame_, output_.data(), static_cast<int>(output_.size())));
         if (ok) {
             const std::size_t tagBytes = lame_get_lametag_frame(lame_, output_.data(), output_.size());
-            ok = tagBytes == 0 ||
-                 (tagBytes <= output_.size() && sink_->seek(0) && sink_->write(output_.data(), tagBytes));
+            ok = tagBytes == 0
+                || (tagBytes <= output_.size() && sink_->seek(0) && sink_->write(output_.data(), tagBytes));
         }
         return sink_->close() && ok;
     }
@@ -84,8 +80,7 @@ public:
 private:
     // Passes `made` bytes of LAME output on; a negative count is LAME's error.
     bool emit(int made) {
-        if (made < 0 || (made > 0 && !sink_->write(output_.data(), static_cast<std::size_t>(made))))
-            failed_ = true;
+        if (made < 0 || (made > 0 && !sink_->write(output_.data(), static_cast<std::size_t>(made)))) failed_ = true;
         return !failed_;
     }
 
@@ -99,8 +94,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> createMp3Encoder(int kbps, int rate, int channels,
-                                          std::unique_ptr<Sink> sink, ErrorCode& error) {
+std::unique_ptr<Encoder> createMp3Encoder(int kbps, int rate, int channels, std::unique_ptr<Sink> sink,
+                                          ErrorCode& error) {
     auto encoder = std::make_unique<Mp3Encoder>(std::move(sink), channels);
     if (!encoder->open(kbps, rate)) {
         error = ErrorCode::badArgument;

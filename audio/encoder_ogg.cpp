@@ -16,8 +16,7 @@ constexpr int streamSerial = 0x536f6e6f;
 
 class OggEncoder final : public Encoder {
 public:
-    OggEncoder(std::unique_ptr<Sink> sink, int channels)
-        : sink_(std::move(sink)), channels_(channels) {
+    OggEncoder(std::unique_ptr<Sink> sink, int channels) : sink_(std::move(sink)), channels_(channels) {
         vorbis_info_init(&info_);
         vorbis_comment_init(&comment_);
     }
@@ -36,8 +35,8 @@ public:
     // Sets the encoder up; badArgument when libvorbisenc rejects the settings,
     // unwritable when the header pages cannot be written.
     ErrorCode open(double quality, int rate) {
-        if (vorbis_encode_init_vbr(&info_, channels_, rate, static_cast<float>(quality / 10.0)) != 0 ||
-            vorbis_analysis_init(&dsp_, &info_) != 0)
+        if (vorbis_encode_init_vbr(&info_, channels_, rate, static_cast<float>(quality / 10.0)) != 0
+            || vorbis_analysis_init(&dsp_, &info_) != 0)
             return ErrorCode::badArgument;
         vorbis_block_init(&dsp_, &block_);
         ogg_stream_init(&stream_, streamSerial);
@@ -108,8 +107,8 @@ private:
     }
 
     bool writePage(const ogg_page& page) {
-        if (failed_ || !sink_->write(page.header, static_cast<std::size_t>(page.header_len)) ||
-            !sink_->write(page.body, static_cast<std::size_t>(page.body_len)))
+        if (failed_ || !sink_->write(page.header, static_cast<std::size_t>(page.header_len))
+            || !sink_->write(page.body, static_cast<std::size_t>(page.body_len)))
             failed_ = true;
         return !failed_;
     }
@@ -118,9 +117,9 @@ private:
     int channels_;
     vorbis_info info_;
     vorbis_comment comment_;
-    vorbis_dsp_state dsp_{};
-    vorbis_block block_{};
-    ogg_stream_state stream_{};
+    vorbis_dsp_state dsp_ {};
+    vorbis_block block_ {};
+    ogg_stream_state stream_ {};
     bool started_ = false;
     bool failed_ = false;
     bool finished_ = false;
@@ -128,8 +127,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> createOggEncoder(double quality, int rate, int channels,
-                                          std::unique_ptr<Sink> sink, ErrorCode& error) {
+std::unique_ptr<Encoder> createOggEncoder(double quality, int rate, int channels, std::unique_ptr<Sink> sink,
+                                          ErrorCode& error) {
     auto encoder = std::make_unique<OggEncoder>(std::move(sink), channels);
     if (const ErrorCode result = encoder->open(quality, rate); result != ErrorCode::ok) {
         error = result;

@@ -43,8 +43,7 @@ struct VirtualFile {
     static sf_count_t write(const void* data, sf_count_t bytes, void* user) {
         VirtualFile& file = of(user);
         const auto count = static_cast<std::uint64_t>(bytes);
-        if (file.failed || file.position + count > maxFileBytes ||
-            !file.sink->write(data, count)) {
+        if (file.failed || file.position + count > maxFileBytes || !file.sink->write(data, count)) {
             file.failed = true;
             return 0;
         }
@@ -58,9 +57,7 @@ struct VirtualFile {
 
 class PcmEncoder final : public Encoder {
 public:
-    explicit PcmEncoder(std::unique_ptr<Sink> sink) : sink_(std::move(sink)) {
-        file_.sink = sink_.get();
-    }
+    explicit PcmEncoder(std::unique_ptr<Sink> sink) : sink_(std::move(sink)) { file_.sink = sink_.get(); }
     PcmEncoder(const PcmEncoder&) = delete;
     PcmEncoder& operator=(const PcmEncoder&) = delete;
     ~PcmEncoder() override {
@@ -69,12 +66,12 @@ public:
 
     // Opens libsndfile on the sink; its error code on failure.
     int open(int format, int rate, int channels) {
-        SF_INFO info{};
+        SF_INFO info {};
         info.samplerate = rate;
         info.channels = channels;
         info.format = format | SF_FORMAT_PCM_16;
-        SF_VIRTUAL_IO io{&VirtualFile::getLength, &VirtualFile::seek, &VirtualFile::read,
-                         &VirtualFile::write, &VirtualFile::tell};
+        SF_VIRTUAL_IO io {&VirtualFile::getLength, &VirtualFile::seek, &VirtualFile::read, &VirtualFile::write,
+                          &VirtualFile::tell};
         sndfile_ = sf_open_virtual(&io, SFM_WRITE, &info, &file_);
         return sndfile_ ? SF_ERR_NO_ERROR : sf_error(nullptr);
     }
@@ -110,8 +107,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> createPcmEncoder(EncoderFormat format, int rate, int channels,
-                                          std::unique_ptr<Sink> sink, ErrorCode& error) {
+std::unique_ptr<Encoder> createPcmEncoder(EncoderFormat format, int rate, int channels, std::unique_ptr<Sink> sink,
+                                          ErrorCode& error) {
     const int container = format == EncoderFormat::aiff ? SF_FORMAT_AIFF : SF_FORMAT_WAV;
     auto encoder = std::make_unique<PcmEncoder>(std::move(sink));
     if (encoder->open(container, rate, channels) != SF_ERR_NO_ERROR) {

@@ -9,7 +9,7 @@ namespace {
 
 class FileSink final : public Sink {
 public:
-    explicit FileSink(std::FILE* file) : file_(file) {}
+    explicit FileSink(std::FILE* file) : file_(file) { }
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
@@ -26,8 +26,7 @@ public:
 
     bool seek(std::uint64_t offset) override {
         if (!usable()) return false;
-        if (offset > static_cast<std::uint64_t>(maxOffset) ||
-            fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+        if (offset > static_cast<std::uint64_t>(maxOffset) || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
             failed_ = true;
         return !failed_;
     }
@@ -42,7 +41,7 @@ public:
     }
 
 private:
-    static constexpr off_t maxOffset = ~(off_t{1} << (sizeof(off_t) * 8 - 1));
+    static constexpr off_t maxOffset = ~(off_t {1} << (sizeof(off_t) * 8 - 1));
 
     bool usable() const { return file_ && !failed_; }
 

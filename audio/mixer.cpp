@@ -12,8 +12,7 @@ void panGains(float volume, float pan, float& left, float& right) {
     right = volume * std::min(1.0f, 1.0f + pan);
 }
 
-Mixer::Mixer(int rate, int channels, MixerMode mode)
-    : Channel(true), rate_(rate), channels_(channels), mode_(mode) {}
+Mixer::Mixer(int rate, int channels, MixerMode mode) : Channel(true), rate_(rate), channels_(channels), mode_(mode) { }
 
 Mixer::~Mixer() {
     std::lock_guard lock(mutex);
@@ -25,8 +24,8 @@ Mixer::~Mixer() {
 }
 
 std::size_t Mixer::find(const Stream& stream) const {
-    const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const Entry& e) { return e.stream.get() == &stream; });
+    const auto it
+        = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.stream.get() == &stream; });
     return static_cast<std::size_t>(it - entries_.begin());
 }
 
@@ -38,16 +37,14 @@ void Mixer::insertActive(Entry entry) {
     ++active_;
 }
 
-bool Mixer::attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::uint64_t start,
-                   std::uint64_t length) {
+bool Mixer::attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::uint64_t start, std::uint64_t length) {
     std::lock_guard lock(mutex);
     std::lock_guard streamLock(stream->mutex);
     if (stream->owner != 0) return fail(ErrorCode::alreadyAttached);
     stream->owner = handle;
     // A converter left from an earlier mixer may be at another rate.
     if (!stream->sharesConversions()) stream->streamingConversion().reset();
-    insertActive(Entry{stream, position_ + start, length == 0 ? unlimited : std::min(length, unlimited),
-                       freeAtEnd});
+    insertActive(Entry {stream, position_ + start, length == 0 ? unlimited : std::min(length, unlimited), freeAtEnd});
     return true;
 }
 
@@ -110,10 +107,8 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
         for (; at < active_; ++at) {
             Entry& e = entries_[at];
             if (e.start >= blockEnd) break;  // sorted: nothing later sounds in this block
-            const std::size_t offset =
-                e.start > blockStart ? static_cast<std::size_t>(e.start - blockStart) : 0;
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(frames - offset, e.remaining));
+            const std::size_t offset = e.start > blockStart ? static_cast<std::size_t>(e.start - blockStart) : 0;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(frames - offset, e.remaining));
             Stream& s = *e.stream;
             std::size_t got;
             float left, right;
@@ -130,7 +125,8 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
                 }
             } else {
                 const float gain = s.volume.load();
-                for (std::size_t k = 0; k < got; ++k) dst[k] += block_[k] * gain;
+                for (std::size_t k = 0; k < got; ++k)
+                    dst[k] += block_[k] * gain;
             }
             if (e.remaining != unlimited) e.remaining -= got;
             if (got < want || e.remaining == 0) {
@@ -142,7 +138,8 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
             ++kept;
         }
         if (kept != at) {
-            for (; at < active_; ++at) std::swap(entries_[kept++], entries_[at]);
+            for (; at < active_; ++at)
+                std::swap(entries_[kept++], entries_[at]);
             const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(kept);
             const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(active_);
             for (auto it = first; it != last; ++it) {
@@ -159,7 +156,7 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
         float left, right;
         panGains(volume.load(), pan.load(), left, right);
         if (channels_ == 1) left = right = std::max(0.0f, volume.load());
-        if (silent) std::fill(out, out + produced * channels_, std::int16_t{0});
+        if (silent) std::fill(out, out + produced * channels_, std::int16_t {0});
         for (std::size_t i = 0; !silent && i < produced * channels_; ++i) {
             const float gain = (channels_ == 2 && (i & 1)) ? right : left;
             // Round to nearest at full scale 32768, so 16-bit input passes unchanged.
@@ -167,10 +164,10 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
             out[i] = static_cast<std::int16_t>(std::lrint(v));
         }
         position_ += produced;
-        if (encoder_ && !encoderFailed_ && produced > 0)
-            encoderFailed_ = !encoder_->write(out, produced);
+        if (encoder_ && !encoderFailed_ && produced > 0) encoderFailed_ = !encoder_->write(out, produced);
     }
-    for (Handle h : toFree) unregisterChannel(h);
+    for (Handle h : toFree)
+        unregisterChannel(h);
     return produced;
 }
 

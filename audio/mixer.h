@@ -26,8 +26,7 @@ public:
 
     // Attaches `stream` to sound from `start` frames after the current position for
     // `length` frames (0: to its end). False with alreadyAttached when it has a mixer.
-    bool attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::uint64_t start,
-                std::uint64_t length);
+    bool attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::uint64_t start, std::uint64_t length);
     // Detaches `stream` if it is attached here; it keeps its position.
     bool detach(Stream& stream);
     // Detaches every source (when the mixer is freed).
@@ -53,9 +52,9 @@ public:
     bool stopEncoder();
     bool hasEncoder();
 
-    std::atomic<float> volume{1.0f};
-    std::atomic<float> pan{0.0f};
-    std::atomic<bool> playing{false};
+    std::atomic<float> volume {1.0f};
+    std::atomic<float> pan {0.0f};
+    std::atomic<bool> playing {false};
 
 private:
     // Held inline: thousands of watermark copies may be attached at once.
@@ -67,7 +66,7 @@ private:
         std::uint64_t remaining : 63;
         std::uint64_t freeAtEnd : 1;
     };
-    static constexpr std::uint64_t unlimited = (std::uint64_t{1} << 63) - 1;
+    static constexpr std::uint64_t unlimited = (std::uint64_t {1} << 63) - 1;
     // Index of the entry of `stream`, or entries_.size().
     std::size_t find(const Stream& stream) const;
     void insertActive(Entry entry);

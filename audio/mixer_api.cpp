@@ -13,8 +13,8 @@ namespace audio {
 using namespace detail;
 
 Handle createMixer(int rate, int channels, MixerMode mode) {
-    if (rate < 8000 || rate > 48000 || channels < 1 || channels > 2 ||
-        (mode != MixerMode::decodeOnly && mode != MixerMode::playing)) {
+    if (rate < 8000 || rate > 48000 || channels < 1 || channels > 2
+        || (mode != MixerMode::decodeOnly && mode != MixerMode::playing)) {
         fail(ErrorCode::badArgument);
         return 0;
     }
@@ -27,8 +27,7 @@ Handle createMixer(int rate, int channels, MixerMode mode) {
     return handle;
 }
 
-bool addSource(Handle mixer, Handle source, bool freeAtEnd, std::uint64_t startBytes,
-               std::uint64_t lengthBytes) {
+bool addSource(Handle mixer, Handle source, bool freeAtEnd, std::uint64_t startBytes, std::uint64_t lengthBytes) {
     auto m = mixerFor(mixer);
     if (!m) return false;
     auto s = streamFor(source);
@@ -92,8 +91,7 @@ bool stop(Handle mixer) {
     return true;
 }
 
-bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
-                  std::unique_ptr<Sink> sink) {
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, std::unique_ptr<Sink> sink) {
     auto m = mixerFor(mixer);
     if (!m) return false;
     if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
@@ -106,14 +104,12 @@ bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
     return true;
 }
 
-bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options,
-                  const std::filesystem::path& path) {
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, const std::filesystem::path& path) {
     auto m = mixerFor(mixer);
     if (!m) return false;
     if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
     // Refuse bad settings before the file is created, so an earlier file is not truncated.
-    if (!validEncoderSettings(format, options, m->rate(), m->channels()))
-        return fail(ErrorCode::badArgument);
+    if (!validEncoderSettings(format, options, m->rate(), m->channels())) return fail(ErrorCode::badArgument);
     ErrorCode error = ErrorCode::ok;
     auto sink = openFileSink(path, error);
     if (!sink) return fail(error == ErrorCode::ok ? ErrorCode::unwritable : error);

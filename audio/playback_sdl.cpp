@@ -23,11 +23,12 @@ constexpr int feedMilliseconds = 10;
 // Single-producer single-consumer ring of float samples.
 class Ring {
 public:
-    explicit Ring(std::size_t capacity) : data_(capacity) {}
+    explicit Ring(std::size_t capacity) : data_(capacity) { }
     std::size_t freeSpace() const { return data_.size() - (write_.load() - read_.load()); }
     void push(const float* in, std::size_t n) {
         std::size_t w = write_.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < n; ++i) data_[(w + i) % data_.size()] = in[i];
+        for (std::size_t i = 0; i < n; ++i)
+            data_[(w + i) % data_.size()] = in[i];
         write_.store(w + n, std::memory_order_release);
     }
     // Adds up to `n` samples into `out`; returns how many were there.
@@ -35,15 +36,16 @@ public:
         const std::size_t r = read_.load(std::memory_order_relaxed);
         const std::size_t avail = write_.load(std::memory_order_acquire) - r;
         n = std::min(n, avail);
-        for (std::size_t i = 0; i < n; ++i) out[i] += data_[(r + i) % data_.size()];
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] += data_[(r + i) % data_.size()];
         read_.store(r + n, std::memory_order_release);
         return n;
     }
 
 private:
     std::vector<float> data_;
-    std::atomic<std::size_t> read_{0};
-    std::atomic<std::size_t> write_{0};
+    std::atomic<std::size_t> read_ {0};
+    std::atomic<std::size_t> write_ {0};
 };
 
 struct Voice {
@@ -53,10 +55,10 @@ struct Voice {
     std::vector<std::int16_t> pcm;
     std::vector<float> mixed;
     std::vector<float> converted;
-    std::atomic<bool> primed{false};  // underflows count only once the ring was filled
-    std::mutex feeding;               // held while the feeder pulls this mixer
-    bool alive = true;                // under `feeding`: false once stopped
-    Voice(std::shared_ptr<Mixer> m, std::size_t capacity) : mixer(std::move(m)), ring(capacity) {}
+    std::atomic<bool> primed {false};  // underflows count only once the ring was filled
+    std::mutex feeding;                // held while the feeder pulls this mixer
+    bool alive = true;                 // under `feeding`: false once stopped
+    Voice(std::shared_ptr<Mixer> m, std::size_t capacity) : mixer(std::move(m)), ring(capacity) { }
 };
 
 struct Device {
@@ -65,7 +67,7 @@ struct Device {
     int rate = 0;
     std::vector<std::shared_ptr<Voice>> voices;  // owned here, copied for the feeder
     std::vector<Voice*> callbackVoices;          // read by the callback; changed while locked out
-    std::atomic<std::uint64_t> underflows{0};
+    std::atomic<std::uint64_t> underflows {0};
     std::thread feeder;
     std::condition_variable wake;
     bool running = false;
@@ -99,7 +101,8 @@ bool feedOnce(Voice& v, int deviceRate) {
     v.mixed.resize(frames * deviceChannels);
     std::vector<float>& in = v.converted;  // reused as the float staging buffer
     in.resize(frames * m.channels());
-    for (std::size_t i = 0; i < in.size(); ++i) in[i] = v.pcm[i] / 32768.0f;
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = v.pcm[i] / 32768.0f;
     mapChannels(in.data(), m.channels(), v.mixed.data(), deviceChannels, frames);
     if (!v.resampler) {
         v.ring.push(v.mixed.data(), frames * deviceChannels);
@@ -120,8 +123,7 @@ void feederLoop(Device* dev) {
         for (const auto& v : voices) {
             std::lock_guard feeding(v->feeding);
             if (!v->alive) continue;  // stopped meanwhile: the mixer is no longer ours to pull
-            while (feedOnce(*v, rate)) {
-            }
+            while (feedOnce(*v, rate)) { }
         }
         lock.lock();
         dev->wake.wait_for(lock, std::chrono::milliseconds(feedMilliseconds / 2));
@@ -149,14 +151,14 @@ bool playbackInit(int rate) {
     if (rate < 1 || rate > 384000) return fail(ErrorCode::badArgument);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(ErrorCode::noDevice);
     Device& dev = device();
-    SDL_AudioSpec want{};
+    SDL_AudioSpec want {};
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = deviceChannels;
     want.samples = 1024;
     want.callback = callback;
     want.userdata = &dev;
-    SDL_AudioSpec have{};
+    SDL_AudioSpec have {};
     // No allowed changes: SDL converts to the hardware format itself.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
@@ -179,7 +181,8 @@ void playbackShutdown() {
     {
         std::lock_guard lock(dev.mutex);
         if (dev.id == 0) return;
-        while (!dev.voices.empty()) removeVoice(dev, *dev.voices.front()->mixer);
+        while (!dev.voices.empty())
+            removeVoice(dev, *dev.voices.front()->mixer);
         dev.running = false;
         feeder = std::move(dev.feeder);
     }
@@ -195,19 +198,17 @@ bool playbackStart(const std::shared_ptr<Mixer>& mixer, bool restart) {
     Device& dev = device();
     std::lock_guard lock(dev.mutex);
     if (dev.id == 0) return fail(ErrorCode::notInitialized);
-    const bool isPlaying = std::any_of(dev.voices.begin(), dev.voices.end(),
-                                       [&](const auto& v) { return v->mixer == mixer; });
+    const bool isPlaying
+        = std::any_of(dev.voices.begin(), dev.voices.end(), [&](const auto& v) { return v->mixer == mixer; });
     if (isPlaying && !restart) return true;
     if (isPlaying) removeVoice(dev, *mixer);
     if (restart) mixer->resetPosition();
-    const std::size_t capacity =
-        static_cast<std::size_t>(dev.rate) * ringMilliseconds / 1000 * deviceChannels;
+    const std::size_t capacity = static_cast<std::size_t>(dev.rate) * ringMilliseconds / 1000 * deviceChannels;
     auto voice = std::make_shared<Voice>(mixer, capacity);
     if (mixer->rate() != dev.rate)
         voice->resampler = std::make_unique<Resampler>(mixer->rate(), dev.rate, deviceChannels);
     // Fill the ring before the callback sees it, so playback starts without a gap.
-    while (feedOnce(*voice, dev.rate)) {
-    }
+    while (feedOnce(*voice, dev.rate)) { }
     voice->primed.store(true);
     dev.voices.push_back(voice);
     dev.callbackVoices.reserve(dev.voices.size());

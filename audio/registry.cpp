@@ -45,7 +45,7 @@ ErrorCode currentError() { return lastErrorCode; }
 Handle registerChannel(std::shared_ptr<Channel> channel) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    FreeSlot slot{0, 1};
+    FreeSlot slot {0, 1};
     if (!r.freeSlots.empty()) {
         slot = r.freeSlots.front();
         r.freeSlots.pop_front();

@@ -18,14 +18,15 @@ class SmallMutex {
 public:
     void lock() {
         if (state_.exchange(1, std::memory_order_acquire) == 0) return;
-        while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2);
+        while (state_.exchange(2, std::memory_order_acquire) != 0)
+            state_.wait(2);
     }
     void unlock() {
         if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
     }
 
 private:
-    std::atomic<std::uint32_t> state_{0};  // 0 free, 1 held, 2 held with waiters
+    std::atomic<std::uint32_t> state_ {0};  // 0 free, 1 held, 2 held with waiters
 };
 
 // A stream or mixer behind a handle. Its mutex guards its state; when a mixer and one
@@ -39,7 +40,7 @@ public:
     SmallMutex mutex;
 
 protected:
-    explicit Channel(bool mixer) : mixer_(mixer) {}
+    explicit Channel(bool mixer) : mixer_(mixer) { }
     ~Channel() = default;
 
 private:

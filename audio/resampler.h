@@ -34,7 +34,6 @@ private:
 
 // Converts a whole signal in large blocks; the result has exactly
 // round(frames * outRate / inRate) frames.
-std::vector<float> resampleAll(const float* in, std::size_t frames, int channels, double inRate,
-                               double outRate);
+std::vector<float> resampleAll(const float* in, std::size_t frames, int channels, double inRate, double outRate);
 
 }  // namespace audio::detail

@@ -22,15 +22,13 @@ soxr_t create(double inRate, double outRate, int channels) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &io, &quality,
-                           &runtime);
+    soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
     return error ? nullptr : s;
 }
 
 }  // namespace
 
-Resampler::Resampler(double inRate, double outRate, int channels)
-    : state_(std::make_unique<State>()) {
+Resampler::Resampler(double inRate, double outRate, int channels) : state_(std::make_unique<State>()) {
     state_->inRate = inRate;
     state_->outRate = outRate;
     state_->channels = channels;
@@ -43,12 +41,10 @@ Resampler::~Resampler() {
 
 bool Resampler::valid() const { return state_->soxr != nullptr; }
 
-Resampler::Result Resampler::process(const float* in, std::size_t inFrames, float* out,
-                                     std::size_t outFrames) {
+Resampler::Result Resampler::process(const float* in, std::size_t inFrames, float* out, std::size_t outFrames) {
     Result result;
     if (!state_->soxr) return result;
-    soxr_process(state_->soxr, in, in ? inFrames : 0, &result.consumed, out, outFrames,
-                 &result.produced);
+    soxr_process(state_->soxr, in, in ? inFrames : 0, &result.consumed, out, outFrames, &result.produced);
     return result;
 }
 
@@ -56,10 +52,8 @@ void Resampler::reset() {
     if (state_->soxr) soxr_clear(state_->soxr);
 }
 
-std::vector<float> resampleAll(const float* in, std::size_t frames, int channels, double inRate,
-                               double outRate) {
-    const auto target = static_cast<std::size_t>(
-        std::llround(static_cast<double>(frames) * outRate / inRate));
+std::vector<float> resampleAll(const float* in, std::size_t frames, int channels, double inRate, double outRate) {
+    const auto target = static_cast<std::size_t>(std::llround(static_cast<double>(frames) * outRate / inRate));
     std::vector<float> out(target * static_cast<std::size_t>(channels), 0.0f);
     Resampler resampler(inRate, outRate, channels);
     constexpr std::size_t block = 1 << 16;

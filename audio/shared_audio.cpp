@@ -41,8 +41,8 @@ std::shared_ptr<SharedAudio> decodeAll(const SharedBytes& bytes, ErrorCode& erro
     std::size_t done = 0;
     const std::size_t frames = static_cast<std::size_t>(decoder->frames());
     while (done < frames) {
-        const std::size_t n = decoder->read(pcm.samples.data() + done * pcm.channels,
-                                            std::min<std::size_t>(frames - done, 1 << 16));
+        const std::size_t n
+            = decoder->read(pcm.samples.data() + done * pcm.channels, std::min<std::size_t>(frames - done, 1 << 16));
         if (n == 0) break;
         done += n;
     }
@@ -62,9 +62,8 @@ std::shared_ptr<SharedAudio> sharedAudioFor(const SharedBytes& bytes, ErrorCode&
         Cache& c = cache();
         std::lock_guard lock(c.mutex);
         // Drop entries whose audio is gone and that nobody is decoding.
-        std::erase_if(c.entries, [](const auto& kv) {
-            return kv.second.use_count() == 1 && kv.second->audio.expired();
-        });
+        std::erase_if(c.entries,
+                      [](const auto& kv) { return kv.second.use_count() == 1 && kv.second->audio.expired(); });
         auto& slot = c.entries[bytes.get()];
         if (!slot) slot = std::make_shared<CacheEntry>();
         entry = slot;
@@ -115,8 +114,7 @@ std::shared_ptr<const Pcm> SharedAudio::convertedTo(int rate, int channels) {
     return slot;
 }
 
-void mapChannels(const float* in, int inChannels, float* out, int outChannels,
-                 std::size_t frames) {
+void mapChannels(const float* in, int inChannels, float* out, int outChannels, std::size_t frames) {
     if (inChannels == outChannels) {
         std::copy(in, in + frames * inChannels, out);
         return;
@@ -128,7 +126,8 @@ void mapChannels(const float* in, int inChannels, float* out, int outChannels,
             std::fill(dst, dst + outChannels, src[0]);
         } else if (outChannels == 1) {
             float sum = 0.0f;
-            for (int c = 0; c < inChannels; ++c) sum += src[c];
+            for (int c = 0; c < inChannels; ++c)
+                sum += src[c];
             dst[0] = sum / static_cast<float>(inChannels);
         } else {
             // Even channels to the left, odd ones to the right, each side averaged.

@@ -24,7 +24,7 @@ struct Pcm {
 // each made once on first use and shared by every reader.
 class SharedAudio {
 public:
-    SharedAudio(SharedBytes bytes, Pcm pcm) : bytes_(std::move(bytes)), pcm_(std::move(pcm)) {}
+    SharedAudio(SharedBytes bytes, Pcm pcm) : bytes_(std::move(bytes)), pcm_(std::move(pcm)) { }
     const Pcm& pcm() const { return pcm_; }
     // The audio converted to `rate` and `channels`, kept as long as this object lives.
     std::shared_ptr<const Pcm> convertedTo(int rate, int channels);

@@ -25,8 +25,8 @@ std::size_t pullResampled(Stream& stream, int rate, int channels, float* out, st
         std::size_t pendingFrames = st.pending.size() / mid - st.pendingAt;
         if (pendingFrames == 0 && !st.inputEnded) {
             // Enough input for the rest of this request, plus a little for the filter.
-            const std::size_t want = std::clamp<std::size_t>(
-                (count - produced) * stream.rate() / rate + 64, 256, 1 << 15);
+            const std::size_t want
+                = std::clamp<std::size_t>((count - produced) * stream.rate() / rate + 64, 256, 1 << 15);
             scratch.raw.resize(want * stream.channels());
             const std::size_t got = stream.read(scratch.raw.data(), want);
             if (got == 0) {
@@ -40,8 +40,8 @@ std::size_t pullResampled(Stream& stream, int rate, int channels, float* out, st
         }
         Resampler::Result r;
         if (pendingFrames > 0) {
-            r = st.resampler->process(st.pending.data() + st.pendingAt * mid, pendingFrames,
-                                      target + produced * mid, count - produced);
+            r = st.resampler->process(st.pending.data() + st.pendingAt * mid, pendingFrames, target + produced * mid,
+                                      count - produced);
         } else {
             r = st.resampler->process(nullptr, 0, target + produced * mid, count - produced);
             if (r.produced == 0) break;  // drained: the source has ended
@@ -56,8 +56,7 @@ std::size_t pullResampled(Stream& stream, int rate, int channels, float* out, st
 
 }  // namespace
 
-std::size_t pullSource(Stream& stream, int rate, int channels, float* out, std::size_t count,
-                       ReaderScratch& scratch) {
+std::size_t pullSource(Stream& stream, int rate, int channels, float* out, std::size_t count, ReaderScratch& scratch) {
     if (stream.rate() == rate) {
         if (stream.channels() == channels) return stream.read(out, count);
         scratch.raw.resize(count * stream.channels());

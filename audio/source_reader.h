@@ -28,8 +28,7 @@ struct StreamingConversion {
 // `rate`/`channels`. Fewer only once the source has ended. Same-format sources are read
 // straight through; memory streams at another rate read the shared converted copy; file
 // streams at another rate go through their own streaming converter.
-std::size_t pullSource(Stream& stream, int rate, int channels, float* out, std::size_t count,
-                       ReaderScratch& scratch);
+std::size_t pullSource(Stream& stream, int rate, int channels, float* out, std::size_t count, ReaderScratch& scratch);
 // Drops buffered converter input, as after the stream was moved.
 void resetConversion(Stream& stream);
 

@@ -16,14 +16,14 @@ struct Stream::Extra {
     // `at` is the stream position it matches.
     const Pcm* pcm = nullptr;
     std::uint64_t cursor = 0;
-    std::uint64_t at = ~std::uint64_t{0};
+    std::uint64_t at = ~std::uint64_t {0};
 };
 
 Stream::Stream(std::unique_ptr<Decoder> decoder) : Channel(false), extra_(std::make_unique<Extra>()) {
     extra_->decoder = std::move(decoder);
 }
 
-Stream::Stream(std::shared_ptr<SharedAudio> audio) : Channel(false), shared_(std::move(audio)) {}
+Stream::Stream(std::shared_ptr<SharedAudio> audio) : Channel(false), shared_(std::move(audio)) { }
 
 Stream::~Stream() = default;
 
@@ -65,7 +65,7 @@ std::size_t Stream::readConverted(int rate, int channels, float* out, std::size_
     Extra& c = extra();
     if (!c.pcm || c.pcm->rate != rate || c.pcm->channels != channels) {
         c.pcm = shared_->convertedTo(rate, channels).get();
-        c.at = ~std::uint64_t{0};
+        c.at = ~std::uint64_t {0};
     }
     const int ownRate = shared_->pcm().rate;
     const std::uint64_t ownFrames = shared_->pcm().frames();
@@ -80,9 +80,9 @@ std::size_t Stream::readConverted(int rate, int channels, float* out, std::size_
     c.cursor += count;
     // The stream's own position follows, and reaches its end with the converted copy.
     position_ = c.cursor >= total
-                    ? ownFrames
-                    : std::min<std::uint64_t>(
-                          ownFrames, static_cast<std::uint64_t>(static_cast<double>(c.cursor) * ownRate / rate));
+        ? ownFrames
+        : std::min<std::uint64_t>(ownFrames,
+                                  static_cast<std::uint64_t>(static_cast<double>(c.cursor) * ownRate / rate));
     c.at = position_;
     return count;
 }

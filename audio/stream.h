@@ -46,8 +46,8 @@ public:
     // null until first used. Belongs to the mixer the stream is attached to.
     std::unique_ptr<StreamingConversion>& streamingConversion();
 
-    std::atomic<float> volume{1.0f};
-    std::atomic<float> pan{0.0f};
+    std::atomic<float> volume {1.0f};
+    std::atomic<float> pan {0.0f};
     Handle owner = 0;  // the mixer this stream is attached to, 0 when none
 
 private:

@@ -37,7 +37,7 @@ std::filesystem::path benchDir() {
 std::filesystem::path makeFile(const char* name, int format, double secs, int fileRate = rate) {
     const auto path = benchDir() / name;
     if (std::filesystem::exists(path)) return path;
-    SF_INFO info{};
+    SF_INFO info {};
     info.samplerate = fileRate;
     info.channels = 2;
     info.format = format;
@@ -50,8 +50,8 @@ std::filesystem::path makeFile(const char* name, int format, double secs, int fi
         for (std::size_t i = 0; i < n; ++i) {
             noise = noise * 1664525u + 1013904223u;
             const double t = static_cast<double>(at + i) / fileRate;
-            block[2 * i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * t)) +
-                           static_cast<float>(noise >> 16) / 65536.0f * 0.05f;
+            block[2 * i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * t))
+                + static_cast<float>(noise >> 16) / 65536.0f * 0.05f;
             block[2 * i + 1] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 660 * t));
         }
         sf_writef_float(f, block.data(), static_cast<sf_count_t>(n));
@@ -72,10 +72,11 @@ audio::SharedBytes readShared(const std::filesystem::path& path) {
 std::filesystem::path makeLongSilence(double secs) {
     const auto path = benchDir() / "long.wav";
     const auto dataBytes = static_cast<std::uint32_t>(secs * rate) * 4u;
-    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                           1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a'};
+    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0,   0,
+                           1,   0,   2,   0,   0, 0, 0, 0, 0,   0,   0,   0,   4,   0,   16,  0,   'd', 'a', 't', 'a'};
     auto put = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            h[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };
     put(4, 36 + dataBytes);
     put(24, rate);
@@ -85,7 +86,7 @@ std::filesystem::path makeLongSilence(double secs) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(h), sizeof h);
     }
-    std::filesystem::resize_file(path, 44 + std::uint64_t{dataBytes});
+    std::filesystem::resize_file(path, 44 + std::uint64_t {dataBytes});
     return path;
 }
 
@@ -94,18 +95,17 @@ void decode(benchmark::State& state, const char* name, int format) {
     std::vector<float> block(10000 / 4);
     for (auto _ : state) {
         const audio::Handle h = audio::openFile(path);
-        while (audio::getData(h, block.data(), block.size() * 4) > 0) {
-        }
+        while (audio::getData(h, block.data(), block.size() * 4) > 0) { }
         audio::freeChannel(h);
     }
-    state.counters["x_realtime"] = benchmark::Counter(seconds * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"]
+        = benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A one-minute source with a 2 s Ogg watermark copy every 3 s, mixed at `mixRate`.
 void mix(benchmark::State& state, int mixRate, int sourceRate) {
-    const auto source = makeFile(sourceRate == rate ? "mix.wav" : "mix48.wav",
-                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16, seconds, sourceRate);
+    const auto source
+        = makeFile(sourceRate == rate ? "mix.wav" : "mix48.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, seconds, sourceRate);
     const auto watermark = readShared(makeFile("wm.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0));
     std::vector<std::int16_t> block(10000 / 2);
     for (auto _ : state) {
@@ -117,13 +117,13 @@ void mix(benchmark::State& state, int mixRate, int sourceRate) {
             audio::addSource(mixer, copies.back(), false, audio::secondsToBytes(mixer, t));
             audio::setVolume(copies.back(), 0.8f);
         }
-        while (audio::getData(mixer, block.data(), block.size() * 2) > 0) {
-        }
+        while (audio::getData(mixer, block.data(), block.size() * 2) > 0) { }
         audio::freeChannel(mixer);
-        for (audio::Handle c : copies) audio::freeChannel(c);
+        for (audio::Handle c : copies)
+            audio::freeChannel(c);
     }
-    state.counters["x_realtime"] = benchmark::Counter(seconds * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"]
+        = benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(decode, wav, "d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16)->Unit(benchmark::kMillisecond);
@@ -162,8 +162,7 @@ MemoryResult memoryChild(int copies, int mixRate, const std::filesystem::path& s
         audio::addSource(mixer, c, false, audio::secondsToBytes(mixer, 1.0 + 3.0 * i));
     }
     std::vector<std::int16_t> block(10000 / 2);
-    while (audio::getData(mixer, block.data(), block.size() * 2) > 0) {
-    }
+    while (audio::getData(mixer, block.data(), block.size() * 2) > 0) { }
     MemoryResult r;
     r.growthKb = kilobytesOf("VmHWM:") - before;
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -174,9 +173,8 @@ MemoryResult memoryRunOnce(int copies, int mixRate) {
     const auto source = makeLongSilence(3 * 3600.0);
     const auto wmPath = makeFile("wm.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "'" + self + "' --memory-child " + std::to_string(copies) + " " +
-                                std::to_string(mixRate) + " '" + source.string() + "' '" +
-                                wmPath.string() + "'";
+    const std::string command = "'" + self + "' --memory-child " + std::to_string(copies) + " "
+        + std::to_string(mixRate) + " '" + source.string() + "' '" + wmPath.string() + "'";
     MemoryResult r;
     if (FILE* child = popen(command.c_str(), "r")) {
         if (std::fscanf(child, "%ld %lf", &r.growthKb, &r.wallSeconds) != 2) r = {};
@@ -189,7 +187,8 @@ MemoryResult memoryRunOnce(int copies, int mixRate) {
 // runs on a busy machine, which a single run would carry into the ratio.
 MemoryResult memoryRun(int copies, int mixRate) {
     std::vector<MemoryResult> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(memoryRunOnce(copies, mixRate));
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(memoryRunOnce(copies, mixRate));
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.growthKb < b.growthKb; });
     return runs[1];
 }
@@ -213,7 +212,7 @@ int main(int argc, char** argv) {
     for (int mixRate : {44100, 48000}) {
         const MemoryResult one = memoryRun(1, mixRate);
         const MemoryResult many = memoryRun(3600, mixRate);
-        for (auto [copies, r] : {std::pair{1, one}, std::pair{3600, many}})
+        for (auto [copies, r] : {std::pair {1, one}, std::pair {3600, many}})
             std::printf("%-8d %-8d %12ld %10.1f %12.0f\n", mixRate, copies, r.growthKb, r.wallSeconds,
                         r.wallSeconds > 0 ? 3 * 3600.0 / r.wallSeconds : 0.0);
         const double ratio = one.growthKb > 0 ? static_cast<double>(many.growthKb) / one.growthKb : 0;

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -27,8 +27,8 @@ const std::vector<std::int16_t>& input() {
             noise = noise * 1664525u + 1013904223u;
             const double t = static_cast<double>(i / channels) / rate;
             const double hz = i % channels ? 660 : 440;
-            s[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * hz * t) +
-                                             static_cast<std::int16_t>(noise >> 16) / 16);
+            s[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * hz * t)
+                                             + static_cast<std::int16_t>(noise >> 16) / 16);
         }
         return s;
     }();
@@ -38,7 +38,7 @@ const std::vector<std::int16_t>& input() {
 // Counts the bytes and drops them, so the disk is not what gets measured.
 class CountingSink final : public audio::Sink {
 public:
-    explicit CountingSink(std::uint64_t& bytes) : bytes_(bytes) {}
+    explicit CountingSink(std::uint64_t& bytes) : bytes_(bytes) { }
     bool write(const void*, std::size_t bytes) override {
         bytes_ += bytes;
         return true;
@@ -51,8 +51,7 @@ private:
 };
 
 // Encodes the input into a counting sink, or into a real file with `toFile`.
-void encode(benchmark::State& state, audio::EncoderFormat format, const char* options,
-            bool toFile = false) {
+void encode(benchmark::State& state, audio::EncoderFormat format, const char* options, bool toFile = false) {
     const auto& samples = input();
     const auto path = std::filesystem::temp_directory_path() / "sonoglyph-bench-encoder.out";
     std::uint64_t bytes = 0;
@@ -60,10 +59,8 @@ void encode(benchmark::State& state, audio::EncoderFormat format, const char* op
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         audio::ErrorCode error = audio::ErrorCode::ok;
-        auto sink = toFile ? audio::detail::openFileSink(path, error)
-                           : std::make_unique<CountingSink>(bytes);
-        auto encoder =
-            audio::detail::createEncoder(format, options, rate, channels, std::move(sink), error);
+        auto sink = toFile ? audio::detail::openFileSink(path, error) : std::make_unique<CountingSink>(bytes);
+        auto encoder = audio::detail::createEncoder(format, options, rate, channels, std::move(sink), error);
         if (!encoder) {
             state.SkipWithError("encoder did not start");
             return;

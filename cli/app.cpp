@@ -12,7 +12,7 @@ namespace cli {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+std::atomic<bool> interrupted {false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to it");
 
 extern "C" void onInterrupt(int) { interrupted.store(true); }
@@ -29,7 +29,7 @@ int run(int argc, const char* const* argv) {
         std::fputs(usage().c_str(), stdout);
         return exitOk;
     }
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

@@ -20,10 +20,14 @@ namespace fs = std::filesystem;
 
 std::string reasonOf(int code) {
     switch (static_cast<audio::ErrorCode>(code)) {
-        case audio::ErrorCode::fileNotFound: return "file not found or not readable";
-        case audio::ErrorCode::notAudio: return "not audio or an unsupported format";
-        case audio::ErrorCode::corrupt: return "damaged or truncated audio";
-        default: return "audio error";
+    case audio::ErrorCode::fileNotFound:
+        return "file not found or not readable";
+    case audio::ErrorCode::notAudio:
+        return "not audio or an unsupported format";
+    case audio::ErrorCode::corrupt:
+        return "damaged or truncated audio";
+    default:
+        return "audio error";
     }
 }
 
@@ -31,14 +35,14 @@ std::string reasonOf(int code) {
 class JobFeedback : public engine::RenderFeedback {
 public:
     JobFeedback(Console& console, int slot, const std::atomic<bool>& interrupt)
-        : console_(console), slot_(slot), interrupt_(interrupt) {}
+        : console_(console), slot_(slot), interrupt_(interrupt) { }
     void attach(engine::Engine& engine) { engine_ = &engine; }
     void startSource() { errorBox_.reset(); }
     std::optional<std::pair<std::string, int>> takeErrorBox() { return std::exchange(errorBox_, std::nullopt); }
 
     void message(const std::string& text) override { console_.error(text); }
     void errorBox(const std::string& text, int errorCode) override { errorBox_.emplace(text, errorCode); }
-    void destination(const std::string&) override {}
+    void destination(const std::string&) override { }
     void fileProgress(int percent) override { console_.fileProgress(slot_, percent); }
     void processEvents() override {
         console_.block();
@@ -62,7 +66,8 @@ struct Job {
 // Removes what a source's unfinished render left: its files, then its folders if empty.
 void removeCreated(const engine::Engine& engine) {
     std::error_code ec;
-    for (const std::string& file : engine.createdfiles()) fs::remove(file, ec);
+    for (const std::string& file : engine.createdfiles())
+        fs::remove(file, ec);
     for (auto dir = engine.createddirs().rbegin(); dir != engine.createddirs().rend(); ++dir)
         if (fs::is_directory(*dir, ec) && fs::is_empty(*dir, ec)) fs::remove(*dir, ec);
 }
@@ -96,7 +101,8 @@ std::optional<int> checkSettings(Options& options, engine::Engine& engine, Conso
 }  // namespace
 
 int runBatch(Options options, Console& console, const std::atomic<bool>& interrupt) {
-    for (const std::string& skipped : options.skipped) console.error("skipped " + skipped);
+    for (const std::string& skipped : options.skipped)
+        console.error("skipped " + skipped);
 
     OptionSettings settings(options);
     JobFeedback planFeedback(console, 0, interrupt);
@@ -126,7 +132,7 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
     const int total = static_cast<int>(options.files.size()) - skippedExisting;
     console.begin(total);
     const auto started = std::chrono::steady_clock::now();
-    std::atomic<std::size_t> nextJob{0};
+    std::atomic<std::size_t> nextJob {0};
     std::mutex resultsMutex;
     std::vector<std::pair<std::size_t, std::string>> finished;  // source index, output
     int failed = 0;
@@ -150,43 +156,45 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
                 console.fileEnded(slot);
                 std::lock_guard lock(resultsMutex);
                 switch (outcome) {
-                    case engine::RenderOutcome::rendered:
-                        finished.emplace_back(source, engine.createdfiles().back());
-                        if (box)
-                            console.error(path + ": the watermark could not be decoded (" + box->first +
-                                          " error code " + std::to_string(box->second) +
-                                          "); rendered without it");
-                        break;
-                    case engine::RenderOutcome::sourceFailed:
-                        ++failed;
-                        console.error("cannot open " + path + ": " + reasonOf(box ? box->second : 0) + " (" +
-                                      (box ? box->first : "") + " error code " +
-                                      std::to_string(box ? box->second : 0) + ")");
-                        break;
-                    case engine::RenderOutcome::outputFailed:
-                        ++failed;
-                        removeCreated(engine);
-                        break;
-                    case engine::RenderOutcome::cancelled:
-                    case engine::RenderOutcome::previewed:
-                        removeCreated(engine);
-                        break;
+                case engine::RenderOutcome::rendered:
+                    finished.emplace_back(source, engine.createdfiles().back());
+                    if (box)
+                        console.error(path + ": the watermark could not be decoded (" + box->first + " error code "
+                                      + std::to_string(box->second) + "); rendered without it");
+                    break;
+                case engine::RenderOutcome::sourceFailed:
+                    ++failed;
+                    console.error("cannot open " + path + ": " + reasonOf(box ? box->second : 0) + " ("
+                                  + (box ? box->first : "") + " error code " + std::to_string(box ? box->second : 0)
+                                  + ")");
+                    break;
+                case engine::RenderOutcome::outputFailed:
+                    ++failed;
+                    removeCreated(engine);
+                    break;
+                case engine::RenderOutcome::cancelled:
+                case engine::RenderOutcome::previewed:
+                    removeCreated(engine);
+                    break;
                 }
             }
         }
     };
     const int workers = std::max(1, std::min<int>(options.jobs, static_cast<int>(jobs.size())));
     std::vector<std::thread> threads;
-    for (int slot = 1; slot < workers; ++slot) threads.emplace_back(worker, slot);
+    for (int slot = 1; slot < workers; ++slot)
+        threads.emplace_back(worker, slot);
     worker(0);
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
 
     std::sort(finished.begin(), finished.end());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (interrupt.load()) {
-        console.error("interrupted: unfinished outputs removed, " + std::to_string(finished.size()) +
-                      " finished output(s) kept");
-        for (const auto& [source, output] : finished) console.error("kept " + output);
+        console.error("interrupted: unfinished outputs removed, " + std::to_string(finished.size())
+                      + " finished output(s) kept");
+        for (const auto& [source, output] : finished)
+            console.error("kept " + output);
         return exitInterrupted;
     }
     char summary[160];

@@ -5,7 +5,7 @@
 
 namespace cli {
 
-Console::Console(std::FILE* out, bool quiet, bool bar) : out_(out), quiet_(quiet), bar_(bar && !quiet) {}
+Console::Console(std::FILE* out, bool quiet, bool bar) : out_(out), quiet_(quiet), bar_(bar && !quiet) { }
 
 void Console::error(const std::string& line) {
     std::lock_guard lock(mutex_);
@@ -77,8 +77,7 @@ void Console::drawLocked() {
     }
     std::string name = current_.substr(current_.find_last_of('/') + 1);
     if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
-    std::fprintf(out_, "\r\033[K%s %d/%d files  %s left  %s", bar.c_str(), ended_, total_, left.c_str(),
-                 name.c_str());
+    std::fprintf(out_, "\r\033[K%s %d/%d files  %s left  %s", bar.c_str(), ended_, total_, left.c_str(), name.c_str());
     std::fflush(out_);
     shown_ = true;
 }

@@ -30,7 +30,7 @@ public:
     // Slot `slot` has ended its file, rendered or not.
     void fileEnded(int slot);
     // Called after every audio block of every render; a place for tests to act.
-    virtual void block() {}
+    virtual void block() { }
 
 private:
     void drawLocked();
@@ -44,8 +44,8 @@ private:
     int ended_ = 0;
     std::vector<int> percent_;  // per slot, -1 when idle
     std::string current_;
-    std::chrono::steady_clock::time_point started_{};
-    std::chrono::steady_clock::time_point drawn_{};
+    std::chrono::steady_clock::time_point started_ {};
+    std::chrono::steady_clock::time_point drawn_ {};
     bool shown_ = false;
 };
 

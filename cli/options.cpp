@@ -105,8 +105,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             if (!text) return arg + " needs a value";
             const auto n = wholeNumber(*text);
             if (!n || *n < low || *n > high)
-                return arg + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                       ", not '" + *text + "'";
+                return arg + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high)
+                    + ", not '" + *text + "'";
             into = *n;
             return {};
         };
@@ -118,16 +118,22 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         std::string error;
         if (arg == "-w" || arg == "--watermark") {
             const auto v = value();
-            if (!v) error = arg + " needs a value";
-            else o.watermark = *v;
+            if (!v)
+                error = arg + " needs a value";
+            else
+                o.watermark = *v;
         } else if (arg == "-o" || arg == "--output-dir") {
             const auto v = value();
-            if (!v) error = arg + " needs a value";
-            else o.outputDir = *v;
+            if (!v)
+                error = arg + " needs a value";
+            else
+                o.outputDir = *v;
         } else if (arg == "-s" || arg == "--suffix") {
             const auto v = value();
-            if (!v) error = arg + " needs a value";
-            else o.suffix = *v;
+            if (!v)
+                error = arg + " needs a value";
+            else
+                o.suffix = *v;
         } else if (arg == "--at") {
             // Negative insertion times become 0, as in the window; no upper bound.
             error = number(INT32_MIN, INT32_MAX, o.at);
@@ -147,24 +153,35 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         } else if (arg == "-f" || arg == "--format") {
             const auto v = value();
             const std::string f = v ? lower(*v) : "";
-            if (f == "wav") o.format = engine::OutputFormat::wav;
-            else if (f == "mp3") o.format = engine::OutputFormat::mp3;
-            else if (f == "ogg") o.format = engine::OutputFormat::ogg;
-            else if (f == "aiff") o.format = engine::OutputFormat::aiff;
-            else error = arg + " takes wav, mp3, ogg or aiff";
+            if (f == "wav")
+                o.format = engine::OutputFormat::wav;
+            else if (f == "mp3")
+                o.format = engine::OutputFormat::mp3;
+            else if (f == "ogg")
+                o.format = engine::OutputFormat::ogg;
+            else if (f == "aiff")
+                o.format = engine::OutputFormat::aiff;
+            else
+                error = arg + " takes wav, mp3, ogg or aiff";
         } else if (arg == "--rate" || arg == "--mp3-bitrate" || arg == "--ogg-quality") {
             const auto v = value();
             std::optional<std::string> item;
             if (v && !v->empty() && v->find(' ') == std::string::npos) {
-                item = arg == "--rate" ? listItem(*v, engine::sampleRateItems)
-                       : arg == "--mp3-bitrate" ? listItem(*v, engine::mp3BitrateItems) : listItem(*v, engine::oggQualityItems);
+                item = arg == "--rate"       ? listItem(*v, engine::sampleRateItems)
+                    : arg == "--mp3-bitrate" ? listItem(*v, engine::mp3BitrateItems)
+                                             : listItem(*v, engine::oggQualityItems);
             }
-            if (!item) error = arg + (arg == "--rate" ? " takes 48000 44100 32000 22050 16000 11025 or 8000"
-                                      : arg == "--mp3-bitrate" ? " takes 320 256 192 160 128 96 80 64 48 or 32"
-                                                               : " takes -1 0 2 3 4 5 6 7 8 9 or 10");
-            else if (arg == "--rate") o.rateText = *item;
-            else if (arg == "--mp3-bitrate") o.mp3Text = *item;
-            else o.oggText = *item;
+            if (!item)
+                error = arg
+                    + (arg == "--rate"              ? " takes 48000 44100 32000 22050 16000 11025 or 8000"
+                           : arg == "--mp3-bitrate" ? " takes 320 256 192 160 128 96 80 64 48 or 32"
+                                                    : " takes -1 0 2 3 4 5 6 7 8 9 or 10");
+            else if (arg == "--rate")
+                o.rateText = *item;
+            else if (arg == "--mp3-bitrate")
+                o.mp3Text = *item;
+            else
+                o.oggText = *item;
         } else if (arg == "--folder-per-file") {
             error = flag(o.folderPerFile);
         } else if (arg == "--once") {
@@ -200,8 +217,10 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         } else {
             // Sources are kept as absolute paths so every output name has a folder.
             const std::string full = fs::absolute(arg, ec).lexically_normal().string();
-            if (!listed.insert(full).second) o.skipped.push_back(arg + ": listed twice");
-            else o.files.push_back(full);
+            if (!listed.insert(full).second)
+                o.skipped.push_back(arg + ": listed twice");
+            else
+                o.files.push_back(full);
         }
     }
     return result;

@@ -26,9 +26,9 @@ struct Options {
     bool randomPan = false;
     engine::OutputFormat format = engine::OutputFormat::wav;
     int channelsIndex = 0;  // 0 stereo, 1 mono
-    std::string rateText{engine::sampleRateItems[engine::defaultSampleRateIndex]};
-    std::string mp3Text{engine::mp3BitrateItems[engine::defaultMp3BitrateIndex]};
-    std::string oggText{engine::oggQualityItems[engine::defaultOggQualityIndex]};
+    std::string rateText {engine::sampleRateItems[engine::defaultSampleRateIndex]};
+    std::string mp3Text {engine::mp3BitrateItems[engine::defaultMp3BitrateIndex]};
+    std::string oggText {engine::oggQualityItems[engine::defaultOggQualityIndex]};
     int jobs = 1;
     bool skipExisting = false;
     bool quiet = false;
@@ -53,7 +53,7 @@ std::string usage();
 // The render settings the engine reads, from parsed options.
 class OptionSettings : public engine::RenderSettings {
 public:
-    explicit OptionSettings(const Options& options) : o_(options) {}
+    explicit OptionSettings(const Options& options) : o_(options) { }
     bool insertWatermark() const override { return !o_.noWatermark; }
     int insertAt() const override { return o_.at < 0 ? 0 : o_.at; }
     bool repeat() const override { return !o_.once; }

@@ -3,8 +3,8 @@
 
 #include "engine/text_helpers.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 
 namespace engine {
 
@@ -23,11 +23,10 @@ int leadingNumber(const std::string& text, int fallback) {
 
 }  // namespace
 
-Engine::Engine(RenderSettings& settings, RenderFeedback& feedback)
-    : Engine(settings, feedback, clockSeed()) {}
+Engine::Engine(RenderSettings& settings, RenderFeedback& feedback) : Engine(settings, feedback, clockSeed()) { }
 
 Engine::Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t seed)
-    : settings_(settings), feedback_(feedback), random_(seed) {}
+    : settings_(settings), feedback_(feedback), random_(seed) { }
 
 Engine::~Engine() {
     destroychannels();

@@ -146,7 +146,7 @@ private:
     std::string mp3options_;
     std::string oggoptions_;
     std::vector<char> renderbuffer_ = std::vector<char>(renderBlockBytes);
-    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> cancelled_ {false};
     std::vector<std::string> createdfiles_;
     std::vector<std::string> createddirs_;
 };

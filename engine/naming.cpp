@@ -22,10 +22,14 @@ std::string fileName(const std::string& path) {
 std::string Engine::outputextension() const {
     if (settings_.merge()) return "wav";
     switch (settings_.outputFormat()) {
-        case OutputFormat::mp3: return "mp3";
-        case OutputFormat::ogg: return "ogg";
-        case OutputFormat::aiff: return "aiff";
-        case OutputFormat::wav: break;
+    case OutputFormat::mp3:
+        return "mp3";
+    case OutputFormat::ogg:
+        return "ogg";
+    case OutputFormat::aiff:
+        return "aiff";
+    case OutputFormat::wav:
+        break;
     }
     return "wav";
 }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A name beside `path` that no other render of this or another process is using.
 std::string temporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> counter {0};
     return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
 }
 
@@ -30,9 +30,12 @@ int progressPercent(double seconds, double sourcelength) {
 
 std::string errorReason(audio::ErrorCode code) {
     switch (code) {
-        case audio::ErrorCode::unwritable: return "the file cannot be created or written";
-        case audio::ErrorCode::badArgument: return "the encoder rejected its settings";
-        default: return "audio error " + std::to_string(static_cast<int>(code));
+    case audio::ErrorCode::unwritable:
+        return "the file cannot be created or written";
+    case audio::ErrorCode::badArgument:
+        return "the encoder rejected its settings";
+    default:
+        return "audio error " + std::to_string(static_cast<int>(code));
     }
 }
 
@@ -41,8 +44,8 @@ std::string errorReason(audio::ErrorCode code) {
 RenderOutcome Engine::makepreview(const std::string& audiofile, bool preview) {
     const bool merge = settings_.merge();
     audio::freeChannel(rendermixer_);
-    rendermixer_ = audio::createMixer(merge ? 44100 : outputrate_, merge ? 2 : outputchannels_,
-                                      audio::MixerMode::decodeOnly);
+    rendermixer_
+        = audio::createMixer(merge ? 44100 : outputrate_, merge ? 2 : outputchannels_, audio::MixerMode::decodeOnly);
     audio::freeChannel(sourcechannel_);
     destroychannels();
 
@@ -68,10 +71,19 @@ RenderOutcome Engine::makepreview(const std::string& audiofile, bool preview) {
     std::string options;
     if (!merge) {
         switch (settings_.outputFormat()) {
-            case OutputFormat::mp3: format = audio::EncoderFormat::mp3; options = deriveMp3Options(); break;
-            case OutputFormat::ogg: format = audio::EncoderFormat::ogg; options = deriveOggOptions(); break;
-            case OutputFormat::aiff: format = audio::EncoderFormat::aiff; break;
-            case OutputFormat::wav: break;
+        case OutputFormat::mp3:
+            format = audio::EncoderFormat::mp3;
+            options = deriveMp3Options();
+            break;
+        case OutputFormat::ogg:
+            format = audio::EncoderFormat::ogg;
+            options = deriveOggOptions();
+            break;
+        case OutputFormat::aiff:
+            format = audio::EncoderFormat::aiff;
+            break;
+        case OutputFormat::wav:
+            break;
         }
     }
     const std::string temporary = temporaryName(path);

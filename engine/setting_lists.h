@@ -8,16 +8,14 @@
 
 namespace engine {
 
-inline constexpr std::array<std::string_view, 2> channelItems{"stereo", "mono"};
-inline constexpr std::array<std::string_view, 7> sampleRateItems{
-    "48000 hz", "44100 hz", "32000 hz", "22050 hz", "16000 hz", "11025 hz", "8000 hz"};
-inline constexpr std::array<std::string_view, 10> mp3BitrateItems{
-    "320 kbps", "256 kbps", "192 kbps", "160 kbps", "128 kbps",
-    "96 kbps",  "80 kbps",  "64 kbps",  "48 kbps",  "32 kbps"};
+inline constexpr std::array<std::string_view, 2> channelItems {"stereo", "mono"};
+inline constexpr std::array<std::string_view, 7> sampleRateItems {"48000 hz", "44100 hz", "32000 hz", "22050 hz",
+                                                                  "16000 hz", "11025 hz", "8000 hz"};
+inline constexpr std::array<std::string_view, 10> mp3BitrateItems {
+    "320 kbps", "256 kbps", "192 kbps", "160 kbps", "128 kbps", "96 kbps", "80 kbps", "64 kbps", "48 kbps", "32 kbps"};
 // Eleven items: there is no quality 1.
-inline constexpr std::array<std::string_view, 11> oggQualityItems{
-    "-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6",
-    "7", "8", "9", "10 (very high quality)"};
+inline constexpr std::array<std::string_view, 11> oggQualityItems {
+    "-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6", "7", "8", "9", "10 (very high quality)"};
 
 // The items selected at first start.
 inline constexpr int defaultChannelIndex = 0;     // "stereo"

@@ -13,7 +13,7 @@ namespace {
 
 // -9.9 held as a single, then 2.5 added in turn in single precision.
 std::array<float, 9> randomPanTable() {
-    std::array<float, 9> table{};
+    std::array<float, 9> table {};
     float value = -9.9f;
     for (float& entry : table) {
         entry = value;
@@ -58,9 +58,7 @@ bool Engine::readwatermarkfile(const std::string& fajl) {
     return true;
 }
 
-bool Engine::loadwatermarkfile(const std::string& fajl) {
-    return checkwatermarkfile(fajl) && readwatermarkfile(fajl);
-}
+bool Engine::loadwatermarkfile(const std::string& fajl) { return checkwatermarkfile(fajl) && readwatermarkfile(fajl); }
 
 void Engine::addwatermarks(ScheduleTarget target) {
     if (!settings_.insertWatermark()) return;
@@ -96,7 +94,8 @@ void Engine::addwatermarks(ScheduleTarget target) {
 }
 
 void Engine::setwatermarkvolume(double vol) {
-    for (const audio::Handle copy : watermarkchannels_) audio::setVolume(copy, static_cast<float>(vol / 100));
+    for (const audio::Handle copy : watermarkchannels_)
+        audio::setVolume(copy, static_cast<float>(vol / 100));
 }
 
 void Engine::setwatermarkpan(double pan) {
@@ -114,7 +113,8 @@ void Engine::setwatermarkpan(double pan) {
 }
 
 void Engine::destroychannels() {
-    for (const audio::Handle copy : watermarkchannels_) audio::freeChannel(copy);
+    for (const audio::Handle copy : watermarkchannels_)
+        audio::freeChannel(copy);
     watermarkchannels_.clear();
     watermarkoffsets_.clear();
     watermarkpans_.clear();

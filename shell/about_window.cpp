@@ -16,8 +16,7 @@
 namespace shell {
 
 namespace {
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* label = named(new QLabel(text, parent), name);
     label->adjustSize();
     label->move(x, y);
@@ -25,8 +24,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
 }
 }  // namespace
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool)
-{
+TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("About"));
     setFont(windowFont());
@@ -73,13 +71,9 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool)
 
 TForm5::~TForm5() = default;
 
-QString TForm5::productAddress()
-{
-    return QStringLiteral("https://sonoglyph.example/");
-}
+QString TForm5::productAddress() { return QStringLiteral("https://sonoglyph.example/"); }
 
-void TForm5::showCentredOver(QWidget* owner)
-{
+void TForm5::showCentredOver(QWidget* owner) {
     if (owner) {
         QRect placed(QPoint(), size());
         placed.moveCenter(owner->frameGeometry().center());
@@ -88,51 +82,39 @@ void TForm5::showCentredOver(QWidget* owner)
     exec();
 }
 
-void TForm5::Label4Click()
-{
+void TForm5::Label4Click() {
     // The browser's own failure to start is not ours to report.
     QDesktopServices::openUrl(QUrl(productAddress()));
 }
 
-void TForm5::Label4MouseEnter()
-{
+void TForm5::Label4MouseEnter() {
     QFont font = Label4->font();
     font.setUnderline(true);
     Label4->setFont(font);
 }
 
-void TForm5::Label4MouseLeave()
-{
+void TForm5::Label4MouseLeave() {
     QFont font = Label4->font();
     font.setUnderline(false);
     Label4->setFont(font);
 }
 
-void TForm5::Button7Click()
-{
-    accept();
-}
+void TForm5::Button7Click() { accept(); }
 
-bool TForm5::FormKeyPress(QKeyEvent* event)
-{
+bool TForm5::FormKeyPress(QKeyEvent* event) {
     // Any key that types a character (Enter, Escape and Space included) means "OK".
-    if (event->text().isEmpty())
-        return false;
+    if (event->text().isEmpty()) return false;
     Button7->click();
     return true;
 }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm5::keyPressEvent(QKeyEvent* event)
-{
-    if (!FormKeyPress(event))
-        QDialog::keyPressEvent(event);
+void TForm5::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyPress(event)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace shell

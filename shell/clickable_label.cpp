@@ -5,38 +5,31 @@
 
 namespace shell {
 
-ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { }
 
 ClickableLabel::~ClickableLabel() = default;
 
-void ClickableLabel::mousePressEvent(QMouseEvent* event)
-{
+void ClickableLabel::mousePressEvent(QMouseEvent* event) {
     emit pressed(qRound(event->position().x()), event->button());
     QLabel::mousePressEvent(event);
 }
 
-void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
     QLabel::mouseReleaseEvent(event);
 }
 
-void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
     QLabel::mouseDoubleClickEvent(event);
 }
 
-void ClickableLabel::enterEvent(QEnterEvent* event)
-{
+void ClickableLabel::enterEvent(QEnterEvent* event) {
     emit entered();
     QLabel::enterEvent(event);
 }
 
-void ClickableLabel::leaveEvent(QEvent* event)
-{
+void ClickableLabel::leaveEvent(QEvent* event) {
     emit left();
     QLabel::leaveEvent(event);
 }

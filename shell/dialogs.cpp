@@ -10,48 +10,35 @@ namespace shell {
 Dialogs::~Dialogs() = default;
 
 namespace {
-QString title()
-{
-    return QApplication::applicationDisplayName();
-}
+QString title() { return QApplication::applicationDisplayName(); }
 }  // namespace
 
-void QtDialogs::message(QWidget* parent, const QString& text)
-{
+void QtDialogs::message(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, title(), text, QMessageBox::Ok);
 }
 
-void QtDialogs::error(QWidget* parent, const QString& text)
-{
+void QtDialogs::error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, title(), text, QMessageBox::Ok);
 }
 
-Dialogs::Answer QtDialogs::question(QWidget* parent, const QString& text)
-{
+Dialogs::Answer QtDialogs::question(QWidget* parent, const QString& text) {
     const auto button = QMessageBox::question(parent, title(), text, QMessageBox::Yes | QMessageBox::No);
     return button == QMessageBox::Yes ? Answer::yes : Answer::no;
 }
 
-QStringList QtDialogs::openFiles(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& filter)
-{
+QStringList QtDialogs::openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileNames(parent, title, folder, filter);
 }
 
-QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
-                            const QString& filter)
-{
+QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
-QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
-                            const QString& filter)
-{
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 
-QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start)
-{
+QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 

@@ -22,14 +22,12 @@ public:
     // A yes/no question; no when the box is closed without an answer.
     virtual Answer question(QWidget* parent, const QString& text) = 0;
     // Files chosen in an open dialog; empty when the user cancels.
-    virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& folder,
-                                  const QString& filter) = 0;
+    virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+        = 0;
     // One file chosen in an open dialog; empty when the user cancels.
-    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
-                             const QString& filter) = 0;
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
     // The path chosen in a save dialog; empty when the user cancels.
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder,
-                             const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
     // A folder chosen in a folder picker; empty when the user cancels.
     virtual QString folder(QWidget* parent, const QString& title, const QString& start) = 0;
 };
@@ -40,12 +38,9 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     Answer question(QWidget* parent, const QString& text) override;
-    QStringList openFiles(QWidget* parent, const QString& title, const QString& folder,
-                          const QString& filter) override;
-    QString openFile(QWidget* parent, const QString& title, const QString& folder,
-                     const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
-                     const QString& filter) override;
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
 };
 

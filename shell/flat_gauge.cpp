@@ -8,30 +8,23 @@
 
 namespace shell {
 
-FlatGauge::FlatGauge(QWidget* parent) : QWidget(parent)
-{
+FlatGauge::FlatGauge(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::PointingHandCursor);
 }
 
 FlatGauge::~FlatGauge() = default;
 
-void FlatGauge::setValue(int value)
-{
+void FlatGauge::setValue(int value) {
     value = std::clamp(value, 0, 100);
-    if (value == value_)
-        return;
+    if (value == value_) return;
     value_ = value;
     update();
 }
 
-QSize FlatGauge::sizeHint() const
-{
-    return {200, 25};
-}
+QSize FlatGauge::sizeHint() const { return {200, 25}; }
 
-void FlatGauge::paintEvent(QPaintEvent*)
-{
+void FlatGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     painter.fillRect(rect(), Qt::black);
@@ -41,8 +34,7 @@ void FlatGauge::paintEvent(QPaintEvent*)
     painter.fillRect(filled, bar_);
 }
 
-void FlatGauge::mousePressEvent(QMouseEvent* event)
-{
+void FlatGauge::mousePressEvent(QMouseEvent* event) {
     emit pressed(qRound(event->position().x()), event->button());
     event->accept();
 }

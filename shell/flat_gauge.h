@@ -29,8 +29,8 @@ protected:
 
 private:
     int value_ = 0;
-    QColor bar_{31, 63, 95};
-    QColor background_{51, 102, 153};
+    QColor bar_ {31, 63, 95};
+    QColor background_ {51, 102, 153};
 };
 
 }  // namespace shell

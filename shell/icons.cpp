@@ -20,8 +20,7 @@ const QColor navy(24, 36, 48);
 
 using Drawing = std::function<void(QPainter&)>;
 
-QPixmap draw(int size, const Drawing& drawing)
-{
+QPixmap draw(int size, const Drawing& drawing) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -31,42 +30,36 @@ QPixmap draw(int size, const Drawing& drawing)
     return pixmap;
 }
 
-QPen pen(const QColor& colour, qreal width = 1.0)
-{
+QPen pen(const QColor& colour, qreal width = 1.0) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void box(QPainter& p)
-{
+void box(QPainter& p) {
     p.setPen(pen(light));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 1.5, 1.5);
 }
 
-void check(QPainter& p)
-{
+void check(QPainter& p) {
     box(p);
     p.setPen(pen(green, 2.0));
     p.drawPolyline(QPolygonF({{4.8, 8.2}, {7.0, 10.4}, {11.4, 5.4}}));
 }
 
-void uncheck(QPainter& p)
-{
+void uncheck(QPainter& p) {
     box(p);
     p.setPen(pen(grey, 2.0));
     p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
 }
 
-void invert(QPainter& p)
-{
+void invert(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(cyan);
     p.drawPolygon(QPolygonF({{2.5, 2.5}, {13.5, 2.5}, {2.5, 13.5}}));
     box(p);
 }
 
-void add(QPainter& p)
-{
+void add(QPainter& p) {
     p.setPen(pen(light));
     p.setBrush(QColor(56, 198, 218, 90));
     QPainterPath folder;
@@ -86,8 +79,7 @@ void add(QPainter& p)
     p.drawLine(QPointF(10, 12), QPointF(14, 12));
 }
 
-void cancel(QPainter& p)
-{
+void cancel(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(red);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -96,8 +88,7 @@ void cancel(QPainter& p)
     p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
 }
 
-void save(QPainter& p)
-{
+void save(QPainter& p) {
     p.setPen(pen(light));
     p.setBrush(QColor(56, 198, 218, 90));
     p.drawPolygon(QPolygonF({{2.5, 2.5}, {11.5, 2.5}, {13.5, 4.5}, {13.5, 13.5}, {2.5, 13.5}}));
@@ -107,8 +98,7 @@ void save(QPainter& p)
     p.drawRect(QRectF(4.5, 8.5, 7, 5));
 }
 
-void render(QPainter& p)
-{
+void render(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(red);
     p.drawEllipse(QRectF(1, 1, 14, 14));
@@ -116,8 +106,7 @@ void render(QPainter& p)
     p.drawPolygon(QPolygonF({{6.2, 4.5}, {11.6, 8}, {6.2, 11.5}}));
 }
 
-void clear(QPainter& p)
-{
+void clear(QPainter& p) {
     p.setPen(pen(light));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(2.5, 4.5), QPointF(13.5, 4.5));
@@ -130,8 +119,7 @@ void clear(QPainter& p)
     p.drawLine(QPointF(9.5, 7), QPointF(9.5, 11.5));
 }
 
-void preset(QPainter& p)
-{
+void preset(QPainter& p) {
     p.setPen(pen(light));
     for (const qreal y : {3.5, 8.5, 13.5})
         p.drawLine(QPointF(1.5, y), QPointF(14.5, y));
@@ -142,31 +130,37 @@ void preset(QPainter& p)
     p.drawEllipse(QPointF(7, 13.5), 2, 2);
 }
 
-Drawing drawingFor(ImageIndex index)
-{
+Drawing drawingFor(ImageIndex index) {
     switch (index) {
-    case ImageIndex::check: return check;
-    case ImageIndex::add: return add;
-    case ImageIndex::cancel: return cancel;
-    case ImageIndex::save: return save;
-    case ImageIndex::render: return render;
-    case ImageIndex::invert: return invert;
-    case ImageIndex::clear: return clear;
-    case ImageIndex::uncheck: return uncheck;
-    case ImageIndex::preset: return preset;
+    case ImageIndex::check:
+        return check;
+    case ImageIndex::add:
+        return add;
+    case ImageIndex::cancel:
+        return cancel;
+    case ImageIndex::save:
+        return save;
+    case ImageIndex::render:
+        return render;
+    case ImageIndex::invert:
+        return invert;
+    case ImageIndex::clear:
+        return clear;
+    case ImageIndex::uncheck:
+        return uncheck;
+    case ImageIndex::preset:
+        return preset;
     }
     return check;
 }
 
-void program(QPainter& p)
-{
+void program(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(navy);
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3.5, 3.5);
     p.setPen(pen(cyan, 1.1));
     // A waveform whose middle peak is a stamped mark: the watermark laid over sound.
-    p.drawPolyline(QPolygonF({{2, 8}, {3.5, 6}, {5, 10}, {6.5, 8}, {8, 3}, {9.5, 13}, {11, 8},
-                              {12.5, 6.5}, {14, 8}}));
+    p.drawPolyline(QPolygonF({{2, 8}, {3.5, 6}, {5, 10}, {6.5, 8}, {8, 3}, {9.5, 13}, {11, 8}, {12.5, 6.5}, {14, 8}}));
     p.setPen(Qt::NoPen);
     p.setBrush(red);
     p.drawEllipse(QPointF(8, 3), 1.4, 1.4);
@@ -174,16 +168,14 @@ void program(QPainter& p)
 
 }  // namespace
 
-QIcon imageListIcon(ImageIndex index)
-{
+QIcon imageListIcon(ImageIndex index) {
     QIcon icon;
     for (const int size : {16, 32})
         icon.addPixmap(draw(size, drawingFor(index)));
     return icon;
 }
 
-QPixmap playPicture(int size)
-{
+QPixmap playPicture(int size) {
     return draw(size, [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(cyan);
@@ -191,8 +183,7 @@ QPixmap playPicture(int size)
     });
 }
 
-QPixmap stopPicture(int size)
-{
+QPixmap stopPicture(int size) {
     return draw(size, [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(red);
@@ -200,13 +191,9 @@ QPixmap stopPicture(int size)
     });
 }
 
-QPixmap programPicture(int size)
-{
-    return draw(size, program);
-}
+QPixmap programPicture(int size) { return draw(size, program); }
 
-QIcon programIcon()
-{
+QIcon programIcon() {
     QIcon icon;
     for (const int size : {16, 32, 64})
         icon.addPixmap(programPicture(size));

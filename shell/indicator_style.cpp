@@ -12,14 +12,14 @@ namespace shell {
 
 namespace {
 
-const QColor ring(122, 143, 158);       // unchecked outline: clearly visible on the dark base
-const QColor accent(56, 198, 218);      // hover, focus and checked outline
-const QColor fill(31, 166, 187);        // checked box
-const QColor dot(79, 211, 231);         // checked radio
-const QColor tick(11, 20, 25);          // the tick on the cyan box
-const QColor well(28, 36, 44);          // unchecked inside
+const QColor ring(122, 143, 158);   // unchecked outline: clearly visible on the dark base
+const QColor accent(56, 198, 218);  // hover, focus and checked outline
+const QColor fill(31, 166, 187);    // checked box
+const QColor dot(79, 211, 231);     // checked radio
+const QColor tick(11, 20, 25);      // the tick on the cyan box
+const QColor well(28, 36, 44);      // unchecked inside
 const QColor pressedWell(37, 48, 57);
-const QColor mutedRing(74, 90, 104);    // disabled
+const QColor mutedRing(74, 90, 104);  // disabled
 const QColor mutedWell(34, 42, 49);
 const QColor mutedMark(108, 123, 135);
 
@@ -29,19 +29,16 @@ struct Look {
     QColor mark;
 };
 
-Look lookFor(const QStyleOption& option)
-{
+Look lookFor(const QStyleOption& option) {
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool marked = option.state & (QStyle::State_On | QStyle::State_NoChange);
-    if (!enabled)
-        return {mutedRing, mutedWell, mutedMark};
+    if (!enabled) return {mutedRing, mutedWell, mutedMark};
     const bool lit = option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus);
     const QColor inside = option.state & QStyle::State_Sunken ? pressedWell : well;
     return {lit || marked ? accent : ring, inside, dot};
 }
 
-void drawCheckBox(const QStyleOption& option, QPainter& painter)
-{
+void drawCheckBox(const QStyleOption& option, QPainter& painter) {
     const Look look = lookFor(option);
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool on = option.state & QStyle::State_On;
@@ -51,8 +48,7 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter)
     painter.setPen(QPen(look.outline, 1.0));
     painter.setBrush((on || partly) && enabled ? fill : look.inside);
     painter.drawRoundedRect(box, 2.0, 2.0);
-    if (!on && !partly)
-        return;
+    if (!on && !partly) return;
     const QColor mark = enabled ? tick : look.mark;
     const qreal w = box.width();
     const qreal h = box.height();
@@ -68,15 +64,13 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter)
                                     {box.left() + w * 0.77, box.top() + h * 0.30}}));
 }
 
-void drawRadio(const QStyleOption& option, QPainter& painter)
-{
+void drawRadio(const QStyleOption& option, QPainter& painter) {
     const Look look = lookFor(option);
     const QRectF circle = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(look.outline, 1.0));
     painter.setBrush(look.inside);
     painter.drawEllipse(circle);
-    if (!(option.state & QStyle::State_On))
-        return;
+    if (!(option.state & QStyle::State_On)) return;
     const qreal inset = circle.width() * 0.27;
     painter.setPen(Qt::NoPen);
     painter.setBrush(look.mark);
@@ -85,10 +79,8 @@ void drawRadio(const QStyleOption& option, QPainter& painter)
 
 // A clear outline around the text of the control that has the keyboard. Buttons
 // show focus on their own border instead.
-void drawFocusRect(const QStyleOption& option, QPainter& painter, const QWidget* widget)
-{
-    if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget))
-        return;
+void drawFocusRect(const QStyleOption& option, QPainter& painter, const QWidget* widget) {
+    if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget)) return;
     QColor outline = accent;
     outline.setAlpha(200);
     painter.setPen(QPen(outline, 1.0));
@@ -99,18 +91,14 @@ void drawFocusRect(const QStyleOption& option, QPainter& painter, const QWidget*
 }  // namespace
 
 IndicatorStyle::IndicatorStyle(QStyle* base)
-    : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion")))
-{
-}
+    : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion"))) { }
 
 IndicatorStyle::~IndicatorStyle() = default;
 
 void IndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const
-{
+                                   const QWidget* widget) const {
     if (!option || !painter
-        || (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton
-            && element != PE_FrameFocusRect)) {
+        || (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton && element != PE_FrameFocusRect)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }

@@ -34,8 +34,7 @@ namespace shell {
 
 TForm1::TForm1(ShellServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      services_(std::move(services))
-{
+      services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sonoglyph"));
     setWindowIcon(programIcon());
@@ -61,8 +60,7 @@ TForm1::TForm1(ShellServices services, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     // 1. The preset menu comes from the presets folder (presets are filled in later).
     // 2. The file list starts with the keyboard focus.
     ListView1->setFocus();
@@ -103,73 +101,49 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::FormClose()
-{
+void TForm1::FormClose() {
     // 1. Settings are written by the property store, once it exists.
     // 2. The audio library goes last.
     services_.audio.stop();
     audioStarted_ = false;
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     // A failed start never runs the shut-down: nothing may be written then.
-    if (!startFailed_ && audioStarted_)
-        FormClose();
+    if (!startFailed_ && audioStarted_) FormClose();
     event->accept();
 }
 
-void TForm1::errorbox(const QString& message)
-{
-    errorBox(message.toStdString(), static_cast<int>(audio::lastError()));
-}
+void TForm1::errorbox(const QString& message) { errorBox(message.toStdString(), static_cast<int>(audio::lastError())); }
 
-void TForm1::message(const std::string& text)
-{
-    services_.dialogs.message(this, QString::fromStdString(text));
-}
+void TForm1::message(const std::string& text) { services_.dialogs.message(this, QString::fromStdString(text)); }
 
-void TForm1::errorBox(const std::string& text, int errorCode)
-{
+void TForm1::errorBox(const std::string& text, int errorCode) {
     services_.dialogs.error(this, QString::fromStdString(engine::errorBoxText(text, errorCode)));
 }
 
-void TForm1::destination(const std::string& path)
-{
-    if (form3_)
-        form3_->Label5->setText(QString::fromStdString(path));
+void TForm1::destination(const std::string& path) {
+    if (form3_) form3_->Label5->setText(QString::fromStdString(path));
 }
 
-void TForm1::fileProgress(int percent)
-{
-    if (form3_)
-        form3_->ProgressBar1->setValue(std::clamp(percent, 0, 100));
+void TForm1::fileProgress(int percent) {
+    if (form3_) form3_->ProgressBar1->setValue(std::clamp(percent, 0, 100));
 }
 
-void TForm1::processEvents()
-{
-    QCoreApplication::processEvents();
+void TForm1::processEvents() { QCoreApplication::processEvents(); }
+
+void TForm1::Label1Click() {
+    if (form5_) form5_->showCentredOver(this);
 }
 
-void TForm1::Label1Click()
-{
-    if (form5_)
-        form5_->showCentredOver(this);
-}
+void TForm1::Image4Click() { Label1Click(); }
 
-void TForm1::Image4Click()
-{
-    Label1Click();
-}
-
-void TForm1::setTabOrder()
-{
+void TForm1::setTabOrder() {
     // Reading order: the paths, the placement row by row, the level, the presets, the
     // quality group, then the command bar and the list.
-    QList<QWidget*> order{ComboBox4, Button8,   ComboBox5, Button9,   CheckBox2, CheckBox5, CheckBox7,
-                          SpinEdit1, CheckBox8, SpinEdit2, CheckBox1, SpinEdit3, Button10,  Button11,
-                          CheckBox3, Edit3,     TrackBar1, TrackBar2, CheckBox4, ComboBox1, ComboBox2,
-                          ComboBox6, ComboBox3};
+    QList<QWidget*> order {ComboBox4, Button8,   ComboBox5, Button9,   CheckBox2, CheckBox5, CheckBox7, SpinEdit1,
+                           CheckBox8, SpinEdit2, CheckBox1, SpinEdit3, Button10,  Button11,  CheckBox3, Edit3,
+                           TrackBar1, TrackBar2, CheckBox4, ComboBox1, ComboBox2, ComboBox6, ComboBox3};
     for (int i = 0; i < RadioGroup1->count(); ++i)
         order << RadioGroup1->button(i);
     order << Button6 << Button5 << Button12 << Button2 << Button7 << Button13 << Button14 << Button4 << ListView1;

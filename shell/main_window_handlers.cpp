@@ -19,14 +19,10 @@
 namespace shell {
 
 namespace {
-std::string text(const QString& value)
-{
-    return value.toStdString();
-}
+std::string text(const QString& value) { return value.toStdString(); }
 }  // namespace
 
-void TForm1::connectSettingsHandlers()
-{
+void TForm1::connectSettingsHandlers() {
     // Check boxes, sliders and number boxes run their handler whether the user or code
     // changes them; the pick lists only on a user's choice (activated).
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
@@ -41,63 +37,37 @@ void TForm1::connectSettingsHandlers()
     connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
     connect(Label1, &ClickableLabel::clicked, this, &TForm1::Label1Click);
     connect(Image4, &ClickableLabel::clicked, this, &TForm1::Image4Click);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        engine_->addwatermarks(static_cast<engine::ScheduleTarget>(Button1->property("Tag").toInt()));
-    });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { engine_->addwatermarks(static_cast<engine::ScheduleTarget>(Button1->property("Tag").toInt())); });
 }
 
-void TForm1::SpinEdit1Change()
-{
-    if (SpinEdit1->value() < 0)
-        SpinEdit1->setValue(0);
+void TForm1::SpinEdit1Change() {
+    if (SpinEdit1->value() < 0) SpinEdit1->setValue(0);
 }
 
-void TForm1::TrackBar1Change()
-{
+void TForm1::TrackBar1Change() {
     Label10->setText(volumeLabelText(TrackBar1->value()));
     engine_->setwatermarkvolume(TrackBar1->value());
 }
 
-void TForm1::TrackBar2Change()
-{
+void TForm1::TrackBar2Change() {
     engine_->setwatermarkpan(TrackBar2->value());
     Label13->setText(panLabelText(TrackBar2->value()));
 }
 
-void TForm1::CheckBox4Click()
-{
-    TrackBar2Change();
-}
+void TForm1::CheckBox4Click() { TrackBar2Change(); }
 
-void TForm1::Label10DblClick()
-{
-    TrackBar1->setValue(100);
-}
+void TForm1::Label10DblClick() { TrackBar1->setValue(100); }
 
-void TForm1::Label13DblClick()
-{
-    TrackBar2->setValue(0);
-}
+void TForm1::Label13DblClick() { TrackBar2->setValue(0); }
 
-void TForm1::ComboBox1Change()
-{
-    engine_->deriveOutputChannels();
-}
+void TForm1::ComboBox1Change() { engine_->deriveOutputChannels(); }
 
-void TForm1::ComboBox2Change()
-{
-    engine_->deriveOutputRate();
-}
+void TForm1::ComboBox2Change() { engine_->deriveOutputRate(); }
 
-void TForm1::CheckBox1Click()
-{
-    CheckBox5->setEnabled(!CheckBox1->isChecked() && !CheckBox2->isChecked());
-}
+void TForm1::CheckBox1Click() { CheckBox5->setEnabled(!CheckBox1->isChecked() && !CheckBox2->isChecked()); }
 
-void TForm1::CheckBox2Click()
-{
-    CheckBox1Click();
-}
+void TForm1::CheckBox2Click() { CheckBox1Click(); }
 
 bool TForm1::insertWatermark() const { return CheckBox7->isChecked(); }
 int TForm1::insertAt() const { return std::max(0, SpinEdit1->value()); }
@@ -109,8 +79,7 @@ int TForm1::pan() const { return TrackBar2->value(); }
 bool TForm1::randomPan() const { return CheckBox4->isChecked(); }
 std::string TForm1::watermarkFile() const { return text(ComboBox4->currentText()); }
 
-engine::OutputFormat TForm1::outputFormat() const
-{
+engine::OutputFormat TForm1::outputFormat() const {
     const int index = RadioGroup1->itemIndex();
     return index >= 0 && index <= 3 ? static_cast<engine::OutputFormat>(index) : engine::OutputFormat::wav;
 }

@@ -27,8 +27,7 @@ namespace {
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         painter->setPen(QColor(47, 59, 70));
@@ -38,9 +37,7 @@ public:
     }
 };
 
-QPushButton* commandButton(QWidget* bar, const char* name, const QString& caption, ImageIndex icon, int x,
-                           int width)
-{
+QPushButton* commandButton(QWidget* bar, const char* name, const QString& caption, ImageIndex icon, int x, int width) {
     auto* button = named(new QPushButton(imageListIcon(icon), caption, bar), name);
     button->setGeometry(x, 8, width, 32);
     return button;
@@ -48,8 +45,7 @@ QPushButton* commandButton(QWidget* bar, const char* name, const QString& captio
 
 }  // namespace
 
-void TForm1::buildCommandBar()
-{
+void TForm1::buildCommandBar() {
     GroupBox3 = named(new QGroupBox(this), "GroupBox3");
     GroupBox3->setGeometry(0, 260, 960, 49);
     // Separators first, so the buttons they touch are drawn over them.
@@ -65,8 +61,7 @@ void TForm1::buildCommandBar()
     Button2 = commandButton(GroupBox3, "Button2", QStringLiteral("Uncheck all"), ImageIndex::uncheck, 268, 83);
     Button7 = commandButton(GroupBox3, "Button7", QStringLiteral("Invert checked"), ImageIndex::invert, 356, 104);
     Button13 = commandButton(GroupBox3, "Button13", QStringLiteral("Check selected"), ImageIndex::check, 485, 101);
-    Button14 = commandButton(GroupBox3, "Button14", QStringLiteral("Uncheck selected"), ImageIndex::uncheck, 594,
-                             110);
+    Button14 = commandButton(GroupBox3, "Button14", QStringLiteral("Uncheck selected"), ImageIndex::uncheck, 594, 110);
 
     Image4 = named(new ClickableLabel(QString(), GroupBox3), "Image4");
     Image4->setPixmap(programPicture(32));
@@ -82,8 +77,7 @@ void TForm1::buildCommandBar()
     Button4->setFont(bold);
 }
 
-void TForm1::buildPreviewBar()
-{
+void TForm1::buildPreviewBar() {
     Panel2 = named(new QFrame(this), "Panel2");
     Panel2->setGeometry(0, 309, 960, 27);
 
@@ -108,13 +102,12 @@ void TForm1::buildPreviewBar()
     Label9->setAccessibleName(QStringLiteral("Preview position"));
 }
 
-void TForm1::buildFileList()
-{
+void TForm1::buildFileList() {
     ListView1 = named(new QTreeWidget(this), "ListView1");
     ListView1->setGeometry(0, 336, 960, 326);
     ListView1->setColumnCount(4);
-    ListView1->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Length"), QStringLiteral("Path"),
-                                QStringLiteral("Created")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("File"), QStringLiteral("Length"), QStringLiteral("Path"), QStringLiteral("Created")});
     ListView1->setColumnWidth(0, 200);
     ListView1->setColumnWidth(2, 500);
     ListView1->setColumnWidth(3, 150);
@@ -151,7 +144,7 @@ void TForm1::buildFileList()
     Image2 = named(new QLabel(this), "Image2");
     Image2->setPixmap(stopPicture(20));
     Label2 = named(new ClickableLabel(QString(), this), "Label2");
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Button1, Button3, Image1, Image2, Label2})
+    for (QWidget* hidden : std::initializer_list<QWidget*> {Button1, Button3, Image1, Image2, Label2})
         hidden->hide();
     Image3->setPixmap(Image1->pixmap());
 

@@ -30,14 +30,12 @@ namespace shell {
 namespace {
 
 // Places a widget at x, y with its natural size (captions size themselves).
-void placeAt(QWidget* widget, int x, int y)
-{
+void placeAt(QWidget* widget, int x, int y) {
     widget->adjustSize();
     widget->move(x, y);
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int x, int y, bool checked)
-{
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int x, int y, bool checked) {
     auto* box = named(new QCheckBox(caption, parent), name);
     box->setChecked(checked);
     placeAt(box, x, y);
@@ -45,8 +43,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, i
 }
 
 QSpinBox* spinEdit(QWidget* parent, const char* name, int min, int max, int value, int x, int y,
-                   const QString& accessibleName)
-{
+                   const QString& accessibleName) {
     auto* spin = named(new QSpinBox(parent), name);
     spin->setRange(min, max);
     spin->setValue(value);
@@ -56,9 +53,8 @@ QSpinBox* spinEdit(QWidget* parent, const char* name, int min, int max, int valu
 }
 
 template <std::size_t N>
-QComboBox* pickList(QWidget* parent, const char* name, const std::array<std::string_view, N>& items, int index,
-                    int x, int y, QLabel* label)
-{
+QComboBox* pickList(QWidget* parent, const char* name, const std::array<std::string_view, N>& items, int index, int x,
+                    int y, QLabel* label) {
     auto* box = named(new QComboBox(parent), name);
     for (const std::string_view item : items)
         box->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
@@ -71,8 +67,7 @@ QComboBox* pickList(QWidget* parent, const char* name, const std::array<std::str
 
 // An editable path box across the settings area; `label` names it for screen readers
 // and, being clickable, shows a pointing hand.
-QComboBox* pathBox(QWidget* parent, const char* name, int y, ClickableLabel* label)
-{
+QComboBox* pathBox(QWidget* parent, const char* name, int y, ClickableLabel* label) {
     auto* box = named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setGeometry(99, y, 523, 21);
@@ -82,16 +77,14 @@ QComboBox* pathBox(QWidget* parent, const char* name, int y, ClickableLabel* lab
     return box;
 }
 
-QLabel* plainLabel(QWidget* parent, const char* name, const QString& caption, int x, int y)
-{
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& caption, int x, int y) {
     auto* label = named(new QLabel(caption, parent), name);
     placeAt(label, x, y);
     return label;
 }
 
 QSlider* slider(QWidget* parent, const char* name, int min, int max, int value, int x, int y,
-                const QString& accessibleName)
-{
+                const QString& accessibleName) {
     auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(min, max);
     bar->setSingleStep(1);
@@ -105,8 +98,7 @@ QSlider* slider(QWidget* parent, const char* name, int min, int max, int value, 
 
 }  // namespace
 
-void TForm1::buildSettingsArea()
-{
+void TForm1::buildSettingsArea() {
     GroupBox2 = named(new QGroupBox(this), "GroupBox2");
     GroupBox2->setGeometry(0, 0, 960, 260);
     QWidget* area = GroupBox2;
@@ -123,23 +115,23 @@ void TForm1::buildSettingsArea()
     Button9 = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Browse"), area), "Button9");
     Button9->setGeometry(631, 47, 75, 25);
 
-    CheckBox2 = checkBox(area, "CheckBox2", QStringLiteral("Output files to the same directory as original files"),
-                         12, 75, true);
+    CheckBox2 = checkBox(area, "CheckBox2", QStringLiteral("Output files to the same directory as original files"), 12,
+                         75, true);
     CheckBox5 = checkBox(area, "CheckBox5", QStringLiteral("Create separate folder for each file"), 430, 75, false);
     CheckBox5->setEnabled(false);
 
     CheckBox7 = checkBox(area, "CheckBox7", QStringLiteral("Insert watermark at (sec)"), 12, 102, true);
     // No bounds of its own: the change handler raises negatives to 0.
-    SpinEdit1 = spinEdit(area, "SpinEdit1", -std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1,
-                         12, 125, CheckBox7->text());
+    SpinEdit1 = spinEdit(area, "SpinEdit1", -std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1, 12,
+                         125, CheckBox7->text());
     CheckBox8 = checkBox(area, "CheckBox8", QStringLiteral("Repeat after (sec)"), 167, 102, true);
     SpinEdit2 = spinEdit(area, "SpinEdit2", 1, 3600, 3, 167, 125, CheckBox8->text());
     CheckBox1 = checkBox(area, "CheckBox1", QStringLiteral("Merge and separate tracks (sec)"), 288, 102, false);
     SpinEdit3 = spinEdit(area, "SpinEdit3", 0, 20, 1, 288, 125, CheckBox1->text());
 
-    CheckBox3 = checkBox(area, "CheckBox3",
-                         QStringLiteral("Keep original  length (prevent file ending with watermark tail)"), 12, 156,
-                         false);
+    CheckBox3
+        = checkBox(area, "CheckBox3", QStringLiteral("Keep original  length (prevent file ending with watermark tail)"),
+                   12, 156, false);
 
     Label16 = plainLabel(area, "Label16", QStringLiteral("Output file suffix:"), 12, 183);
     Edit3 = named(new QLineEdit(QStringLiteral("_WATERMARKED"), area), "Edit3");
@@ -181,16 +173,16 @@ void TForm1::buildSettingsArea()
     bold.setBold(true);
     Label1->setFont(bold);
     Label1->setCursor(Qt::PointingHandCursor);
-    keepOwnColors(Label1, QStringLiteral("QLabel { color: rgb(31, 63, 95); background: rgb(127, 214, 228);"
-                                         " border-radius: 3px; padding: 0px 3px; }"));
+    keepOwnColors(Label1,
+                  QStringLiteral("QLabel { color: rgb(31, 63, 95); background: rgb(127, 214, 228);"
+                                 " border-radius: 3px; padding: 0px 3px; }"));
     placeAt(Label1, 912, 6);
     Label1->setAccessibleName(QStringLiteral("About"));
 
     buildQualityGroup();
 }
 
-void TForm1::buildQualityGroup()
-{
+void TForm1::buildQualityGroup() {
     GroupBox1 = named(new QGroupBox(QStringLiteral("Output file quality"), GroupBox2), "GroupBox1");
     GroupBox1->setGeometry(717, 18, 238, 237);
     QWidget* group = GroupBox1;
@@ -205,17 +197,16 @@ void TForm1::buildQualityGroup()
     ComboBox3 = pickList(group, "ComboBox3", engine::oggQualityItems, engine::defaultOggQualityIndex, 15, 185, Label8);
 
     Label12 = plainLabel(group, "Label12", QStringLiteral("Output format"), 151, 25);
-    RadioGroup1 = named(new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"),
-                                        QStringLiteral("AIFF")},
-                                       group),
-                        "RadioGroup1");
+    RadioGroup1 = named(
+        new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"), QStringLiteral("AIFF")},
+                       group),
+        "RadioGroup1");
     RadioGroup1->setItemIndex(0);
     RadioGroup1->setGeometry(151, 41, 72, 111);
     RadioGroup1->setAccessibleName(Label12->text());
 }
 
-void setPlainBox(QComboBox* box, bool plain)
-{
+void setPlainBox(QComboBox* box, bool plain) {
     box->setProperty("plainBox", plain);
     // A fully styled box, so the style draws no button where the drop-down would be.
     box->setStyleSheet(plain ? QStringLiteral("QComboBox { border: 1px solid palette(light); border-radius: 2px;"
@@ -226,9 +217,6 @@ void setPlainBox(QComboBox* box, bool plain)
                              : QString());
 }
 
-bool isPlainBox(const QComboBox* box)
-{
-    return box->property("plainBox").toBool();
-}
+bool isPlainBox(const QComboBox* box) { return box->property("plainBox").toBool(); }
 
 }  // namespace shell

@@ -10,8 +10,7 @@
 
 namespace shell {
 
-Program::Program(QApplication& app, ShellServices services) : app_(app)
-{
+Program::Program(QApplication& app, ShellServices services) : app_(app) {
     // Every window shares one font; the style sheet takes it from the application.
     QApplication::setFont(windowFont());
     themeApplied_ = applyTheme(app);
@@ -28,10 +27,8 @@ Program::Program(QApplication& app, ShellServices services) : app_(app)
 
 Program::~Program() = default;
 
-int Program::run()
-{
-    if (form1_->startFailed())
-        return 1;
+int Program::run() {
+    if (form1_->startFailed()) return 1;
     form1_->show();
     return app_.exec();
 }

@@ -8,27 +8,22 @@
 namespace shell {
 
 namespace {
-QString withSlash(const QString& folder)
-{
+QString withSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 }  // namespace
 
-bool folderIsWritable(const QString& folder)
-{
+bool folderIsWritable(const QString& folder) {
     // Permission bits lie for root and for read-only mounts; a real file does not.
     QTemporaryFile probe(withSlash(folder) + QStringLiteral(".sonoglyph-probe-XXXXXX"));
     return probe.open();
 }
 
-QString resolveProgramFolder(const QString& executableFolder)
-{
-    if (folderIsWritable(executableFolder))
-        return withSlash(QDir::cleanPath(executableFolder));
+QString resolveProgramFolder(const QString& executableFolder) {
+    if (folderIsWritable(executableFolder)) return withSlash(QDir::cleanPath(executableFolder));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString perUser = QDir::cleanPath(config + QStringLiteral("/sonoglyph"));
-    if (!config.isEmpty() && QDir().mkpath(perUser))
-        return withSlash(perUser);
+    if (!config.isEmpty() && QDir().mkpath(perUser)) return withSlash(perUser);
     return withSlash(QDir::cleanPath(executableFolder));
 }
 

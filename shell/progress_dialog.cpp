@@ -16,15 +16,13 @@ namespace shell {
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* label = named(new QLabel(text, parent), name);
     label->setGeometry(x, y, 529, 16);
     return label;
 }
 
-QProgressBar* bar(QWidget* parent, const char* name, int y, const QString& accessibleName)
-{
+QProgressBar* bar(QWidget* parent, const char* name, int y, const QString& accessibleName) {
     auto* bar = named(new QProgressBar(parent), name);
     bar->setRange(0, 100);
     bar->setValue(0);
@@ -33,16 +31,16 @@ QProgressBar* bar(QWidget* parent, const char* name, int y, const QString& acces
     bar->setEnabled(false);  // display only
     bar->setAccessibleName(accessibleName);
     // The bars keep their own colours whatever the theme says.
-    keepOwnColors(bar, QStringLiteral("QProgressBar { border: 1px solid rgb(90, 90, 90); background: rgb(230, 230, 230); }"
-                                      " QProgressBar::chunk { background: rgb(6, 176, 37); }"));
+    keepOwnColors(bar,
+                  QStringLiteral("QProgressBar { border: 1px solid rgb(90, 90, 90); background: rgb(230, 230, 230); }"
+                                 " QProgressBar::chunk { background: rgb(6, 176, 37); }"));
     return bar;
 }
 
 }  // namespace
 
 TForm3::TForm3(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Progress"));
     setFont(windowFont());
@@ -89,8 +87,7 @@ TForm3::TForm3(QWidget* parent)
 
 TForm3::~TForm3() = default;
 
-void TForm3::FormCreate()
-{
+void TForm3::FormCreate() {
     Button1->setIcon(imageListIcon(ImageIndex::cancel));
     Button2->setIcon(imageListIcon(ImageIndex::check));
 }

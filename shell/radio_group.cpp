@@ -7,9 +7,7 @@
 
 namespace shell {
 
-RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
-    : QWidget(parent), group_(new QButtonGroup(this))
-{
+RadioGroup::RadioGroup(const QStringList& items, QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 2, 2);
     layout->setSpacing(0);
@@ -24,13 +22,9 @@ RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
 
 RadioGroup::~RadioGroup() = default;
 
-int RadioGroup::itemIndex() const
-{
-    return group_->checkedId();
-}
+int RadioGroup::itemIndex() const { return group_->checkedId(); }
 
-void RadioGroup::setItemIndex(int index)
-{
+void RadioGroup::setItemIndex(int index) {
     if (QAbstractButton* button = group_->button(index)) {
         button->setChecked(true);
         return;
@@ -42,14 +36,8 @@ void RadioGroup::setItemIndex(int index)
     group_->setExclusive(true);
 }
 
-QRadioButton* RadioGroup::button(int index) const
-{
-    return qobject_cast<QRadioButton*>(group_->button(index));
-}
+QRadioButton* RadioGroup::button(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
 
-int RadioGroup::count() const
-{
-    return static_cast<int>(group_->buttons().size());
-}
+int RadioGroup::count() const { return static_cast<int>(group_->buttons().size()); }
 
 }  // namespace shell

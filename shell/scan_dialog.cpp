@@ -12,17 +12,14 @@
 namespace shell {
 
 namespace {
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* label = named(new QLabel(text, parent), name);
     label->setGeometry(x, y, 408, 16);
     return label;
 }
 }  // namespace
 
-TForm6::TForm6(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-{
+TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Adding files"));
     setFont(windowFont());

@@ -7,9 +7,7 @@ namespace shell {
 
 // Sets `name` (Latin-1) as the object name of `widget` and returns the widget, so a
 // construction and its naming stay one expression. Never fails.
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }

@@ -22,7 +22,7 @@ struct FormatCase {
     std::size_t frames;
 };
 
-class DecodeFormats : public ::testing::TestWithParam<FormatCase> {};
+class DecodeFormats : public ::testing::TestWithParam<FormatCase> { };
 
 // Every format reports exactly the frames it was made from (gapless MP3 included), and
 // reading yields exactly that many, from a file and from memory alike.
@@ -40,7 +40,7 @@ TEST_P(DecodeFormats, ExactLengthFromFileAndMemory) {
         EXPECT_EQ(info.rate, c.rate);
         EXPECT_EQ(info.channels, c.channels);
         EXPECT_EQ(info.bytesPerSample, 4);
-        const std::uint64_t bytes = std::uint64_t{c.frames} * c.channels * 4;
+        const std::uint64_t bytes = std::uint64_t {c.frames} * c.channels * 4;
         EXPECT_EQ(audio::length(h), bytes);
         EXPECT_EQ(drainStream(h).size(), c.frames * c.channels);
         EXPECT_FALSE(audio::isActive(h));
@@ -49,20 +49,19 @@ TEST_P(DecodeFormats, ExactLengthFromFileAndMemory) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, DecodeFormats,
-    ::testing::Values(FormatCase{Format::wav, "a.wav", 44100, 2, 44101},
-                      FormatCase{Format::aiff, "a.aiff", 22050, 1, 12345},
-                      FormatCase{Format::mp3, "a.mp3", 44100, 2, 44100},
-                      FormatCase{Format::mp3, "b.mp3", 48000, 1, 12345},
-                      FormatCase{Format::mp3, "c.mp3", 22050, 2, 1000},
-                      FormatCase{Format::ogg, "a.ogg", 44100, 2, 30001},
-                      FormatCase{Format::ogg, "b.ogg", 8000, 1, 777}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        n[1] = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeFormats,
+                         ::testing::Values(FormatCase {Format::wav, "a.wav", 44100, 2, 44101},
+                                           FormatCase {Format::aiff, "a.aiff", 22050, 1, 12345},
+                                           FormatCase {Format::mp3, "a.mp3", 44100, 2, 44100},
+                                           FormatCase {Format::mp3, "b.mp3", 48000, 1, 12345},
+                                           FormatCase {Format::mp3, "c.mp3", 22050, 2, 1000},
+                                           FormatCase {Format::ogg, "a.ogg", 44100, 2, 30001},
+                                           FormatCase {Format::ogg, "b.ogg", 8000, 1, 777}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             n[1] = '_';
+                             return n;
+                         });
 
 struct BadCase {
     const char* label;
@@ -93,7 +92,8 @@ std::vector<std::byte> truncatedOgg(const TempDir& dir) {
 
 std::vector<std::byte> garbage(std::size_t n, unsigned seed) {
     std::vector<std::byte> out(n);
-    for (auto& b : out) b = static_cast<std::byte>((seed = seed * 1103515245 + 12345) >> 16);
+    for (auto& b : out)
+        b = static_cast<std::byte>((seed = seed * 1103515245 + 12345) >> 16);
     return out;
 }
 
@@ -102,17 +102,13 @@ std::vector<std::byte> garbage(std::size_t n, unsigned seed) {
 TEST(DecodeBadInput, ZeroHandleAndClearError) {
     const std::vector<BadCase> cases = {
         {"nonexistent", "missing.wav", nullptr, audio::ErrorCode::fileNotFound},
-        {"empty", "empty.wav", [](const TempDir&) { return std::vector<std::byte>{}; },
+        {"empty", "empty.wav", [](const TempDir&) { return std::vector<std::byte> {}; }, audio::ErrorCode::notAudio},
+        {"text named .mp3", "text.mp3", [](const TempDir&) { return textBytes("just some words\nnot audio at all\n"); },
          audio::ErrorCode::notAudio},
-        {"text named .mp3", "text.mp3",
-         [](const TempDir&) { return textBytes("just some words\nnot audio at all\n"); },
-         audio::ErrorCode::notAudio},
-        {"garbage", "noise.ogg", [](const TempDir&) { return garbage(20000, 7); },
-         audio::ErrorCode::notAudio},
+        {"garbage", "noise.ogg", [](const TempDir&) { return garbage(20000, 7); }, audio::ErrorCode::notAudio},
         {"cut in the header", "cut.wav", [](const TempDir& d) { return truncatedWav(d, 30); },
          audio::ErrorCode::corrupt},
-        {"ogg cut in half", "cut.ogg", [](const TempDir& d) { return truncatedOgg(d); },
-         audio::ErrorCode::corrupt},
+        {"ogg cut in half", "cut.ogg", [](const TempDir& d) { return truncatedOgg(d); }, audio::ErrorCode::corrupt},
         {"rate no mixer could use", "slow.wav",
          [](const TempDir& d) {
              writeAudio(d / "made.wav", Format::wav, 500, 1, sine(100, 1, 500, 10));
@@ -133,8 +129,8 @@ TEST(DecodeBadInput, ZeroHandleAndClearError) {
         EXPECT_EQ(audio::lastError(), c.expected);
         if (c.bytes) {
             EXPECT_EQ(audio::openMemory(shareBytes(bytes)), 0u);
-            const auto memoryExpected =
-                c.expected == audio::ErrorCode::fileNotFound ? audio::ErrorCode::notAudio : c.expected;
+            const auto memoryExpected
+                = c.expected == audio::ErrorCode::fileNotFound ? audio::ErrorCode::notAudio : c.expected;
             EXPECT_EQ(audio::lastError(), memoryExpected);
         }
     }
@@ -206,7 +202,7 @@ TEST(DecodePositions, SecondsAndBytesInTheChannelsOwnFormat) {
     const audio::Handle s = audio::openFile(dir / "m.wav");
     EXPECT_EQ(audio::secondsToBytes(s, 1.0), 8000u * 4);
     EXPECT_EQ(audio::secondsToBytes(s, 0.1), 800u * 4);  // no frame lost to rounding
-    EXPECT_EQ(audio::secondsToBytes(s, 0.00001), 0u);      // rounds down to a whole frame
+    EXPECT_EQ(audio::secondsToBytes(s, 0.00001), 0u);    // rounds down to a whole frame
     EXPECT_DOUBLE_EQ(audio::bytesToSeconds(s, 4000 * 4 + 3), 0.5);
     EXPECT_EQ(audio::secondsToBytes(s, -1.0), audio::invalidLength);
     EXPECT_EQ(audio::lastError(), audio::ErrorCode::badArgument);
@@ -222,8 +218,10 @@ TEST(DecodeSharing, CopiesShareOneDecodedCopy) {
     writeAudio(dir / "w.ogg", Format::ogg, 44100, 2, sine(44100, 2, 44100, 440));
     const auto bytes = shareBytes(readBytes(dir / "w.ogg"));
     std::vector<audio::Handle> copies;
-    for (int i = 0; i < 200; ++i) copies.push_back(audio::openMemory(bytes));
-    for (audio::Handle h : copies) ASSERT_NE(h, 0u);
+    for (int i = 0; i < 200; ++i)
+        copies.push_back(audio::openMemory(bytes));
+    for (audio::Handle h : copies)
+        ASSERT_NE(h, 0u);
     // Cursors are independent.
     float a[16], b[16];
     audio::setPosition(copies[1], 1000 * 8);
@@ -231,7 +229,8 @@ TEST(DecodeSharing, CopiesShareOneDecodedCopy) {
     audio::getData(copies[1], b, sizeof b);
     EXPECT_EQ(audio::position(copies[0]), sizeof a);
     EXPECT_EQ(audio::position(copies[1]), 1000u * 8 + sizeof b);
-    for (audio::Handle h : copies) audio::freeChannel(h);
+    for (audio::Handle h : copies)
+        audio::freeChannel(h);
     const audio::Handle again = audio::openMemory(bytes);
     EXPECT_NE(again, 0u);
     EXPECT_EQ(audio::length(again), 44100u * 8);
@@ -250,8 +249,10 @@ TEST(DecodeSharing, ConcurrentOpensAgree) {
             r = drainStream(h);
             audio::freeChannel(h);
         });
-    for (auto& t : threads) t.join();
-    for (const auto& r : results) EXPECT_EQ(r, results[0]);
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+        EXPECT_EQ(r, results[0]);
     EXPECT_EQ(results[0].size(), 20000u);
 }
 

@@ -27,10 +27,14 @@ namespace {
 
 const char* formatName(EncoderFormat format) {
     switch (format) {
-    case EncoderFormat::wav: return "wav";
-    case EncoderFormat::aiff: return "aiff";
-    case EncoderFormat::mp3: return "mp3";
-    case EncoderFormat::ogg: return "ogg";
+    case EncoderFormat::wav:
+        return "wav";
+    case EncoderFormat::aiff:
+        return "aiff";
+    case EncoderFormat::mp3:
+        return "mp3";
+    case EncoderFormat::ogg:
+        return "ogg";
     }
     return "?";
 }
@@ -42,14 +46,14 @@ std::vector<std::int16_t> tone(int rate, int channels, std::size_t frames, doubl
     for (std::size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c) {
             const double f = hz * (c == 0 ? 1.0 : 1.5);
-            samples[i * channels + c] = static_cast<std::int16_t>(
-                std::lround(12000 * std::sin(2 * std::numbers::pi * f * i / rate)));
+            samples[i * channels + c]
+                = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * std::numbers::pi * f * i / rate)));
         }
     return samples;
 }
 
 struct Decoded {
-    SF_INFO info{};
+    SF_INFO info {};
     std::vector<std::int16_t> samples;
 };
 
@@ -65,8 +69,7 @@ std::optional<Decoded> readBack(const fs::path& path) {
 }
 
 // Correlation of one channel of two interleaved signals of the same length.
-double correlation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b,
-                   int channels, int channel) {
+double correlation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b, int channels, int channel) {
     double ab = 0, aa = 0, bb = 0;
     for (std::size_t i = channel; i < a.size() && i < b.size(); i += channels) {
         ab += double(a[i]) * b[i];
@@ -88,22 +91,21 @@ std::vector<int> mp3FrameBitRates(const std::vector<std::byte>& data) {
         const auto* h = reinterpret_cast<const unsigned char*>(&data[at]);
         const int version = (h[1] >> 3) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
         const int bitIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3;
-        if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || version == 1 || ((h[1] >> 1) & 3) != 1 ||
-            bitIndex == 0 || bitIndex == 15 || rateIndex == 3)
+        if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || version == 1 || ((h[1] >> 1) & 3) != 1 || bitIndex == 0
+            || bitIndex == 15 || rateIndex == 3)
             return {};
         const int rate = rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
         const int bitRate = (version == 3 ? mpeg1 : mpeg2)[bitIndex];
         kbps.push_back(bitRate);
         at += (version == 3 ? 144 : 72) * bitRate * 1000 / rate + ((h[2] >> 1) & 1);
     }
-    return at == data.size() ? kbps : std::vector<int>{};
+    return at == data.size() ? kbps : std::vector<int> {};
 }
 
 // A sink in memory that fails every write after `budget` bytes, or fails to close.
 class FlakySink final : public audio::Sink {
 public:
-    explicit FlakySink(std::size_t budget, bool failClose = false)
-        : budget_(budget), failClose_(failClose) {}
+    explicit FlakySink(std::size_t budget, bool failClose = false) : budget_(budget), failClose_(failClose) { }
     bool write(const void*, std::size_t bytes) override {
         if (bytes > budget_) return false;
         budget_ -= bytes;
@@ -149,18 +151,17 @@ struct RoundTrip {
 };
 
 void PrintTo(const RoundTrip& p, std::ostream* out) {
-    *out << formatName(p.format) << " \"" << p.options << "\" " << p.rate << " Hz " << p.channels
-         << " ch " << p.hz << " Hz tone";
+    *out << formatName(p.format) << " \"" << p.options << "\" " << p.rate << " Hz " << p.channels << " ch " << p.hz
+         << " Hz tone";
 }
 
 std::string roundTripName(const ::testing::TestParamInfo<RoundTrip>& info) {
     const RoundTrip& p = info.param;
-    return std::string(formatName(p.format)) + "_" + std::to_string(p.rate) + "_" +
-           (p.channels == 1 ? "mono" : "stereo") + (p.hz == 0 ? "_silence" : "") + "_" +
-           std::to_string(info.index);
+    return std::string(formatName(p.format)) + "_" + std::to_string(p.rate) + "_"
+        + (p.channels == 1 ? "mono" : "stereo") + (p.hz == 0 ? "_silence" : "") + "_" + std::to_string(info.index);
 }
 
-class EncoderRoundTrip : public EncoderTest, public ::testing::WithParamInterface<RoundTrip> {};
+class EncoderRoundTrip : public EncoderTest, public ::testing::WithParamInterface<RoundTrip> { };
 
 TEST_P(EncoderRoundTrip, ReadsBackWithRateChannelsLengthAndSignal) {
     const RoundTrip& p = GetParam();
@@ -177,7 +178,8 @@ TEST_P(EncoderRoundTrip, ReadsBackWithRateChannelsLengthAndSignal) {
     if (lossless) {
         EXPECT_EQ(decoded->samples, input);
     } else if (p.hz == 0) {
-        for (const std::int16_t s : decoded->samples) ASSERT_LE(std::abs(s), 2);
+        for (const std::int16_t s : decoded->samples)
+            ASSERT_LE(std::abs(s), 2);
     } else {
         // Sample-aligned and on the right channel: no delay left, no channels swapped.
         for (int c = 0; c < p.channels; ++c)
@@ -187,25 +189,19 @@ TEST_P(EncoderRoundTrip, ReadsBackWithRateChannelsLengthAndSignal) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllFormats, EncoderRoundTrip,
-    ::testing::Values(RoundTrip{EncoderFormat::wav, "", 44100, 2, 440},
-                      RoundTrip{EncoderFormat::wav, "", 8000, 1, 440},
-                      RoundTrip{EncoderFormat::aiff, "", 48000, 2, 440},
-                      RoundTrip{EncoderFormat::aiff, "", 22050, 1, 440},
-                      RoundTrip{EncoderFormat::mp3, "-b 128", 44100, 2, 440},
-                      RoundTrip{EncoderFormat::mp3, "-b 320", 48000, 2, 440},
-                      RoundTrip{EncoderFormat::mp3, "-b 64", 22050, 1, 440},
-                      RoundTrip{EncoderFormat::mp3, "-b 32", 8000, 1, 440},
-                      RoundTrip{EncoderFormat::mp3, "-b 128", 44100, 2, 0},
-                      RoundTrip{EncoderFormat::ogg, "-q 3", 44100, 2, 440},
-                      RoundTrip{EncoderFormat::ogg, "-q 10", 48000, 2, 440},
-                      RoundTrip{EncoderFormat::ogg, "-q -1", 8000, 1, 440},
-                      RoundTrip{EncoderFormat::ogg, "-q 5", 11025, 1, 440},
-                      RoundTrip{EncoderFormat::ogg, "-q 3", 44100, 2, 0}),
+    ::testing::Values(
+        RoundTrip {EncoderFormat::wav, "", 44100, 2, 440}, RoundTrip {EncoderFormat::wav, "", 8000, 1, 440},
+        RoundTrip {EncoderFormat::aiff, "", 48000, 2, 440}, RoundTrip {EncoderFormat::aiff, "", 22050, 1, 440},
+        RoundTrip {EncoderFormat::mp3, "-b 128", 44100, 2, 440},
+        RoundTrip {EncoderFormat::mp3, "-b 320", 48000, 2, 440}, RoundTrip {EncoderFormat::mp3, "-b 64", 22050, 1, 440},
+        RoundTrip {EncoderFormat::mp3, "-b 32", 8000, 1, 440}, RoundTrip {EncoderFormat::mp3, "-b 128", 44100, 2, 0},
+        RoundTrip {EncoderFormat::ogg, "-q 3", 44100, 2, 440}, RoundTrip {EncoderFormat::ogg, "-q 10", 48000, 2, 440},
+        RoundTrip {EncoderFormat::ogg, "-q -1", 8000, 1, 440}, RoundTrip {EncoderFormat::ogg, "-q 5", 11025, 1, 440},
+        RoundTrip {EncoderFormat::ogg, "-q 3", 44100, 2, 0}),
     roundTripName);
 
 TEST_F(EncoderTest, ZeroFramesMakeAValidEmptyFile) {
-    for (const auto format :
-         {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::mp3, EncoderFormat::ogg}) {
+    for (const auto format : {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::mp3, EncoderFormat::ogg}) {
         SCOPED_TRACE(formatName(format));
         const auto options = format == EncoderFormat::mp3 ? "-b 128" : "-q 3";
         const auto decoded = readBack(encode(format, options, 44100, 2, {}));
@@ -222,15 +218,16 @@ TEST_F(EncoderTest, Mp3FramesCarryTheConstantBitRate) {
     struct Case {
         int rate, channels, requested, expected;
     };
-    for (const Case c : {Case{44100, 2, 320, 320}, Case{48000, 1, 32, 32}, Case{32000, 2, 128, 128},
-                         Case{22050, 2, 160, 160}, Case{16000, 1, 80, 80}, Case{11025, 2, 48, 48},
-                         Case{22050, 1, 320, 160}, Case{8000, 2, 320, 64}}) {
+    for (const Case c :
+         {Case {44100, 2, 320, 320}, Case {48000, 1, 32, 32}, Case {32000, 2, 128, 128}, Case {22050, 2, 160, 160},
+          Case {16000, 1, 80, 80}, Case {11025, 2, 48, 48}, Case {22050, 1, 320, 160}, Case {8000, 2, 320, 64}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.requested) + " kbps");
-        const auto path = encode(EncoderFormat::mp3, "-b " + std::to_string(c.requested), c.rate,
-                                 c.channels, tone(c.rate, c.channels, c.rate * 2));
+        const auto path = encode(EncoderFormat::mp3, "-b " + std::to_string(c.requested), c.rate, c.channels,
+                                 tone(c.rate, c.channels, c.rate * 2));
         const auto kbps = mp3FrameBitRates(readBytes(path));
         ASSERT_GT(kbps.size(), 10u) << "not a plain sequence of MPEG frames";
-        for (const int k : kbps) ASSERT_EQ(k, c.expected);
+        for (const int k : kbps)
+            ASSERT_EQ(k, c.expected);
     }
 }
 
@@ -256,33 +253,53 @@ TEST_F(EncoderTest, OptionTextsAndFormatsAreChecked) {
     };
     using F = EncoderFormat;
     const Case cases[] = {
-        {F::mp3, "-b 320", 44100, 2, true},     {F::mp3, "-b 32", 44100, 2, true},
-        {F::mp3, "  -b 128 ", 44100, 2, true},  {F::mp3, "-b\t96", 44100, 2, true},
-        {F::mp3, "-b   64", 44100, 1, true},    {F::mp3, "", 44100, 2, false},
-        {F::mp3, "-b", 44100, 2, false},        {F::mp3, "-b ", 44100, 2, false},
-        {F::mp3, "-b128", 44100, 2, false},     {F::mp3, "-b 100", 44100, 2, false},
-        {F::mp3, "-b 0", 44100, 2, false},      {F::mp3, "-b -128", 44100, 2, false},
-        {F::mp3, "-b 128k", 44100, 2, false},   {F::mp3, "-b 128.0", 44100, 2, false},
-        {F::mp3, "-b 0x80", 44100, 2, false},   {F::mp3, "-B 128", 44100, 2, false},
-        {F::mp3, "-b 128 -q 3", 44100, 2, false}, {F::mp3, "-q 3", 44100, 2, false},
-        {F::ogg, "-q -1", 44100, 2, true},      {F::ogg, "-q 0", 44100, 2, true},
-        {F::ogg, "-q 10", 44100, 2, true},      {F::ogg, " -q 2.5 ", 44100, 1, true},
-        {F::ogg, "-q 10.0", 44100, 2, true},    {F::ogg, "-q", 44100, 2, false},
-        {F::ogg, "-q3", 44100, 2, false},       {F::ogg, "-q 11", 44100, 2, false},
-        {F::ogg, "-q -2", 44100, 2, false},     {F::ogg, "-q 10.5", 44100, 2, false},
-        {F::ogg, "-q 1e1", 44100, 2, false},    {F::ogg, "-q nan", 44100, 2, false},
-        {F::ogg, "-q inf", 44100, 2, false},    {F::ogg, "-q +3", 44100, 2, false},
-        {F::ogg, "-q 3 3", 44100, 2, false},    {F::ogg, "-b 128", 44100, 2, false},
-        {F::wav, "anything", 44100, 2, true},   {F::aiff, "", 8000, 1, true},
-        {F::wav, "", 7999, 2, false},           {F::aiff, "", 48001, 2, false},
-        {F::wav, "", 44100, 0, false},          {F::ogg, "-q 3", 44100, 3, false},
+        {F::mp3, "-b 320", 44100, 2, true},
+        {F::mp3, "-b 32", 44100, 2, true},
+        {F::mp3, "  -b 128 ", 44100, 2, true},
+        {F::mp3, "-b\t96", 44100, 2, true},
+        {F::mp3, "-b   64", 44100, 1, true},
+        {F::mp3, "", 44100, 2, false},
+        {F::mp3, "-b", 44100, 2, false},
+        {F::mp3, "-b ", 44100, 2, false},
+        {F::mp3, "-b128", 44100, 2, false},
+        {F::mp3, "-b 100", 44100, 2, false},
+        {F::mp3, "-b 0", 44100, 2, false},
+        {F::mp3, "-b -128", 44100, 2, false},
+        {F::mp3, "-b 128k", 44100, 2, false},
+        {F::mp3, "-b 128.0", 44100, 2, false},
+        {F::mp3, "-b 0x80", 44100, 2, false},
+        {F::mp3, "-B 128", 44100, 2, false},
+        {F::mp3, "-b 128 -q 3", 44100, 2, false},
+        {F::mp3, "-q 3", 44100, 2, false},
+        {F::ogg, "-q -1", 44100, 2, true},
+        {F::ogg, "-q 0", 44100, 2, true},
+        {F::ogg, "-q 10", 44100, 2, true},
+        {F::ogg, " -q 2.5 ", 44100, 1, true},
+        {F::ogg, "-q 10.0", 44100, 2, true},
+        {F::ogg, "-q", 44100, 2, false},
+        {F::ogg, "-q3", 44100, 2, false},
+        {F::ogg, "-q 11", 44100, 2, false},
+        {F::ogg, "-q -2", 44100, 2, false},
+        {F::ogg, "-q 10.5", 44100, 2, false},
+        {F::ogg, "-q 1e1", 44100, 2, false},
+        {F::ogg, "-q nan", 44100, 2, false},
+        {F::ogg, "-q inf", 44100, 2, false},
+        {F::ogg, "-q +3", 44100, 2, false},
+        {F::ogg, "-q 3 3", 44100, 2, false},
+        {F::ogg, "-b 128", 44100, 2, false},
+        {F::wav, "anything", 44100, 2, true},
+        {F::aiff, "", 8000, 1, true},
+        {F::wav, "", 7999, 2, false},
+        {F::aiff, "", 48001, 2, false},
+        {F::wav, "", 44100, 0, false},
+        {F::ogg, "-q 3", 44100, 3, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(formatName(c.format)) + " \"" + c.options + "\" " +
-                     std::to_string(c.rate) + "/" + std::to_string(c.channels));
+        SCOPED_TRACE(std::string(formatName(c.format)) + " \"" + c.options + "\" " + std::to_string(c.rate) + "/"
+                     + std::to_string(c.channels));
         ErrorCode error = ErrorCode::ok;
-        const auto encoder = createEncoder(c.format, c.options, c.rate, c.channels,
-                                           std::make_unique<FlakySink>(SIZE_MAX), error);
+        const auto encoder
+            = createEncoder(c.format, c.options, c.rate, c.channels, std::make_unique<FlakySink>(SIZE_MAX), error);
         EXPECT_EQ(encoder != nullptr, c.accepted);
         EXPECT_EQ(error, c.accepted ? ErrorCode::ok : ErrorCode::badArgument);
     }
@@ -304,29 +321,28 @@ TEST_F(EncoderTest, UnwritablePathGivesNoSink) {
 // a finished file, and once a write failed every later one fails too.
 TEST_F(EncoderTest, FailingSinkIsNeverReportedAsFinished) {
     const auto samples = tone(44100, 2, 44100 * 2);
-    for (const auto format :
-         {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::mp3, EncoderFormat::ogg}) {
+    for (const auto format : {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::mp3, EncoderFormat::ogg}) {
         const auto options = format == EncoderFormat::mp3 ? "-b 128" : "-q 3";
         const auto whole = fs::file_size(encode(format, options, 44100, 2, samples));
         struct Case {
             std::size_t budget;
             bool failClose;
         };
-        for (const Case c : {Case{0, false}, Case{30, false}, Case{whole / 2, false},
-                             Case{whole - 1, false}, Case{SIZE_MAX, true}}) {
-            SCOPED_TRACE(std::string(formatName(format)) + " after " + std::to_string(c.budget) +
-                         (c.failClose ? ", failing close" : ""));
+        for (const Case c : {Case {0, false}, Case {30, false}, Case {whole / 2, false}, Case {whole - 1, false},
+                             Case {SIZE_MAX, true}}) {
+            SCOPED_TRACE(std::string(formatName(format)) + " after " + std::to_string(c.budget)
+                         + (c.failClose ? ", failing close" : ""));
             ErrorCode error = ErrorCode::ok;
-            auto encoder = createEncoder(format, options, 44100, 2,
-                                         std::make_unique<FlakySink>(c.budget, c.failClose), error);
+            auto encoder
+                = createEncoder(format, options, 44100, 2, std::make_unique<FlakySink>(c.budget, c.failClose), error);
             if (!encoder) {
                 EXPECT_EQ(error, ErrorCode::unwritable);
                 continue;
             }
             bool failedBefore = false;
             for (std::size_t at = 0; at < 44100 * 2; at += 2500) {
-                const bool written =
-                    encoder->write(samples.data() + at * 2, std::min<std::size_t>(2500, 44100 * 2 - at));
+                const bool written
+                    = encoder->write(samples.data() + at * 2, std::min<std::size_t>(2500, 44100 * 2 - at));
                 EXPECT_FALSE(written && failedBefore);
                 failedBefore = failedBefore || !written;
             }
@@ -339,8 +355,7 @@ TEST_F(EncoderTest, FailingSinkIsNeverReportedAsFinished) {
 TEST_F(EncoderTest, FullDiskFailsTheFinish) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     ErrorCode error = ErrorCode::ok;
-    auto encoder = createEncoder(EncoderFormat::wav, "", 8000, 1, openFileSink("/dev/full", error),
-                                 error);
+    auto encoder = createEncoder(EncoderFormat::wav, "", 8000, 1, openFileSink("/dev/full", error), error);
     ASSERT_TRUE(encoder);
     const auto samples = tone(8000, 1, 100);
     encoder->write(samples.data(), 100);
@@ -359,7 +374,8 @@ TEST_F(EncoderTest, PcmRefusesToGrowPastFourGigabytes) {
         // 1024 blocks of 4 MiB reach 4 GiB, with the header on top.
         bool written = true;
         int blocks = 0;
-        for (; blocks < 1025 && written; ++blocks) written = encoder->write(block.data(), 1 << 20);
+        for (; blocks < 1025 && written; ++blocks)
+            written = encoder->write(block.data(), 1 << 20);
         EXPECT_FALSE(written);
         EXPECT_EQ(blocks, 1024);
         EXPECT_FALSE(encoder->finish());

@@ -26,10 +26,11 @@ TEST(Handles, ZeroFreedAndStaleHandlesAreHarmless) {
     const audio::Handle freed = audio::openFile(dir / "a.wav");
     ASSERT_TRUE(audio::freeChannel(freed));
     std::vector<audio::Handle> fresh;
-    for (int i = 0; i < 50; ++i) fresh.push_back(audio::openFile(dir / "a.wav"));
+    for (int i = 0; i < 50; ++i)
+        fresh.push_back(audio::openFile(dir / "a.wav"));
     const audio::Handle live = fresh.back();
     const audio::Handle mix = audio::createMixer(44100, 2, audio::MixerMode::decodeOnly);
-    for (audio::Handle bad : {audio::Handle{0}, freed, audio::Handle{0xFFFFFFFF}}) {
+    for (audio::Handle bad : {audio::Handle {0}, freed, audio::Handle {0xFFFFFFFF}}) {
         SCOPED_TRACE(bad);
         char buf[64];
         EXPECT_FALSE(audio::freeChannel(bad));
@@ -58,11 +59,12 @@ TEST(Handles, ZeroFreedAndStaleHandlesAreHarmless) {
     EXPECT_FALSE(audio::addSource(mix, otherMix));
     EXPECT_FALSE(audio::addSource(live, fresh[0]));
     EXPECT_EQ(audio::length(mix), audio::invalidLength);
-    for (audio::Handle h : fresh) audio::freeChannel(h);
+    for (audio::Handle h : fresh)
+        audio::freeChannel(h);
 }
 
 TEST(Handles, MixerArgumentsAreChecked) {
-    for (auto [rate, channels] : {std::pair{7999, 2}, {48001, 2}, {44100, 0}, {44100, 3}}) {
+    for (auto [rate, channels] : {std::pair {7999, 2}, {48001, 2}, {44100, 0}, {44100, 3}}) {
         EXPECT_EQ(audio::createMixer(rate, channels, audio::MixerMode::decodeOnly), 0u);
         EXPECT_EQ(audio::lastError(), audio::ErrorCode::badArgument);
     }
@@ -90,7 +92,7 @@ TEST(Handles, FreeingDetaches) {
 class MemorySink : public audio::Sink {
 public:
     explicit MemorySink(std::shared_ptr<std::vector<std::byte>> out, bool* closed)
-        : out_(std::move(out)), closed_(closed) {}
+        : out_(std::move(out)), closed_(closed) { }
     bool write(const void* data, std::size_t bytes) override {
         if (pos_ + bytes > out_->size()) out_->resize(pos_ + bytes);
         std::memcpy(out_->data() + pos_, data, bytes);
@@ -132,8 +134,7 @@ TEST(EncoderHook, EncodesWhatTheMixerYields) {
 
     auto bytes = std::make_shared<std::vector<std::byte>>();
     bool closed = false;
-    ASSERT_TRUE(audio::startEncoder(mix, audio::EncoderFormat::wav, "",
-                                    std::make_unique<MemorySink>(bytes, &closed)));
+    ASSERT_TRUE(audio::startEncoder(mix, audio::EncoderFormat::wav, "", std::make_unique<MemorySink>(bytes, &closed)));
     const auto yielded = drainMixer(mix, 10000);
     ASSERT_EQ(yielded.size(), 29000u * 2);
     EXPECT_FALSE(audio::stopEncoder(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly)));

@@ -17,7 +17,8 @@ namespace {
 // A source of `frames` frames, silent but for a full-scale-ish click on frame 0.
 std::filesystem::path clickFile(const TempDir& dir, int rate, int channels, std::size_t frames = 10) {
     std::vector<std::int16_t> s(frames * channels, 0);
-    for (int c = 0; c < channels; ++c) s[c] = 20000;
+    for (int c = 0; c < channels; ++c)
+        s[c] = 20000;
     const auto path = dir / ("click" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav");
     writeWav16(path, rate, channels, s);
     return path;
@@ -26,7 +27,7 @@ std::filesystem::path clickFile(const TempDir& dir, int rate, int channels, std:
 std::size_t firstNonZeroFrame(const std::vector<std::int16_t>& out, int channels) {
     for (std::size_t i = 0; i < out.size(); ++i)
         if (out[i] != 0) return i / channels;
-    return ~std::size_t{0};
+    return ~std::size_t {0};
 }
 
 // A 16-bit source at the mixer's own rate and channel count, alone in the mix, comes
@@ -37,18 +38,19 @@ TEST(MixerExactness, SixteenBitSourcePassesThroughBitIdentical) {
         int channels;
     };
     TempDir dir;
-    for (const Case c : {Case{44100, 2}, Case{8000, 1}, Case{48000, 2}}) {
+    for (const Case c : {Case {44100, 2}, Case {8000, 1}, Case {48000, 2}}) {
         SCOPED_TRACE(c.rate);
         std::mt19937 rng(c.rate);
         std::vector<std::int16_t> in(30011 * c.channels);
-        for (auto& v : in) v = static_cast<std::int16_t>(rng());
+        for (auto& v : in)
+            v = static_cast<std::int16_t>(rng());
         in[0] = -32768;
         in[1] = 32767;
         const auto path = dir / ("pass" + std::to_string(c.rate) + ".wav");
         writeWav16(path, c.rate, c.channels, in);
         for (bool fromMemory : {false, true}) {
-            const audio::Handle src = fromMemory ? audio::openMemory(shareBytes(readBytes(path)))
-                                                 : audio::openFile(path);
+            const audio::Handle src
+                = fromMemory ? audio::openMemory(shareBytes(readBytes(path))) : audio::openFile(path);
             const audio::Handle mix = audio::createMixer(c.rate, c.channels, audio::MixerMode::decodeOnly);
             ASSERT_TRUE(audio::addSource(mix, src));
             EXPECT_EQ(drainMixer(mix, 10000), in);
@@ -70,10 +72,8 @@ TEST(MixerExactness, ClickLandsOnItsStartFrame) {
         std::size_t offset;       // frames
     };
     const Case cases[] = {
-        {"same format", 44100, 2, 2, 0, 12345},
-        {"after pulling", 44100, 2, 2, 1000, 500},
-        {"odd block boundary", 44100, 1, 1, 2499, 1},
-        {"mono source, stereo mix", 44100, 1, 2, 0, 70001},
+        {"same format", 44100, 2, 2, 0, 12345},         {"after pulling", 44100, 2, 2, 1000, 500},
+        {"odd block boundary", 44100, 1, 1, 2499, 1},   {"mono source, stereo mix", 44100, 1, 2, 0, 70001},
         {"stereo source, mono mix", 44100, 2, 1, 0, 3},
     };
     TempDir dir;
@@ -91,7 +91,8 @@ TEST(MixerExactness, ClickLandsOnItsStartFrame) {
         ASSERT_TRUE(audio::addSource(mix, click, false, c.offset * fb + 1));
         const auto out = drainMixer(mix, 10002);
         EXPECT_EQ(firstNonZeroFrame(out, c.mixerChannels), c.offset);
-        for (int ch = 0; ch < c.mixerChannels; ++ch) EXPECT_EQ(out[c.offset * c.mixerChannels + ch], 20000);
+        for (int ch = 0; ch < c.mixerChannels; ++ch)
+            EXPECT_EQ(out[c.offset * c.mixerChannels + ch], 20000);
         audio::freeChannel(mix);
     }
 }
@@ -144,7 +145,8 @@ TEST(MixerGains, ChannelMapping) {
     TempDir dir;
     writeWav16(dir / "mono.wav", 44100, 1, std::vector<std::int16_t>(100, 8192));
     std::vector<std::int16_t> lr;
-    for (int i = 0; i < 100; ++i) lr.insert(lr.end(), {16384, 8192});
+    for (int i = 0; i < 100; ++i)
+        lr.insert(lr.end(), {16384, 8192});
     writeWav16(dir / "lr.wav", 44100, 2, lr);
     const audio::Handle toStereo = audio::createMixer(44100, 2, audio::MixerMode::decodeOnly);
     audio::addSource(toStereo, audio::openFile(dir / "mono.wav"), true);
@@ -178,8 +180,7 @@ TEST(MixerConversion, SineKeepsItsFrequencyAcrossRates) {
     writeAudio(path, Format::wav, 44100, 1, sine(44100, 1, 44100, 1000.0));
     for (bool fromMemory : {false, true}) {
         SCOPED_TRACE(fromMemory ? "memory" : "file");
-        const audio::Handle src = fromMemory ? audio::openMemory(shareBytes(readBytes(path)))
-                                             : audio::openFile(path);
+        const audio::Handle src = fromMemory ? audio::openMemory(shareBytes(readBytes(path))) : audio::openFile(path);
         const audio::Handle mix = audio::createMixer(48000, 2, audio::MixerMode::decodeOnly);
         ASSERT_TRUE(audio::addSource(mix, src));
         const auto out = drainMixer(mix);
@@ -277,7 +278,8 @@ TEST(MixerEnding, ManyCopiesInAnyOrderEachLandOnTheirFrame) {
     ASSERT_TRUE(audio::addSource(mix, bed));
 
     std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < 300; ++i) starts.push_back(500 + i * 311);
+    for (std::size_t i = 0; i < 300; ++i)
+        starts.push_back(500 + i * 311);
     std::shuffle(starts.begin(), starts.end(), std::mt19937(7));
     std::vector<audio::Handle> freedAtEnd;
     for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -294,7 +296,8 @@ TEST(MixerEnding, ManyCopiesInAnyOrderEachLandOnTheirFrame) {
         if (out[f] != 0) clicks.push_back(f);
     std::sort(starts.begin(), starts.end());
     EXPECT_EQ(clicks, starts);
-    for (const audio::Handle h : freedAtEnd) EXPECT_EQ(audio::channelInfo(h).bytesPerSample, 0);
+    for (const audio::Handle h : freedAtEnd)
+        EXPECT_EQ(audio::channelInfo(h).bytesPerSample, 0);
 }
 
 // Renders on several threads at once, each over copies of the same bytes (so they
@@ -314,7 +317,8 @@ TEST(MixerThreads, ParallelRendersMatchARenderAlone) {
         }
         auto out = drainMixer(mix);
         audio::freeChannel(mix);
-        for (audio::Handle c : copies) audio::freeChannel(c);
+        for (audio::Handle c : copies)
+            audio::freeChannel(c);
         return out;
     };
     const auto alone = render(shareBytes(readBytes(dir / "wm.ogg")));
@@ -322,28 +326,31 @@ TEST(MixerThreads, ParallelRendersMatchARenderAlone) {
     const auto shared = shareBytes(readBytes(dir / "wm.ogg"));
     std::vector<std::vector<std::int16_t>> results(4);
     std::vector<std::thread> threads;
-    for (auto& r : results) threads.emplace_back([&] { r = render(shared); });
-    for (auto& t : threads) t.join();
-    for (const auto& r : results) EXPECT_EQ(r, alone);
+    for (auto& r : results)
+        threads.emplace_back([&] { r = render(shared); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+        EXPECT_EQ(r, alone);
 }
 
 // Offsets beyond 2^31 bytes of mixer output are exact to the frame.
 TEST(MixerLong, ClickBeyondTwoGigabytesLandsExactly) {
     TempDir dir;
     const audio::Handle mix = audio::createMixer(48000, 2, audio::MixerMode::decodeOnly);
-    const std::uint64_t offsetFrames = (std::uint64_t{1} << 29) + 12345;  // 2^31 bytes + 12345 frames
+    const std::uint64_t offsetFrames = (std::uint64_t {1} << 29) + 12345;  // 2^31 bytes + 12345 frames
     audio::addSource(mix, audio::openFile(clickFile(dir, 48000, 2)), true, offsetFrames * 4);
     std::vector<std::int16_t> block(1 << 20);
     std::uint64_t pulled = 0;
     std::int64_t got = 0;
-    std::size_t clickAt = ~std::size_t{0};
+    std::size_t clickAt = ~std::size_t {0};
     while ((got = audio::getData(mix, block.data(), block.size() * 2)) > 0) {
-        for (std::size_t i = 0; i < static_cast<std::size_t>(got) / 2 && clickAt == ~std::size_t{0}; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(got) / 2 && clickAt == ~std::size_t {0}; ++i)
             if (block[i] != 0) clickAt = i;
-        if (clickAt != ~std::size_t{0}) break;
+        if (clickAt != ~std::size_t {0}) break;
         pulled += static_cast<std::uint64_t>(got) / 4;
     }
-    ASSERT_NE(clickAt, ~std::size_t{0});
+    ASSERT_NE(clickAt, ~std::size_t {0});
     EXPECT_EQ(pulled + clickAt / 2, offsetFrames);
     EXPECT_EQ(audio::position(mix), pulled * 4 + static_cast<std::uint64_t>(got));
 }
@@ -358,7 +365,8 @@ TEST(MixerLong, SourceLongerThanTwoGigabytes) {
     std::vector<std::byte> header = readBytes(path);
     header.resize(44);
     auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<std::byte>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<std::byte>(v >> (8 * i));
     };
     put32(4, 36 + dataBytes);
     put32(40, dataBytes);
@@ -366,9 +374,9 @@ TEST(MixerLong, SourceLongerThanTwoGigabytes) {
     std::filesystem::resize_file(path, 44 + dataBytes);
     const audio::Handle s = audio::openFile(path);
     ASSERT_NE(s, 0u);
-    const std::uint64_t bytes = std::uint64_t{dataBytes} / 4 * 8;
+    const std::uint64_t bytes = std::uint64_t {dataBytes} / 4 * 8;
     EXPECT_EQ(audio::length(s), bytes);
-    EXPECT_GT(bytes, std::uint64_t{1} << 31);
+    EXPECT_GT(bytes, std::uint64_t {1} << 31);
     ASSERT_TRUE(audio::setPosition(s, bytes - 80));
     EXPECT_EQ(audio::position(s), bytes - 80);
     float buf[64];

@@ -31,8 +31,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
         std::FILE* out = std::fopen(log.c_str(), "w");
         ::dup2(::fileno(out), 1);
         ::dup2(::fileno(out), 2);
-        std::vector<char*> argv{const_cast<char*>(SONOGLYPH_CLI)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        std::vector<char*> argv {const_cast<char*>(SONOGLYPH_CLI)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(SONOGLYPH_CLI, argv.data());
         ::_exit(127);
@@ -79,13 +80,14 @@ TEST_F(CliFixture, SettingsErrorsExitWithTwoAndTheWindowsMessage) {
         std::vector<std::string> args;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{
+    for (const Case& c : std::vector<Case> {
              {{dir / "a.wav"}, "Please choose a watermark file"},
              {{"-w", dir / "nowm.wav", dir / "a.wav"}, "Can't find watermark file: " + (dir / "nowm.wav").string()},
              {{"-w", wm}, "No files in the list"},
              {{"-w", wm, dir / "notes.txt"}, "No files in the list"},
              {{"-w", wm, "-o", "", dir / "a.wav"}, "Please choose output directory"},
-             {{"-w", wm, "-o", dir / "x/y", dir / "a.wav"}, "Output directory " + (dir / "x/y").string() + " does not exist"},
+             {{"-w", wm, "-o", dir / "x/y", dir / "a.wav"},
+              "Output directory " + (dir / "x/y").string() + " does not exist"},
              {{"-w", wm, "--every", "0", dir / "a.wav"}, "--every takes a whole number from 1 to 3600"},
          }) {
         const Outcome run = cli(c.args);
@@ -104,7 +106,7 @@ TEST_F(CliFixture, RendersAFolderOfMixedFilesAndReportsTheBadOne) {
     ASSERT_TRUE(writeTone(in / "d.aif", 3.0, 48000, 2, 440, 0.3, Format::aiff));
     std::ofstream(in / "broken.wav") << "RIFF but not really";
     std::ofstream(in / "notes.txt") << "text";
-    std::vector<std::string> args{"-w", wm, "-o", dir / "out", "-f", "mp3", "--mp3-bitrate", "64", "--quiet"};
+    std::vector<std::string> args {"-w", wm, "-o", dir / "out", "-f", "mp3", "--mp3-bitrate", "64", "--quiet"};
     for (const char* name : {"a.wav", "b.MP3", "c.ogg", "d.aif", "broken.wav", "notes.txt"})
         args.push_back((in / name).string());
 
@@ -128,7 +130,7 @@ TEST_F(CliFixture, ParallelOutputsEqualSerialOnesAndSkipExistingResumes) {
         ASSERT_TRUE(writeTone(sources.back(), 2.0 + i, 44100, 2, 200.0 + 50 * i));
     }
     auto render = [&](const std::string& jobs, const std::string& out) {
-        std::vector<std::string> args{"-w", wm, "-o", dir / out, "--every", "1", "--pan", "4", "-j", jobs, "-q"};
+        std::vector<std::string> args {"-w", wm, "-o", dir / out, "--every", "1", "--pan", "4", "-j", jobs, "-q"};
         args.insert(args.end(), sources.begin(), sources.end());
         return cli(args);
     };
@@ -143,9 +145,10 @@ TEST_F(CliFixture, ParallelOutputsEqualSerialOnesAndSkipExistingResumes) {
     }
 
     // Resume: the first three outputs are there, so only the rest render.
-    for (int i = 3; i < 6; ++i) fs::remove(dir / ("parallel/s" + std::to_string(i) + "_WATERMARKED.wav"));
+    for (int i = 3; i < 6; ++i)
+        fs::remove(dir / ("parallel/s" + std::to_string(i) + "_WATERMARKED.wav"));
     const auto kept = fs::last_write_time(dir / "parallel/s0_WATERMARKED.wav");
-    std::vector<std::string> args{"-w", wm, "-o", dir / "parallel", "--skip-existing"};
+    std::vector<std::string> args {"-w", wm, "-o", dir / "parallel", "--skip-existing"};
     args.insert(args.end(), sources.begin(), sources.end());
     const Outcome resumed = cli(args);
     EXPECT_EQ(resumed.status, 0);
@@ -196,7 +199,8 @@ TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
     const Outcome run = finish(pid, log);
 
     EXPECT_EQ(run.status, 130) << run.output;
-    EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav").string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav").string()), std::string::npos)
+        << run.output;
     EXPECT_TRUE(readBack(dir / "out/short/short_WATERMARKED.wav").ok);
     EXPECT_TRUE(fs::exists(dir / "out/short/short.wav"));  // the finished file's source copy stays
     EXPECT_FALSE(fs::exists(dir / "out/long"));            // made for the unfinished one: gone

@@ -14,14 +14,40 @@ using cli::parseOptions;
 cli::ParseResult parse(std::vector<std::string> args) {
     args.insert(args.begin(), "sonoglyph-cli");
     std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
     return parseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(Options, ValuesBecomeTheWindowsListTexts) {
-    const auto r = parse({"-w", "wm.wav", "--rate", "22050", "--mp3-bitrate=320", "--ogg-quality", "-1", "--channels",
-                          "1", "--at", "-5", "--every", "3600", "-f", "OGG", "--volume", "0", "--pan", "-10", "-j", "3",
-                          "--once", "--no-watermark", "--keep-length", "--random-pan", "-s", "", "a.wav"});
+    const auto r = parse({"-w",
+                          "wm.wav",
+                          "--rate",
+                          "22050",
+                          "--mp3-bitrate=320",
+                          "--ogg-quality",
+                          "-1",
+                          "--channels",
+                          "1",
+                          "--at",
+                          "-5",
+                          "--every",
+                          "3600",
+                          "-f",
+                          "OGG",
+                          "--volume",
+                          "0",
+                          "--pan",
+                          "-10",
+                          "-j",
+                          "3",
+                          "--once",
+                          "--no-watermark",
+                          "--keep-length",
+                          "--random-pan",
+                          "-s",
+                          "",
+                          "a.wav"});
     ASSERT_EQ(r.error, "");
     const cli::OptionSettings s(r.options);
     EXPECT_EQ(s.sampleRateText(), "22050 hz");
@@ -50,15 +76,29 @@ TEST(Options, ValuesBecomeTheWindowsListTexts) {
 }
 
 TEST(Options, BadValuesAreSettingsErrors) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--every", "0"},        {"--every", "3601"},       {"--volume", "501"},  {"--pan", "11"},
-             {"--rate", "12345"},     {"--rate", "44100 hz"},    {"--format", "flac"}, {"--mp3-bitrate", "100"},
-             {"--ogg-quality", "1"},  {"--channels", "3"},       {"--at", "soon"},     {"--jobs", "0"},
-             {"--bogus"},             {"-w"},                    {"--once=yes"},       {"--merge", "2"},
-             {"--preset", "a.wp"},    {"--folder-per-file"},
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             {"--every", "0"},
+             {"--every", "3601"},
+             {"--volume", "501"},
+             {"--pan", "11"},
+             {"--rate", "12345"},
+             {"--rate", "44100 hz"},
+             {"--format", "flac"},
+             {"--mp3-bitrate", "100"},
+             {"--ogg-quality", "1"},
+             {"--channels", "3"},
+             {"--at", "soon"},
+             {"--jobs", "0"},
+             {"--bogus"},
+             {"-w"},
+             {"--once=yes"},
+             {"--merge", "2"},
+             {"--preset", "a.wp"},
+             {"--folder-per-file"},
          }) {
         std::string joined;
-        for (const std::string& a : args) joined += a + " ";
+        for (const std::string& a : args)
+            joined += a + " ";
         EXPECT_NE(parse(args).error, "") << joined;
     }
 }

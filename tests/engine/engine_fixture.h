@@ -14,7 +14,7 @@ namespace enginetest {
 
 struct EngineFixture : ::testing::Test {
     // `seed` fixes the random pan picks.
-    explicit EngineFixture(std::uint32_t seed) : engine{settings, feedback, seed} {}
+    explicit EngineFixture(std::uint32_t seed) : engine {settings, feedback, seed} { }
 
     // Writes a tone of `seconds` as "wm.wav" in the folder and loads it as the watermark;
     // a failure of either fails the test (wrap the call in ASSERT_NO_FATAL_FAILURE).

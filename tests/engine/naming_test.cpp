@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 struct NamingFixture : ::testing::Test {
     PlainSettings settings;
     RecordingFeedback feedback;
-    Engine engine{settings, feedback, 1};
+    Engine engine {settings, feedback, 1};
 };
 
 TEST_F(NamingFixture, WorkedExamples) {
@@ -27,7 +27,7 @@ TEST_F(NamingFixture, WorkedExamples) {
         std::string dir, fajl, ext, result;
     };
     // Layout 3 here names only; the folder and copy are checked below on a real disk.
-    for (const Case& c : std::vector<Case>{
+    for (const Case& c : std::vector<Case> {
              {1, "", "/music/song.mp3", "wav", "/music/song_WATERMARKED.wav"},
              {2, "/out", "/music/song.mp3", "wav", "/out/song_WATERMARKED.wav"},
              {2, "/out", "/music/live.at.home.ogg", "mp3", "/out/live.at.home_WATERMARKED.mp3"},
@@ -55,7 +55,8 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     TempDir dir;
     fs::create_directories(dir.path() / "music");
     fs::create_directories(dir.path() / "out");
-    for (const char* name : {"music/song.mp3", "music/song.wav"}) std::ofstream(dir / name) << name;
+    for (const char* name : {"music/song.mp3", "music/song.wav"})
+        std::ofstream(dir / name) << name;
     settings.sameDirectoryValue = false;
     settings.folderPerFileValue = true;
     settings.outputDirectoryValue = dir / "out";
@@ -64,8 +65,8 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     EXPECT_EQ(engine.outputfile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
     EXPECT_EQ(engine.outputfile(dir / "music/song.wav", "ogg"), folder + "/song_WATERMARKED.ogg");
     // One folder, recorded once per source; each copy made and recorded.
-    EXPECT_EQ(engine.createddirs(), (std::vector<std::string>{folder, folder}));
-    EXPECT_EQ(engine.createdfiles(), (std::vector<std::string>{folder + "/song.mp3", folder + "/song.wav"}));
+    EXPECT_EQ(engine.createddirs(), (std::vector<std::string> {folder, folder}));
+    EXPECT_EQ(engine.createdfiles(), (std::vector<std::string> {folder + "/song.mp3", folder + "/song.wav"}));
     EXPECT_TRUE(fs::is_regular_file(folder + "/song.mp3"));
 
     // A second run leaves the earlier copies alone and out of the records.
@@ -73,7 +74,7 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     engine.beginrun();
     engine.outputfile(dir / "music/song.mp3", "ogg");
     EXPECT_TRUE(engine.createdfiles().empty());
-    EXPECT_EQ(engine.createddirs(), std::vector<std::string>{folder});
+    EXPECT_EQ(engine.createddirs(), std::vector<std::string> {folder});
     std::ifstream in(folder + "/song.mp3");
     std::string text;
     in >> text;

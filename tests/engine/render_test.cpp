@@ -14,7 +14,7 @@ using testing_support::writeTone;
 namespace fs = std::filesystem;
 
 struct RenderFixture : enginetest::EngineFixture {
-    RenderFixture() : EngineFixture(3) {}
+    RenderFixture() : EngineFixture(3) { }
     std::string source;
 
     void SetUp() override {
@@ -122,7 +122,7 @@ TEST_F(RenderFixture, UnwritableOutputIsAnErrorNotADoneFile) {
     settings.sameDirectoryValue = false;
     settings.outputDirectoryValue = dir / "no/such/folder";
     EXPECT_EQ(engine.makepreview(source, false), RenderOutcome::outputFailed);
-    EXPECT_EQ(feedback.outputErrors, std::vector<std::string>{dir / "no/such/folder/song_WATERMARKED.wav"});
+    EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {dir / "no/such/folder/song_WATERMARKED.wav"});
     EXPECT_TRUE(engine.createdfiles().empty());
 }
 

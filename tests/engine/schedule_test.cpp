@@ -16,7 +16,7 @@ using testing_support::writeTone;
 constexpr std::uint64_t bytesPerSecond = 44100 * 2 * 2;  // the default render mixer
 
 struct ScheduleFixture : enginetest::EngineFixture {
-    ScheduleFixture() : EngineFixture(7) {}
+    ScheduleFixture() : EngineFixture(7) { }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(loadWatermark(2.0, 44100, 2));
@@ -40,7 +40,7 @@ struct ScheduleFixture : enginetest::EngineFixture {
 
 TEST_F(ScheduleFixture, CopiesRepeatAndTheTailRunsOn) {
     EXPECT_DOUBLE_EQ(render(10.5), 12.0);
-    EXPECT_EQ(offsetSeconds(), (std::vector<double>{1, 4, 7, 10}));
+    EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7, 10}));
     EXPECT_EQ(engine.watermarkchannels().size(), 4u);
     EXPECT_DOUBLE_EQ(engine.watermarklength(), 2.0);
     EXPECT_DOUBLE_EQ(engine.sourcelength(), 10.5);
@@ -49,10 +49,10 @@ TEST_F(ScheduleFixture, CopiesRepeatAndTheTailRunsOn) {
 TEST_F(ScheduleFixture, KeepLengthDropsCopiesThatEndAfterTheSource) {
     settings.keepLengthValue = true;
     EXPECT_DOUBLE_EQ(render(10.5), 10.5);
-    EXPECT_EQ(offsetSeconds(), (std::vector<double>{1, 4, 7}));
+    EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7}));
     // A copy ending exactly at the source's end is kept.
     EXPECT_DOUBLE_EQ(render(9.0), 9.0);
-    EXPECT_EQ(offsetSeconds(), (std::vector<double>{1, 4, 7}));
+    EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7}));
 }
 
 TEST_F(ScheduleFixture, PlacementCases) {
@@ -63,7 +63,7 @@ TEST_F(ScheduleFixture, PlacementCases) {
         bool repeat, insert;
         std::vector<double> offsets;
     };
-    for (const Case& c : std::vector<Case>{
+    for (const Case& c : std::vector<Case> {
              {"at the end", 10.0, 10, true, true, {}},
              {"past the end", 10.0, 25, true, true, {}},
              {"repeat off", 10.5, 1, false, true, {1}},
@@ -82,7 +82,7 @@ TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
     settings.insertAtValue = 0;
     EXPECT_DOUBLE_EQ(render(0), 2.0);  // one copy at 0: the output is the watermark
     EXPECT_DOUBLE_EQ(engine.sourcelength(), 1e-14);
-    EXPECT_EQ(offsetSeconds(), std::vector<double>{0});
+    EXPECT_EQ(offsetSeconds(), std::vector<double> {0});
     EXPECT_GE(feedback.progress.back(), 100);
 
     settings.keepLengthValue = true;
@@ -104,8 +104,8 @@ TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
     settings.repeatValue = false;
     engine.addwatermarks(ScheduleTarget::preview);
     ASSERT_EQ(engine.watermarkoffsets().size(), 1u);
-    EXPECT_EQ(engine.watermarkoffsets()[0], std::uint64_t{4 * 3600} * bytesPerSecond);
-    EXPECT_GT(engine.watermarkoffsets()[0], std::uint64_t{1} << 31);
+    EXPECT_EQ(engine.watermarkoffsets()[0], std::uint64_t {4 * 3600} * bytesPerSecond);
+    EXPECT_GT(engine.watermarkoffsets()[0], std::uint64_t {1} << 31);
 }
 
 TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
@@ -119,9 +119,11 @@ TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
     ASSERT_EQ(engine.watermarkpans().size(), 60u);
 
     std::set<float> table;
-    for (float v = -9.9f; table.size() < 9; v += 2.5f) table.insert(static_cast<float>(v / 10.0));
+    for (float v = -9.9f; table.size() < 9; v += 2.5f)
+        table.insert(static_cast<float>(v / 10.0));
     std::set<float> seen(engine.watermarkpans().begin(), engine.watermarkpans().end());
-    for (const float pan : seen) EXPECT_TRUE(table.count(pan)) << pan;
+    for (const float pan : seen)
+        EXPECT_TRUE(table.count(pan)) << pan;
     EXPECT_GE(seen.size(), 5u);  // fresh picks, not one value for all
     EXPECT_NEAR(*table.begin(), -0.99, 1e-6);
     EXPECT_NEAR(*table.rbegin(), 1.01, 1e-6);
@@ -136,7 +138,7 @@ TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
     EXPECT_EQ(other.watermarkpans(), engine.watermarkpans());
     settings.randomPanValue = false;
     engine.setwatermarkpan(3);
-    EXPECT_EQ(std::set<float>(engine.watermarkpans().begin(), engine.watermarkpans().end()), std::set<float>{0.3f});
+    EXPECT_EQ(std::set<float>(engine.watermarkpans().begin(), engine.watermarkpans().end()), std::set<float> {0.3f});
 }
 
 TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
@@ -160,8 +162,9 @@ TEST_F(ScheduleFixture, WatermarkProblems) {
     // The two checks of a load, with their messages.
     EXPECT_FALSE(engine.loadwatermarkfile(""));
     EXPECT_FALSE(engine.loadwatermarkfile(dir / "missing.wav"));
-    EXPECT_EQ(feedback.messages, (std::vector<std::string>{"Please choose a watermark file",
-                                                           "Can't find watermark file: " + (dir / "missing.wav").string()}));
+    EXPECT_EQ(feedback.messages,
+              (std::vector<std::string> {"Please choose a watermark file",
+                                         "Can't find watermark file: " + (dir / "missing.wav").string()}));
 
     // Undecodable: the source renders without copies and the error box says so once.
     std::ofstream(dir / "bad.wav") << "this is not audio at all";

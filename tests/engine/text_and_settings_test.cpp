@@ -17,7 +17,7 @@ TEST(TextHelpers, FindTheSeparatorExactly) {
         std::size_t start;
         std::string before;
     };
-    for (const Case& c : std::vector<Case>{
+    for (const Case& c : std::vector<Case> {
              {" ", "44100 hz", 1, "44100"},
              {" ", "0", 1, "0"},
              {" ", "-1 (very low quality)", 1, "-1"},
@@ -39,7 +39,7 @@ TEST(TextHelpers, FindTheSeparatorExactly) {
 struct DerivedFixture : ::testing::Test {
     PlainSettings settings;
     RecordingFeedback feedback;
-    Engine engine{settings, feedback, 1};
+    Engine engine {settings, feedback, 1};
 };
 
 TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
@@ -62,16 +62,17 @@ TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
 }
 
 TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
-    const std::vector<std::pair<std::string, std::string>> mp3 = {{"320 kbps", "-b 320"}, {"128 kbps", "-b 128"},
-                                                                  {"32 kbps", "-b 32"}};
+    const std::vector<std::pair<std::string, std::string>> mp3
+        = {{"320 kbps", "-b 320"}, {"128 kbps", "-b 128"}, {"32 kbps", "-b 32"}};
     for (const auto& [item, options] : mp3) {
         settings.mp3BitrateTextValue = item;
         EXPECT_EQ(engine.deriveMp3Options(), options);
         EXPECT_EQ(engine.mp3options(), options);
     }
-    const std::vector<std::pair<std::string, std::string>> ogg = {
-        {"-1 (very low quality)", "-q -1"}, {"0", "-q 0"}, {"3 (default quality)", "-q 3"},
-        {"10 (very high quality)", "-q 10"}};
+    const std::vector<std::pair<std::string, std::string>> ogg = {{"-1 (very low quality)", "-q -1"},
+                                                                  {"0", "-q 0"},
+                                                                  {"3 (default quality)", "-q 3"},
+                                                                  {"10 (very high quality)", "-q 10"}};
     for (const auto& [item, options] : ogg) {
         settings.oggQualityTextValue = item;
         EXPECT_EQ(engine.deriveOggOptions(), options);

@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const audio::Handle stream = audio::openMemory(bytes);
     if (stream == 0) return 0;
     std::vector<float> block(4096);
-    for (int i = 0; i < 4 && audio::getData(stream, block.data(), block.size() * 4) > 0; ++i) {
-    }
+    for (int i = 0; i < 4 && audio::getData(stream, block.data(), block.size() * 4) > 0; ++i) { }
     const std::uint64_t length = audio::length(stream);
     audio::setPosition(stream, length / 2);
     audio::getData(stream, block.data(), block.size() * 4);
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const audio::Handle mixer = audio::createMixer(11025, 1, audio::MixerMode::decodeOnly);
     audio::addSource(mixer, stream, false, 100);
     std::vector<std::int16_t> out(2048);
-    for (int i = 0; i < 4 && audio::getData(mixer, out.data(), out.size() * 2) > 0; ++i) {
-    }
+    for (int i = 0; i < 4 && audio::getData(mixer, out.data(), out.size() * 2) > 0; ++i) { }
     audio::freeChannel(mixer);
     audio::freeChannel(stream);
     return 0;

@@ -20,22 +20,17 @@ using testing_support::ShellFixture;
 namespace {
 
 // Runs `check` on the modal window once it is up, then closes it if still open.
-void whileModal(const std::function<void(QWidget*)>& check)
-{
+void whileModal(const std::function<void(QWidget*)>& check) {
     QTimer::singleShot(0, [check] {
         QWidget* modal = QApplication::activeModalWidget();
         QVERIFY(modal);
         check(modal);
-        if (modal->isVisible())
-            modal->close();
+        if (modal->isVisible()) modal->close();
     });
 }
 
 // Centred within the width of a window frame, which is unknown before the first show.
-QPoint centre(const QWidget& widget)
-{
-    return widget.frameGeometry().center();
-}
+QPoint centre(const QWidget& widget) { return widget.frameGeometry().center(); }
 
 }  // namespace
 
@@ -56,8 +51,7 @@ private slots:
     void linkOpensProductPageAndUnderlinesOnHover();
 };
 
-void AboutWindowTest::opensModallyCentredFromLabelAndPicture()
-{
+void AboutWindowTest::opensModallyCentredFromLabelAndPicture() {
     ShellFixture f;
     f.form1().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.form1()));
@@ -87,8 +81,7 @@ void AboutWindowTest::opensModallyCentredFromLabelAndPicture()
     QVERIFY(opened);
 }
 
-void AboutWindowTest::typedKeysCloseIt_data()
-{
+void AboutWindowTest::typedKeysCloseIt_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("closes");
@@ -99,8 +92,7 @@ void AboutWindowTest::typedKeysCloseIt_data()
     QTest::newRow("Shift alone") << int(Qt::Key_Shift) << QString() << false;
 }
 
-void AboutWindowTest::typedKeysCloseIt()
-{
+void AboutWindowTest::typedKeysCloseIt() {
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(bool, closes);
@@ -118,15 +110,14 @@ void AboutWindowTest::typedKeysCloseIt()
     QCOMPARE(!stillOpen, closes);
 }
 
-void AboutWindowTest::linkOpensProductPageAndUnderlinesOnHover()
-{
+void AboutWindowTest::linkOpensProductPageAndUnderlinesOnHover() {
     ShellFixture f;
     shell::TForm5& about = f.program().form5();
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     QTest::mouseClick(about.Label4, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(recorder.opened, QList<QUrl>{QUrl(shell::TForm5::productAddress())});
+    QCOMPARE(recorder.opened, QList<QUrl> {QUrl(shell::TForm5::productAddress())});
     QCOMPARE(about.Label4->text(), shell::TForm5::productAddress());
 
     QVERIFY(!about.Label4->font().underline());

@@ -21,15 +21,13 @@ using testing_support::ShellFixture;
 namespace {
 
 // Writes `seconds` of a quiet 440 Hz stereo tone as 16-bit WAV.
-bool writeTone(const QString& path, double seconds)
-{
-    SF_INFO info{};
+bool writeTone(const QString& path, double seconds) {
+    SF_INFO info {};
     info.samplerate = 44100;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
+    if (!file) return false;
     const auto frames = static_cast<sf_count_t>(seconds * info.samplerate);
     std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
     for (sf_count_t i = 0; i < frames; ++i)
@@ -46,8 +44,7 @@ private slots:
     void panSliderAndRandomPanReachExistingCopies();
 };
 
-void LiveCopiesTest::panSliderAndRandomPanReachExistingCopies()
-{
+void LiveCopiesTest::panSliderAndRandomPanReachExistingCopies() {
     ShellFixture f;
     const QString watermark = f.folder() + QStringLiteral("tag.wav");
     const QString source = f.folder() + QStringLiteral("song.wav");

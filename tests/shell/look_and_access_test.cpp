@@ -30,15 +30,13 @@ using testing_support::ShellFixture;
 
 namespace {
 
-QColor textColour(QWidget* widget)
-{
+QColor textColour(QWidget* widget) {
     widget->ensurePolished();
     return widget->palette().color(QPalette::WindowText);
 }
 
 // Pixels of the theme's cyan (checked marks, focus and hover outlines).
-int cyanPixels(QWidget* widget)
-{
+int cyanPixels(QWidget* widget) {
     const QImage image = widget->grab().toImage();
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -49,8 +47,7 @@ int cyanPixels(QWidget* widget)
     return count;
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
+void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -73,8 +70,7 @@ private slots:
     void tabOrderFollowsReadingOrder();
 };
 
-void LookAndAccessTest::themeIsAppliedToTheApplication()
-{
+void LookAndAccessTest::themeIsAppliedToTheApplication() {
     ShellFixture f;
     QVERIFY(f.program().themeApplied());
     QVERIFY(!qApp->styleSheet().isEmpty());
@@ -84,8 +80,7 @@ void LookAndAccessTest::themeIsAppliedToTheApplication()
     QVERIFY(accent.hue() >= 170 && accent.hue() <= 200);  // cyan
 }
 
-void LookAndAccessTest::brokenThemeKeepsTheDefaultLook()
-{
+void LookAndAccessTest::brokenThemeKeepsTheDefaultLook() {
     QApplication& app = static_cast<QApplication&>(*QCoreApplication::instance());
     app.setStyleSheet(QString());
     const QPalette before = app.palette();
@@ -107,8 +102,7 @@ void LookAndAccessTest::brokenThemeKeepsTheDefaultLook()
     QVERIFY(!f.form1().startFailed());
 }
 
-void LookAndAccessTest::markedControlsKeepTheirColours()
-{
+void LookAndAccessTest::markedControlsKeepTheirColours() {
     ShellFixture f;
     QCOMPARE(textColour(f.find<QLabel>("Label1")), QColor(31, 63, 95));
     QCOMPARE(textColour(f.find<QLabel>("Label9")), QColor(242, 242, 242));
@@ -120,8 +114,7 @@ void LookAndAccessTest::markedControlsKeepTheirColours()
              f.find<QTreeWidget>("ListView1")->palette().color(QPalette::Base));
 }
 
-void LookAndAccessTest::indicatorsShowTheirState()
-{
+void LookAndAccessTest::indicatorsShowTheirState() {
     ShellFixture f;
     auto* formats = f.find<shell::RadioGroup>("RadioGroup1");
     QCOMPARE(formats->itemIndex(), 0);
@@ -141,14 +134,13 @@ void LookAndAccessTest::indicatorsShowTheirState()
     box->setChecked(true);
     QCOMPARE(cyanPixels(box), 0);
     const QImage disabledChecked = box->grab().toImage();
-    const QList<QImage> looks{checked, unchecked, disabled, disabledChecked};
+    const QList<QImage> looks {checked, unchecked, disabled, disabledChecked};
     for (int i = 0; i < looks.size(); ++i)
         for (int j = i + 1; j < looks.size(); ++j)
             QVERIFY2(looks[i] != looks[j], qPrintable(QStringLiteral("looks %1 and %2 match").arg(i).arg(j)));
 }
 
-void LookAndAccessTest::suffixBoxShowsItsDefaultWhole()
-{
+void LookAndAccessTest::suffixBoxShowsItsDefaultWhole() {
     // A text that fits is drawn the same wherever the cursor stands; a clipped one scrolls.
     ShellFixture f;
     auto* suffix = f.find<QLineEdit>("Edit3");
@@ -159,8 +151,7 @@ void LookAndAccessTest::suffixBoxShowsItsDefaultWhole()
     QCOMPARE(suffix->grab().toImage(), atStart);
 }
 
-void LookAndAccessTest::iconsExistAtSixteenPixels()
-{
+void LookAndAccessTest::iconsExistAtSixteenPixels() {
     for (int i = 0; i <= 8; ++i) {
         const QIcon icon = shell::imageListIcon(static_cast<shell::ImageIndex>(i));
         QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
@@ -174,8 +165,7 @@ void LookAndAccessTest::iconsExistAtSixteenPixels()
     QCOMPARE(shell::programPicture().size(), QSize(32, 32));
 }
 
-void LookAndAccessTest::flatGaugeClampsAndReportsPresses()
-{
+void LookAndAccessTest::flatGaugeClampsAndReportsPresses() {
     shell::FlatGauge gauge;
     gauge.resize(200, 25);
     const struct {
@@ -192,8 +182,7 @@ void LookAndAccessTest::flatGaugeClampsAndReportsPresses()
     QCOMPARE(pressed[0][0].toInt(), 57);
 }
 
-void LookAndAccessTest::programFolderFallsBackToConfigFolder()
-{
+void LookAndAccessTest::programFolderFallsBackToConfigFolder() {
     QTemporaryDir exe;
     QCOMPARE(shell::resolveProgramFolder(exe.path()), exe.path() + "/");
 
@@ -207,8 +196,7 @@ void LookAndAccessTest::programFolderFallsBackToConfigFolder()
     QVERIFY(QDir(chosen).exists());
 }
 
-void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames()
-{
+void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames() {
     ShellFixture f;
     const struct {
         const char* name;
@@ -233,8 +221,7 @@ void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames()
     // Every control without text of its own, and every picture that acts, is named.
     QList<QWidget*> wordless;
     for (QWidget* w : f.form1().findChildren<QWidget*>()) {
-        if (w->isHidden() && !w->isVisibleTo(&f.form1()))
-            continue;
+        if (w->isHidden() && !w->isVisibleTo(&f.form1())) continue;
         if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w)
             || qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeWidget*>(w) || qobject_cast<shell::FlatGauge*>(w))
             wordless << w;
@@ -243,29 +230,24 @@ void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames()
     for (QWidget* w : wordless) {
         if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parent()))
             continue;  // the editor inside a combo box speaks for the box
-        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parent()))
-            continue;
-        if (qobject_cast<QScrollBar*>(w))
-            continue;  // scroll bars belong to the list or box they scroll
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parent())) continue;
+        if (qobject_cast<QScrollBar*>(w)) continue;  // scroll bars belong to the list or box they scroll
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className()));
     }
 }
 
-void LookAndAccessTest::tabOrderFollowsReadingOrder()
-{
+void LookAndAccessTest::tabOrderFollowsReadingOrder() {
     ShellFixture f;
-    const QStringList expected{"ComboBox4", "Button8",   "ComboBox5", "Button9",   "CheckBox2", "CheckBox5",
-                               "CheckBox7", "SpinEdit1", "CheckBox8", "SpinEdit2", "CheckBox1", "SpinEdit3",
-                               "Button10",  "Button11",  "CheckBox3", "Edit3",     "TrackBar1", "TrackBar2",
-                               "CheckBox4", "ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "Button6",
-                               "Button5",   "Button12",  "Button2",   "Button7",   "Button13",  "Button14",
-                               "Button4",   "ListView1"};
+    const QStringList expected {
+        "ComboBox4", "Button8",   "ComboBox5", "Button9",   "CheckBox2", "CheckBox5", "CheckBox7", "SpinEdit1",
+        "CheckBox8", "SpinEdit2", "CheckBox1", "SpinEdit3", "Button10",  "Button11",  "CheckBox3", "Edit3",
+        "TrackBar1", "TrackBar2", "CheckBox4", "ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "Button6",
+        "Button5",   "Button12",  "Button2",   "Button7",   "Button13",  "Button14",  "Button4",   "ListView1"};
     QStringList visited;
     QWidget* start = f.find<QWidget>("ComboBox4");
     QWidget* w = start;
     do {
-        if (expected.contains(w->objectName()) && !visited.contains(w->objectName()))
-            visited << w->objectName();
+        if (expected.contains(w->objectName()) && !visited.contains(w->objectName())) visited << w->objectName();
         w = w->nextInFocusChain();
     } while (w != start && visited.size() < expected.size());
     QCOMPARE(visited, expected);

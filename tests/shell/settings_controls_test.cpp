@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -19,8 +19,7 @@ using testing_support::ShellFixture;
 
 namespace {
 // Types `text` character by character, as a keyboard with any layout would.
-void typeText(QWidget* widget, const QString& text)
-{
+void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
@@ -46,14 +45,14 @@ private slots:
     void typedGarbageLeavesValidValues();
 };
 
-void SettingsControlsTest::sliderLabel_data()
-{
+void SettingsControlsTest::sliderLabel_data() {
     QTest::addColumn<QString>("slider");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
     const auto volume = [](const char* row, int position, const char* text) {
-        QTest::newRow(row) << "TrackBar1" << "Label10" << position << text;
+        QTest::newRow(row) << "TrackBar1"
+                           << "Label10" << position << text;
     };
     volume("volume mute", 0, "Watermark volume: mute");
     volume("volume lowest", 1, "Watermark volume: 0.01");
@@ -63,7 +62,8 @@ void SettingsControlsTest::sliderLabel_data()
     volume("volume one and a half", 150, "Watermark volume: 1.5");
     volume("volume top", 500, "Watermark volume: 5");
     const auto pan = [](const char* row, int position, const char* text) {
-        QTest::newRow(row) << "TrackBar2" << "Label13" << position << text;
+        QTest::newRow(row) << "TrackBar2"
+                           << "Label13" << position << text;
     };
     pan("pan left end", -10, "Watermark pan: full left");
     pan("pan left", -9, "Watermark pan: -9");
@@ -74,8 +74,7 @@ void SettingsControlsTest::sliderLabel_data()
     pan("pan right end", 10, "Watermark pan: full right");
 }
 
-void SettingsControlsTest::sliderLabel()
-{
+void SettingsControlsTest::sliderLabel() {
     QFETCH(QString, slider);
     QFETCH(QString, label);
     QFETCH(int, position);
@@ -91,16 +90,14 @@ void SettingsControlsTest::sliderLabel()
     QCOMPARE(caption->text(), text);
 }
 
-void SettingsControlsTest::volumeLabelUsesTheUsersDecimalSeparator()
-{
+void SettingsControlsTest::volumeLabelUsesTheUsersDecimalSeparator() {
     QCOMPARE(shell::volumeLabelText(150, QLocale(QLocale::German, QLocale::Germany)),
              QStringLiteral("Watermark volume: 1,5"));
     QCOMPARE(shell::volumeLabelText(5, QLocale(QLocale::French, QLocale::France)),
              QStringLiteral("Watermark volume: 0,05"));
 }
 
-void SettingsControlsTest::doubleClickResetsSliders()
-{
+void SettingsControlsTest::doubleClickResetsSliders() {
     ShellFixture f;
     auto* volume = f.find<QSlider>("TrackBar1");
     auto* pan = f.find<QSlider>("TrackBar2");
@@ -114,8 +111,7 @@ void SettingsControlsTest::doubleClickResetsSliders()
     QCOMPARE(f.find<QLabel>("Label13")->text(), QStringLiteral("Watermark pan: Center"));
 }
 
-void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder_data()
-{
+void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder_data() {
     QTest::addColumn<bool>("merge");
     QTest::addColumn<bool>("sameFolder");
     QTest::addColumn<bool>("enabled");
@@ -125,8 +121,7 @@ void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder_data()
     QTest::newRow("both") << true << true << false;
 }
 
-void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder()
-{
+void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder() {
     QFETCH(bool, merge);
     QFETCH(bool, sameFolder);
     QFETCH(bool, enabled);
@@ -149,8 +144,7 @@ void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder()
     QCOMPARE(f.form1().folderPerFile(), enabled);
 }
 
-void SettingsControlsTest::outputRateFollowsTheUsersChoice()
-{
+void SettingsControlsTest::outputRateFollowsTheUsersChoice() {
     ShellFixture f;
     auto* rates = f.find<QComboBox>("ComboBox2");
     const int expected[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000};
@@ -165,8 +159,7 @@ void SettingsControlsTest::outputRateFollowsTheUsersChoice()
     QCOMPARE(f.form1().renderEngine().outputrate(), expected[0]);
 }
 
-void SettingsControlsTest::outputChannelsFollowTheUsersChoice()
-{
+void SettingsControlsTest::outputChannelsFollowTheUsersChoice() {
     ShellFixture f;
     auto* channels = f.find<QComboBox>("ComboBox1");
     QTest::keyClick(channels, Qt::Key_Down);
@@ -176,8 +169,7 @@ void SettingsControlsTest::outputChannelsFollowTheUsersChoice()
     QCOMPARE(f.form1().renderEngine().outputchannels(), 2);
 }
 
-void SettingsControlsTest::insertionTimeRaisesNegativesToZero()
-{
+void SettingsControlsTest::insertionTimeRaisesNegativesToZero() {
     ShellFixture f;
     auto* spin = f.find<QSpinBox>("SpinEdit1");
     spin->setValue(-7);
@@ -195,8 +187,7 @@ void SettingsControlsTest::insertionTimeRaisesNegativesToZero()
     QCOMPARE(f.form1().insertAt(), 2000000000);
 }
 
-void SettingsControlsTest::rangesAreHeld()
-{
+void SettingsControlsTest::rangesAreHeld() {
     ShellFixture f;
     const struct {
         const char* name;
@@ -221,8 +212,7 @@ void SettingsControlsTest::rangesAreHeld()
     QCOMPARE(f.form1().pan(), -10);
 }
 
-void SettingsControlsTest::typedGarbageLeavesValidValues()
-{
+void SettingsControlsTest::typedGarbageLeavesValidValues() {
     ShellFixture f;
     for (const char* name : {"SpinEdit1", "SpinEdit2", "SpinEdit3"}) {
         auto* spin = f.find<QSpinBox>(name);

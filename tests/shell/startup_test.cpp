@@ -2,8 +2,8 @@
 // failure exits of the audio library, and what closing the window runs.
 #include "support/shell_fixture.h"
 
-#include "shell/dialogs.h"
 #include "shell/about_window.h"
+#include "shell/dialogs.h"
 #include "shell/flat_gauge.h"
 #include "shell/main_window.h"
 #include "shell/radio_group.h"
@@ -40,8 +40,7 @@ private slots:
     void closingRunsShutDown();
 };
 
-void StartupTest::firstStartShowsInitialValues()
-{
+void StartupTest::firstStartShowsInitialValues() {
     ShellFixture f;
     QVERIFY(!f.form1().startFailed());
     QCOMPARE(f.audio.starts, 1);
@@ -52,9 +51,8 @@ void StartupTest::firstStartShowsInitialValues()
         bool checked;
         bool enabled;
     } boxes[] = {
-        {"CheckBox2", true, true},  {"CheckBox5", false, false}, {"CheckBox7", true, true},
-        {"CheckBox8", true, true},  {"CheckBox1", false, true},  {"CheckBox3", false, true},
-        {"CheckBox4", false, true},
+        {"CheckBox2", true, true},  {"CheckBox5", false, false}, {"CheckBox7", true, true},  {"CheckBox8", true, true},
+        {"CheckBox1", false, true}, {"CheckBox3", false, true},  {"CheckBox4", false, true},
     };
     for (const auto& box : boxes) {
         auto* widget = f.find<QCheckBox>(box.name);
@@ -75,8 +73,9 @@ void StartupTest::firstStartShowsInitialValues()
     const struct {
         const char* name;
         QString text;
-    } lists[] = {{"ComboBox1", "stereo"},   {"ComboBox2", "44100 hz"},           {"ComboBox6", "128 kbps"},
-                 {"ComboBox3", "3 (default quality)"}, {"ComboBox4", ""}, {"ComboBox5", ""}};
+    } lists[] = {{"ComboBox1", "stereo"},   {"ComboBox2", "44100 hz"},
+                 {"ComboBox6", "128 kbps"}, {"ComboBox3", "3 (default quality)"},
+                 {"ComboBox4", ""},         {"ComboBox5", ""}};
     for (const auto& list : lists)
         QCOMPARE(f.find<QComboBox>(list.name)->currentText(), list.text);
     QCOMPARE(f.find<shell::RadioGroup>("RadioGroup1")->itemIndex(), 0);
@@ -96,17 +95,24 @@ void StartupTest::firstStartShowsInitialValues()
     QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
 }
 
-void StartupTest::firstStartShowsCaptionsAndItems()
-{
+void StartupTest::firstStartShowsCaptionsAndItems() {
     ShellFixture f;
     const struct {
         const char* name;
         QString caption;
     } captions[] = {
-        {"Button8", "Choose"},        {"Button9", "Browse"},          {"Button10", "Save preset"},
-        {"Button6", "Add files"},     {"Button5", "Clear list"},      {"Button12", "Check all"},
-        {"Button2", "Uncheck all"},   {"Button7", "Invert checked"},  {"Button13", "Check selected"},
-        {"Button14", "Uncheck selected"}, {"Button4", "RENDER"},      {"Button1", "add watermarks"},
+        {"Button8", "Choose"},
+        {"Button9", "Browse"},
+        {"Button10", "Save preset"},
+        {"Button6", "Add files"},
+        {"Button5", "Clear list"},
+        {"Button12", "Check all"},
+        {"Button2", "Uncheck all"},
+        {"Button7", "Invert checked"},
+        {"Button13", "Check selected"},
+        {"Button14", "Uncheck selected"},
+        {"Button4", "RENDER"},
+        {"Button1", "add watermarks"},
         {"Button3", "Play / Stop  preview"},
         {"CheckBox2", "Output files to the same directory as original files"},
         {"CheckBox5", "Create separate folder for each file"},
@@ -127,9 +133,15 @@ void StartupTest::firstStartShowsCaptionsAndItems()
     const struct {
         const char* name;
         QString text;
-    } labels[] = {{"Label3", "Watermark file:"}, {"Label15", "Output directory:"}, {"Label16", "Output file suffix:"},
-                  {"Label1", "About"},           {"Label5", "Channels"},           {"Label6", "Samplerate"},
-                  {"Label7", "MP3 bitrate"},     {"Label8", "Ogg quality"},        {"Label12", "Output format"},
+    } labels[] = {{"Label3", "Watermark file:"},
+                  {"Label15", "Output directory:"},
+                  {"Label16", "Output file suffix:"},
+                  {"Label1", "About"},
+                  {"Label5", "Channels"},
+                  {"Label6", "Samplerate"},
+                  {"Label7", "MP3 bitrate"},
+                  {"Label8", "Ogg quality"},
+                  {"Label12", "Output format"},
                   {"Panel1", "drag and drop files here"}};
     for (const auto& l : labels)
         QCOMPARE(f.find<QLabel>(l.name)->text(), l.text);
@@ -145,10 +157,12 @@ void StartupTest::firstStartShowsCaptionsAndItems()
     QCOMPARE(items("ComboBox1"), QStringList({"stereo", "mono"}));
     QCOMPARE(items("ComboBox2"),
              QStringList({"48000 hz", "44100 hz", "32000 hz", "22050 hz", "16000 hz", "11025 hz", "8000 hz"}));
-    QCOMPARE(items("ComboBox6"), QStringList({"320 kbps", "256 kbps", "192 kbps", "160 kbps", "128 kbps", "96 kbps",
-                                              "80 kbps", "64 kbps", "48 kbps", "32 kbps"}));
-    QCOMPARE(items("ComboBox3"), QStringList({"-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6",
-                                              "7", "8", "9", "10 (very high quality)"}));
+    QCOMPARE(items("ComboBox6"),
+             QStringList({"320 kbps", "256 kbps", "192 kbps", "160 kbps", "128 kbps", "96 kbps", "80 kbps", "64 kbps",
+                          "48 kbps", "32 kbps"}));
+    QCOMPARE(items("ComboBox3"),
+             QStringList({"-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6", "7", "8", "9",
+                          "10 (very high quality)"}));
     for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3"})
         QVERIFY2(!f.find<QComboBox>(name)->isEditable(), name);
     auto* radio = f.find<shell::RadioGroup>("RadioGroup1");
@@ -158,7 +172,7 @@ void StartupTest::firstStartShowsCaptionsAndItems()
 
     auto* list = f.find<QTreeWidget>("ListView1");
     QCOMPARE(list->columnCount(), 4);
-    const QStringList headers{"File", "Length", "Path", "Created"};
+    const QStringList headers {"File", "Length", "Path", "Created"};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(list->headerItem()->text(i), headers[i]);
     QCOMPARE(list->columnWidth(0), 200);
@@ -172,8 +186,7 @@ void StartupTest::firstStartShowsCaptionsAndItems()
         QVERIFY2(f.form1().findChild<QWidget*>(name)->isHidden(), name);
 }
 
-void StartupTest::windowIsFixedAndSplitIntoFourRegions()
-{
+void StartupTest::windowIsFixedAndSplitIntoFourRegions() {
     ShellFixture f;
     shell::TForm1& window = f.form1();
     QCOMPARE(window.windowTitle(), QStringLiteral("Sonoglyph"));
@@ -198,8 +211,7 @@ void StartupTest::windowIsFixedAndSplitIntoFourRegions()
     QCOMPARE(f.find<QWidget>("ComboBox4")->geometry(), QRect(99, 20, 523, 21));
 }
 
-void StartupTest::failedAudioStartEndsWithoutSaving_data()
-{
+void StartupTest::failedAudioStartEndsWithoutSaving_data() {
     QTest::addColumn<engine::AudioStartResult>("result");
     QTest::addColumn<QString>("message");
     QTest::newRow("init fails") << engine::AudioStartResult::initFailed << QStringLiteral("Can't Initialize Bass.");
@@ -207,8 +219,7 @@ void StartupTest::failedAudioStartEndsWithoutSaving_data()
                                    << QStringLiteral("Wrong Bass Version! Bass 2.4.3.1 Needed!");
 }
 
-void StartupTest::failedAudioStartEndsWithoutSaving()
-{
+void StartupTest::failedAudioStartEndsWithoutSaving() {
     QFETCH(engine::AudioStartResult, result);
     QFETCH(QString, message);
     ShellFixture f(result);
@@ -228,8 +239,7 @@ void StartupTest::failedAudioStartEndsWithoutSaving()
     QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
 }
 
-void StartupTest::closingRunsShutDown()
-{
+void StartupTest::closingRunsShutDown() {
     ShellFixture f;
     QTimer::singleShot(0, &f.form1(), [&] { f.form1().close(); });
     QCOMPARE(f.program().run(), 0);

@@ -10,9 +10,9 @@ namespace testing_support {
 
 TempDir::TempDir() {
     // Process id and a counter keep parallel test processes and threads apart.
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("sonoglyph-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    static std::atomic<int> counter {0};
+    path_ = std::filesystem::temp_directory_path()
+        / ("sonoglyph-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     // A folder left by a crashed run under the same process id would mix old files in.
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

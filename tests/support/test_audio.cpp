@@ -32,14 +32,22 @@ class AudioWriter {
 public:
     AudioWriter(const std::filesystem::path& path, Format format, int rate, int channels)
         : path_(path), channels_(channels) {
-        SF_INFO info{};
+        SF_INFO info {};
         info.samplerate = rate;
         info.channels = channels;
         switch (format) {
-            case Format::wav: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
-            case Format::aiff: info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16; break;
-            case Format::mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
-            case Format::ogg: info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
+        case Format::wav:
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            break;
+        case Format::aiff:
+            info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+            break;
+        case Format::mp3:
+            info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+            break;
+        case Format::ogg:
+            info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+            break;
         }
         file_ = sf_open(path.c_str(), SFM_WRITE, &info);
         if (!file_) throw writeError(path, sf_strerror(nullptr));
@@ -53,8 +61,7 @@ public:
     void write(const float* samples, sf_count_t frames) {
         for (sf_count_t at = 0; at < frames; at += sliceFrames) {
             const sf_count_t n = std::min(sliceFrames, frames - at);
-            if (sf_writef_float(file_, samples + at * channels_, n) != n)
-                throw writeError(path_, sf_strerror(file_));
+            if (sf_writef_float(file_, samples + at * channels_, n) != n) throw writeError(path_, sf_strerror(file_));
         }
     }
     void write(const std::int16_t* samples, sf_count_t frames) {
@@ -78,7 +85,8 @@ std::vector<float> sine(std::size_t frames, int channels, int rate, double hz, d
     std::vector<float> out(frames * channels);
     for (std::size_t f = 0; f < frames; ++f) {
         const float v = sineSample(static_cast<double>(f), rate, hz, amplitude);
-        for (int c = 0; c < channels; ++c) out[f * channels + c] = v;
+        for (int c = 0; c < channels; ++c)
+            out[f * channels + c] = v;
     }
     return out;
 }
@@ -90,15 +98,14 @@ void writeAudio(const std::filesystem::path& path, Format format, int rate, int 
     writer.close();
 }
 
-void writeWav16(const std::filesystem::path& path, int rate, int channels,
-                const std::vector<std::int16_t>& samples) {
+void writeWav16(const std::filesystem::path& path, int rate, int channels, const std::vector<std::int16_t>& samples) {
     AudioWriter writer(path, Format::wav, rate, channels);
     writer.write(samples.data(), static_cast<sf_count_t>(samples.size() / channels));
     writer.close();
 }
 
-bool writeTone(const std::filesystem::path& path, double seconds, int rate, int channels, double hz,
-               double level, Format format) {
+bool writeTone(const std::filesystem::path& path, double seconds, int rate, int channels, double hz, double level,
+               Format format) {
     try {
         AudioWriter writer(path, format, rate, channels);
         const auto frames = static_cast<sf_count_t>(std::llround(seconds * rate));
@@ -107,7 +114,8 @@ bool writeTone(const std::filesystem::path& path, double seconds, int rate, int 
             const sf_count_t n = std::min(sliceFrames, frames - done);
             for (sf_count_t f = 0; f < n; ++f) {
                 const float v = sineSample(static_cast<double>(done + f), rate, hz, level);
-                for (int c = 0; c < channels; ++c) block[f * channels + c] = v;
+                for (int c = 0; c < channels; ++c)
+                    block[f * channels + c] = v;
             }
             writer.write(block.data(), n);
             done += n;
@@ -122,7 +130,7 @@ bool writeTone(const std::filesystem::path& path, double seconds, int rate, int 
 
 ReadBack readBack(const std::filesystem::path& path) {
     ReadBack result;
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return result;
     result.ok = true;

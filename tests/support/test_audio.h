@@ -18,12 +18,11 @@ std::vector<float> sine(std::size_t frames, int channels, int rate, double hz, d
 void writeAudio(const std::filesystem::path& path, Format format, int rate, int channels,
                 const std::vector<float>& samples);
 // Writes 16-bit samples as a 16-bit PCM WAV file, bit for bit. Throws like writeAudio.
-void writeWav16(const std::filesystem::path& path, int rate, int channels,
-                const std::vector<std::int16_t>& samples);
+void writeWav16(const std::filesystem::path& path, int rate, int channels, const std::vector<std::int16_t>& samples);
 // Writes `seconds` of a sine at `hz` (amplitude `level`) as `format`, without holding
 // it all in memory. On failure adds a test failure and returns false.
-bool writeTone(const std::filesystem::path& path, double seconds, int rate = 44100, int channels = 2,
-               double hz = 440, double level = 0.3, Format format = Format::wav);
+bool writeTone(const std::filesystem::path& path, double seconds, int rate = 44100, int channels = 2, double hz = 440,
+               double level = 0.3, Format format = Format::wav);
 
 // What a written file holds, as libsndfile decodes it.
 struct ReadBack {
@@ -31,9 +30,9 @@ struct ReadBack {
     int rate = 0;
     int channels = 0;
     long long frames = 0;
-    int major = 0;          // SF_FORMAT_TYPEMASK part
-    double peak = 0;        // of all samples, 0..1
-    double peakRight = 0;   // of the second channel when there is one
+    int major = 0;         // SF_FORMAT_TYPEMASK part
+    double peak = 0;       // of all samples, 0..1
+    double peakRight = 0;  // of the second channel when there is one
     double seconds() const { return rate ? static_cast<double>(frames) / rate : 0; }
 };
 // Decodes `path` whole; ok is false when it does not open.

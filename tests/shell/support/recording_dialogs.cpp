@@ -3,59 +3,44 @@
 
 namespace testing_support {
 
-QStringList RecordingDialogs::texts(Kind kind) const
-{
+QStringList RecordingDialogs::texts(Kind kind) const {
     QStringList result;
     for (const Shown& shown : shown_)
-        if (shown.kind == kind)
-            result << shown.text;
+        if (shown.kind == kind) result << shown.text;
     return result;
 }
 
-QString RecordingDialogs::nextName()
-{
-    if (fileNames_.isEmpty())
-        return {};
+QString RecordingDialogs::nextName() {
+    if (fileNames_.isEmpty()) return {};
     const QStringList names = fileNames_.dequeue();
     return names.value(0);
 }
 
-void RecordingDialogs::message(QWidget*, const QString& text)
-{
-    shown_.append({Kind::message, text});
-}
+void RecordingDialogs::message(QWidget*, const QString& text) { shown_.append({Kind::message, text}); }
 
-void RecordingDialogs::error(QWidget*, const QString& text)
-{
-    shown_.append({Kind::error, text});
-}
+void RecordingDialogs::error(QWidget*, const QString& text) { shown_.append({Kind::error, text}); }
 
-shell::Dialogs::Answer RecordingDialogs::question(QWidget*, const QString& text)
-{
+shell::Dialogs::Answer RecordingDialogs::question(QWidget*, const QString& text) {
     shown_.append({Kind::question, text});
     return answers_.isEmpty() ? Answer::no : answers_.dequeue();
 }
 
-QStringList RecordingDialogs::openFiles(QWidget*, const QString& title, const QString&, const QString&)
-{
+QStringList RecordingDialogs::openFiles(QWidget*, const QString& title, const QString&, const QString&) {
     shown_.append({Kind::openFiles, title});
     return fileNames_.isEmpty() ? QStringList() : fileNames_.dequeue();
 }
 
-QString RecordingDialogs::openFile(QWidget*, const QString& title, const QString&, const QString&)
-{
+QString RecordingDialogs::openFile(QWidget*, const QString& title, const QString&, const QString&) {
     shown_.append({Kind::openFile, title});
     return nextName();
 }
 
-QString RecordingDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&)
-{
+QString RecordingDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&) {
     shown_.append({Kind::saveFile, title});
     return nextName();
 }
 
-QString RecordingDialogs::folder(QWidget*, const QString& title, const QString&)
-{
+QString RecordingDialogs::folder(QWidget*, const QString& title, const QString&) {
     shown_.append({Kind::folder, title});
     return nextName();
 }

@@ -31,12 +31,9 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     Answer question(QWidget* parent, const QString& text) override;
-    QStringList openFiles(QWidget* parent, const QString& title, const QString& folder,
-                          const QString& filter) override;
-    QString openFile(QWidget* parent, const QString& title, const QString& folder,
-                     const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
-                     const QString& filter) override;
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
 
 private:

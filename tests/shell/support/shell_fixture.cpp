@@ -6,23 +6,18 @@
 
 namespace testing_support {
 
-engine::AudioStartResult FakeAudioStartup::start()
-{
+engine::AudioStartResult FakeAudioStartup::start() {
     ++starts;
     return result;
 }
 
-void FakeAudioStartup::stop()
-{
-    ++stops;
-}
+void FakeAudioStartup::stop() { ++stops; }
 
-ShellFixture::ShellFixture(engine::AudioStartResult audioResult)
-{
+ShellFixture::ShellFixture(engine::AudioStartResult audioResult) {
     audio.result = audioResult;
     QDir(folder_.path()).mkdir(QStringLiteral("presets"));
     auto& app = static_cast<QApplication&>(*QCoreApplication::instance());
-    program_ = std::make_unique<shell::Program>(app, shell::ShellServices{folder(), dialogs, audio});
+    program_ = std::make_unique<shell::Program>(app, shell::ShellServices {folder(), dialogs, audio});
 }
 
 ShellFixture::~ShellFixture() = default;

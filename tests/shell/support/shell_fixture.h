@@ -36,9 +36,7 @@ public:
     FakeAudioStartup audio;
 
     // A child of the main window by object name; fails the test when missing.
-    template <typename Widget>
-    Widget* find(const char* name)
-    {
+    template <typename Widget> Widget* find(const char* name) {
         return form1().findChild<Widget*>(QString::fromLatin1(name));
     }
 

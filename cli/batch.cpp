@@ -2,6 +2,7 @@
 #include "cli/batch.h"
 
 #include "engine/engine.h"
+#include "engine/setting_lists.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +47,7 @@ public:
     void fileProgress(int percent) override { console_.fileProgress(slot_, percent); }
     void processEvents() override {
         console_.block();
-        if (interrupt_.load() && engine_) engine_->setcancelled(true);
+        if (interrupt_.load() && engine_) engine_->setCancelled(true);
     }
 
 private:
@@ -66,18 +67,18 @@ struct Job {
 // Removes what a source's unfinished render left: its files, then its folders if empty.
 void removeCreated(const engine::Engine& engine) {
     std::error_code ec;
-    for (const std::string& file : engine.createdfiles())
+    for (const std::string& file : engine.createdFiles())
         fs::remove(file, ec);
-    for (auto dir = engine.createddirs().rbegin(); dir != engine.createddirs().rend(); ++dir)
+    for (auto dir = engine.createdDirs().rbegin(); dir != engine.createdDirs().rend(); ++dir)
         if (fs::is_directory(*dir, ec) && fs::is_empty(*dir, ec)) fs::remove(*dir, ec);
 }
 
 // Settings checks in the window's order. Empty when the batch may start.
 std::optional<int> checkSettings(Options& options, engine::Engine& engine, Console& console) {
-    if (!engine.checkwatermarkfile(options.watermark)) return exitSettings;
+    if (!engine.checkWatermarkFile(options.watermark)) return exitSettings;
     if (options.suffix.empty()) {
-        console.error("Output file suffix field can't be empty, using default: \"_WATERMARKED\"");
         options.suffix = engine::defaultSuffix;
+        console.error("Output file suffix field can't be empty, using default: \"" + options.suffix + "\"");
     }
     if (options.outputDir) {
         const std::string& dir = *options.outputDir;
@@ -109,15 +110,15 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
     engine::Engine planner(settings, planFeedback);
     if (const auto status = checkSettings(options, planner, console)) return *status;
     // The watermark must be readable once here, or no worker could read it either.
-    if (!planner.readwatermarkfile(options.watermark)) return exitSettings;
+    if (!planner.readWatermarkFile(options.watermark)) return exitSettings;
 
     // Plan: skip existing outputs, group sources by output name.
-    const std::string ext = planner.outputextension();
+    const std::string ext = planner.outputExtension();
     std::vector<Job> jobs;
     std::map<std::string, std::size_t> jobOfOutput;
     int skippedExisting = 0;
     for (std::size_t i = 0; i < options.files.size(); ++i) {
-        const std::string output = planner.outputname(options.files[i], ext);
+        const std::string output = planner.outputName(options.files[i], ext);
         std::error_code ec;
         if (options.skipExisting && fs::exists(output, ec)) {
             console.note("skipped " + options.files[i] + ": " + output + " exists");
@@ -143,21 +144,21 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
         feedback.attach(engine);
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
-        engine.readwatermarkfile(options.watermark);
+        engine.readWatermarkFile(options.watermark);
         for (std::size_t j; !interrupt.load() && (j = nextJob++) < jobs.size();) {
             for (const std::size_t source : jobs[j].sources) {
                 if (interrupt.load()) break;
                 const std::string& path = options.files[source];
-                engine.beginrun();
+                engine.beginRun();
                 feedback.startSource();
                 console.fileStarted(slot, path);
-                const engine::RenderOutcome outcome = engine.makepreview(path, false);
+                const engine::RenderOutcome outcome = engine.renderFile(path);
                 const auto box = feedback.takeErrorBox();
                 console.fileEnded(slot);
                 std::lock_guard lock(resultsMutex);
                 switch (outcome) {
                 case engine::RenderOutcome::rendered:
-                    finished.emplace_back(source, engine.createdfiles().back());
+                    finished.emplace_back(source, engine.createdFiles().back());
                     if (box)
                         console.error(path + ": the watermark could not be decoded (" + box->first + " error code "
                                       + std::to_string(box->second) + "); rendered without it");

@@ -212,7 +212,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         std::error_code ec;
         if (fs::is_directory(arg, ec)) {
             o.skipped.push_back(arg + ": is a folder");
-        } else if (!engine::validfiletype(arg)) {
+        } else if (!engine::validFileType(arg)) {
             o.skipped.push_back(arg + ": not a .wav, .aiff, .aif, .mp3 or .ogg file");
         } else {
             // Sources are kept as absolute paths so every output name has a folder.

@@ -15,7 +15,7 @@ struct Options {
     std::string watermark;
     std::optional<std::string> outputDir;  // unset: beside each source
     bool folderPerFile = false;
-    std::string suffix = "_WATERMARKED";
+    std::string suffix {engine::defaultSuffix};
     int at = 1;
     int every = 3;
     bool once = false;

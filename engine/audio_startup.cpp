@@ -1,4 +1,4 @@
-// The audio library's start for the window: version first agreed, then the device.
+// The audio library's start for the window: the device opened, then the version agreed.
 #include "engine/audio_startup.h"
 
 #include "audio/audio.h"

@@ -29,40 +29,40 @@ Engine::Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t
     : settings_(settings), feedback_(feedback), random_(seed) { }
 
 Engine::~Engine() {
-    destroychannels();
-    audio::freeChannel(sourcechannel_);
-    freemixers();
+    freeCopies();
+    audio::freeChannel(sourceChannel_);
+    freeMixers();
 }
 
-void Engine::deriveOutputChannels() { outputchannels_ = settings_.channelsIndex() == 1 ? 1 : 2; }
+void Engine::deriveOutputChannels() { outputChannels_ = settings_.channelsIndex() == 1 ? 1 : 2; }
 
 void Engine::deriveOutputRate() {
     // The list offers only valid rates; anything else would make every mixer fail.
-    const int rate = leadingNumber(Before(" ", settings_.sampleRateText()), 44100);
-    outputrate_ = rate >= 8000 && rate <= 48000 ? rate : 44100;
+    const int rate = leadingNumber(beforeFirst(settings_.sampleRateText(), " "), 44100);
+    outputRate_ = rate >= 8000 && rate <= 48000 ? rate : 44100;
 }
 
 const std::string& Engine::deriveMp3Options() {
-    mp3options_ = "-b " + Before(" ", settings_.mp3BitrateText());
-    return mp3options_;
+    mp3Options_ = "-b " + beforeFirst(settings_.mp3BitrateText(), " ");
+    return mp3Options_;
 }
 
 const std::string& Engine::deriveOggOptions() {
-    oggoptions_ = "-q " + Before(" ", settings_.oggQualityText());
-    return oggoptions_;
+    oggOptions_ = "-q " + beforeFirst(settings_.oggQualityText(), " ");
+    return oggOptions_;
 }
 
-void Engine::beginrun() {
+void Engine::beginRun() {
     cancelled_.store(false);
-    createdfiles_.clear();
-    createddirs_.clear();
+    createdFiles_.clear();
+    createdDirs_.clear();
 }
 
-void Engine::freemixers() {
-    audio::freeChannel(rendermixer_);
-    audio::freeChannel(previewmixer_);
-    rendermixer_ = 0;
-    previewmixer_ = 0;
+void Engine::freeMixers() {
+    audio::freeChannel(renderMixer_);
+    audio::freeChannel(previewMixer_);
+    renderMixer_ = 0;
+    previewMixer_ = 0;
 }
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 // read through RenderSettings when needed, the user is reached through RenderFeedback.
 //
 // One Engine per render context; different Engines may run on different threads at
-// once. Everything but setcancelled() is called from the Engine's own thread.
+// once. Everything but setCancelled() is called from the Engine's own thread.
 #pragma once
 
 #include "audio/audio.h"
@@ -18,12 +18,12 @@
 
 namespace engine {
 
-// The mixer a schedule goes onto (the invisible "add watermarks" button's Tag).
+// The mixer a schedule goes onto: the one being rendered to a file, or the one playing.
 enum class ScheduleTarget { render = 0, preview = 1 };
 
-// How one makepreview() call ended.
+// How one previewFile() or renderFile() call ended.
 enum class RenderOutcome {
-    previewed,     // preview mode: source and copies are on previewmixer
+    previewed,     // preview mode: source and copies are on previewMixer
     rendered,      // the output is complete under its final name
     sourceFailed,  // the source could not be opened; nothing written or recorded
     outputFailed,  // the output could not be written; reported, nothing recorded
@@ -31,7 +31,6 @@ enum class RenderOutcome {
 };
 
 inline constexpr std::size_t renderBlockBytes = 10000;
-inline constexpr const char* defaultSuffix = "_WATERMARKED";
 
 class Engine {
 public:
@@ -45,110 +44,117 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // --- Derived settings ---
-    // outputchannels := 1 for the channel list's "mono" item, else 2.
+    // outputChannels := 1 for the channel list's "mono" item, else 2.
     void deriveOutputChannels();
-    // outputrate := the number before the first blank of the rate text (44100 when
+    // outputRate := the number before the first blank of the rate text (44100 when
     // that is no rate a mixer can take).
     void deriveOutputRate();
-    // mp3options := "-b " + the bit-rate text before its first blank; returns it.
+    // mp3Options := "-b " + the bit-rate text before its first blank; returns it.
     const std::string& deriveMp3Options();
-    // oggoptions := "-q " + the quality text before its first blank; returns it.
+    // oggOptions := "-q " + the quality text before its first blank; returns it.
     const std::string& deriveOggOptions();
 
     // --- Watermark ---
     // The two checks of a load: "Please choose a watermark file" for an empty name,
     // "Can't find watermark file: <name>" for a missing file; false after the message.
-    bool checkwatermarkfile(const std::string& fajl);
-    // Reads the whole file into watermarkdata. False (watermarkdata empty) with a
+    bool checkWatermarkFile(const std::string& path);
+    // Reads the whole file into watermarkData. False (watermarkData empty) with a
     // "cannot read" message when it cannot be read.
-    bool readwatermarkfile(const std::string& fajl);
-    // checkwatermarkfile, then readwatermarkfile.
-    bool loadwatermarkfile(const std::string& fajl);
+    bool readWatermarkFile(const std::string& path);
+    // checkWatermarkFile, then readWatermarkFile.
+    bool loadWatermarkFile(const std::string& path);
     // The schedule: attaches watermark copies to the target mixer as the settings place
     // them, then sets their volume and pan. An undecodable watermark shows the error box
     // "Can't Load File!" and schedules nothing.
-    void addwatermarks(ScheduleTarget target);
-    // Every copy's volume := vol / 100.
-    void setwatermarkvolume(double vol);
+    void scheduleWatermarks(ScheduleTarget target);
+    // Every copy's volume := volume / 100.
+    void setCopyVolume(double volume);
     // Every copy's pan := pan / 10, or a fresh random table value / 10 per copy when
     // random pan is on.
-    void setwatermarkpan(double pan);
-    // Frees every copy and empties watermarkchannels and watermarkoffsets.
-    void destroychannels();
+    void setCopyPan(double pan);
+    // Frees every copy and empties copies, copyOffsets and copyPans.
+    void freeCopies();
     // The whole length of a stream in seconds; a negative value for a bad handle.
-    double channellength(audio::Handle chan) const;
+    double lengthInSeconds(audio::Handle channel) const;
 
     // --- Single file ---
-    // Builds the mix of `audiofile` and its copies: on previewmixer (preview true), or on
-    // a fresh render mixer that is encoded and pumped dry (preview false). The output is
-    // written under a temporary name and renamed into place once complete.
-    RenderOutcome makepreview(const std::string& audiofile, bool preview);
-    // The output path for source `fajl` with extension `ext`; in the folder-per-source
+    // Puts `path` and its copies on the preview mixer (see setPreviewMixer): previewed,
+    // or sourceFailed after the error box when the source cannot be opened.
+    RenderOutcome previewFile(const std::string& path);
+    // Mixes `path` with its copies and encodes the mix into its output file, under a
+    // temporary name that is renamed into place once complete. rendered, sourceFailed
+    // (error box), outputFailed (reported) or cancelled.
+    RenderOutcome renderFile(const std::string& path);
+    // The output path for source `path` with extension `ext`; in the folder-per-source
     // layout also makes the folder and the source copy and records them.
-    std::string outputfile(const std::string& fajl, const std::string& ext);
+    std::string outputFile(const std::string& path, const std::string& ext);
     // The same path without touching the disk or the records.
-    std::string outputname(const std::string& fajl, const std::string& ext) const;
+    std::string outputName(const std::string& path, const std::string& ext) const;
     // The extension of the current output format ("wav" in merge mode).
-    std::string outputextension() const;
+    std::string outputExtension() const;
 
     // --- Run state ---
-    // Clears cancelled and empties createdfiles and createddirs (a run's start).
-    void beginrun();
+    // Clears cancelled and empties createdFiles and createdDirs (a run's start).
+    void beginRun();
     bool cancelled() const { return cancelled_.load(); }
     // Safe from any thread; the render stops after its current block.
-    void setcancelled(bool value) { cancelled_.store(value); }
-    const std::vector<std::string>& createdfiles() const { return createdfiles_; }
-    const std::vector<std::string>& createddirs() const { return createddirs_; }
-    void recordcreatedfile(const std::string& path) { createdfiles_.push_back(path); }
+    void setCancelled(bool value) { cancelled_.store(value); }
+    const std::vector<std::string>& createdFiles() const { return createdFiles_; }
+    const std::vector<std::string>& createdDirs() const { return createdDirs_; }
+    void recordCreatedFile(const std::string& path) { createdFiles_.push_back(path); }
 
     // --- Mixers and render state ---
-    audio::Handle rendermixer() const { return rendermixer_; }
-    audio::Handle previewmixer() const { return previewmixer_; }
-    // The preview player makes the playing mixer and hands it over before makepreview.
-    void setpreviewmixer(audio::Handle mixer) { previewmixer_ = mixer; }
+    audio::Handle renderMixer() const { return renderMixer_; }
+    audio::Handle previewMixer() const { return previewMixer_; }
+    // The preview player makes the playing mixer and hands it over before previewFile.
+    void setPreviewMixer(audio::Handle mixer) { previewMixer_ = mixer; }
     // Frees the render mixer and then the preview mixer (0 afterwards).
-    void freemixers();
-    audio::Handle sourcechannel() const { return sourcechannel_; }
-    audio::Handle watermarkchannel() const { return watermarkchannel_; }
-    const audio::SharedBytes& watermarkdata() const { return watermarkdata_; }
-    const std::vector<audio::Handle>& watermarkchannels() const { return watermarkchannels_; }
-    const std::vector<std::uint64_t>& watermarkoffsets() const { return watermarkoffsets_; }
-    // The pan each copy was last given, parallel to watermarkchannels.
-    const std::vector<float>& watermarkpans() const { return watermarkpans_; }
-    double sourcelength() const { return sourcelength_; }
+    void freeMixers();
+    audio::Handle sourceChannel() const { return sourceChannel_; }
+    const audio::SharedBytes& watermarkData() const { return watermarkData_; }
+    const std::vector<audio::Handle>& copies() const { return copies_; }
+    const std::vector<std::uint64_t>& copyOffsets() const { return copyOffsets_; }
+    // The pan each copy was last given, parallel to copies.
+    const std::vector<float>& copyPans() const { return copyPans_; }
+    double sourceLength() const { return sourceLength_; }
     // For callers that lay out their own mix (the merge) before scheduling onto it.
-    void setsourcelength(double seconds) { sourcelength_ = seconds; }
-    double watermarklength() const { return watermarklength_; }
-    double watermarkend() const { return watermarkend_; }
-    int outputrate() const { return outputrate_; }
-    int outputchannels() const { return outputchannels_; }
-    const std::string& mp3options() const { return mp3options_; }
-    const std::string& oggoptions() const { return oggoptions_; }
+    void setSourceLength(double seconds) { sourceLength_ = seconds; }
+    double watermarkLength() const { return watermarkLength_; }
+    double watermarkEnd() const { return watermarkEnd_; }
+    int outputRate() const { return outputRate_; }
+    int outputChannels() const { return outputChannels_; }
+    const std::string& mp3Options() const { return mp3Options_; }
+    const std::string& oggOptions() const { return oggOptions_; }
 
 private:
+    // The start both share: a fresh render mixer, the previous source and copies freed,
+    // `path` opened and its length taken. False after the error box when it cannot be opened.
+    bool openSource(const std::string& path);
+    // The render mixer's encoding into `output`, block by block, then the rename.
+    RenderOutcome encodeMix(const std::string& output);
+
     RenderSettings& settings_;
     RenderFeedback& feedback_;
     std::mt19937 random_;
 
-    audio::Handle sourcechannel_ = 0;
-    audio::Handle rendermixer_ = 0;
-    audio::Handle previewmixer_ = 0;
-    audio::Handle watermarkchannel_ = 0;
-    audio::SharedBytes watermarkdata_;
-    std::vector<audio::Handle> watermarkchannels_;
-    std::vector<std::uint64_t> watermarkoffsets_;
-    std::vector<float> watermarkpans_;
-    double sourcelength_ = 0;
-    double watermarklength_ = 0;
-    double watermarkend_ = 0;
-    int outputrate_ = 44100;
-    int outputchannels_ = 2;
-    std::string mp3options_;
-    std::string oggoptions_;
-    std::vector<char> renderbuffer_ = std::vector<char>(renderBlockBytes);
+    audio::Handle sourceChannel_ = 0;
+    audio::Handle renderMixer_ = 0;
+    audio::Handle previewMixer_ = 0;
+    audio::SharedBytes watermarkData_;
+    std::vector<audio::Handle> copies_;
+    std::vector<std::uint64_t> copyOffsets_;
+    std::vector<float> copyPans_;
+    double sourceLength_ = 0;
+    double watermarkLength_ = 0;
+    double watermarkEnd_ = 0;
+    int outputRate_ = 44100;
+    int outputChannels_ = 2;
+    std::string mp3Options_;
+    std::string oggOptions_;
+    std::vector<char> renderBuffer_ = std::vector<char>(renderBlockBytes);
     std::atomic<bool> cancelled_ {false};
-    std::vector<std::string> createdfiles_;
-    std::vector<std::string> createddirs_;
+    std::vector<std::string> createdFiles_;
+    std::vector<std::string> createdDirs_;
 };
 
 }  // namespace engine

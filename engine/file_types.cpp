@@ -7,7 +7,7 @@
 
 namespace engine {
 
-bool validfiletype(const std::string& path) {
+bool validFileType(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const std::string ext : {".wav", ".aiff", ".aif", ".mp3", ".ogg"}) {

@@ -7,6 +7,6 @@
 namespace engine {
 
 // True for names ending in ".wav", ".aiff", ".aif", ".mp3" or ".ogg", in any letter case.
-bool validfiletype(const std::string& path);
+bool validFileType(const std::string& path);
 
 }  // namespace engine

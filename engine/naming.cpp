@@ -14,12 +14,12 @@ namespace fs = std::filesystem;
 // The file name of a path; the whole text when it names no folder, so a bare
 // relative name keeps its name.
 std::string fileName(const std::string& path) {
-    return path.find('/') == std::string::npos ? path : AfterRev("/", path);
+    return path.find('/') == std::string::npos ? path : afterLast(path, "/");
 }
 
 }  // namespace
 
-std::string Engine::outputextension() const {
+std::string Engine::outputExtension() const {
     if (settings_.merge()) return "wav";
     switch (settings_.outputFormat()) {
     case OutputFormat::mp3:
@@ -34,34 +34,34 @@ std::string Engine::outputextension() const {
     return "wav";
 }
 
-std::string Engine::outputname(const std::string& fajl, const std::string& ext) const {
+std::string Engine::outputName(const std::string& path, const std::string& ext) const {
     const std::string tail = settings_.suffix() + "." + ext;
-    if (settings_.sameDirectory()) return BeforeRev(".", fajl) + tail;
+    if (settings_.sameDirectory()) return beforeLast(path, ".") + tail;
     const std::string dir = settings_.outputDirectory();
-    const std::string name = fileName(fajl);
-    // The folder-per-source box counts only while it is enabled: no merge, no same directory.
-    if (!settings_.folderPerFile() || settings_.merge()) return BeforeRev(".", dir + "/" + name) + tail;
-    const std::string folder = dir + "/" + Before(".", name);
-    return BeforeRev(".", folder + "/" + name) + tail;
+    const std::string name = fileName(path);
+    // A folder per source applies only where it is offered: no merge, no same directory.
+    if (!settings_.folderPerFile() || settings_.merge()) return beforeLast(dir + "/" + name, ".") + tail;
+    const std::string folder = dir + "/" + beforeFirst(name, ".");
+    return beforeLast(folder + "/" + name, ".") + tail;
 }
 
-std::string Engine::outputfile(const std::string& fajl, const std::string& ext) {
+std::string Engine::outputFile(const std::string& path, const std::string& ext) {
     if (!settings_.sameDirectory() && settings_.folderPerFile() && !settings_.merge()) {
-        const std::string name = fileName(fajl);
-        const std::string folder = settings_.outputDirectory() + "/" + Before(".", name);
+        const std::string name = fileName(path);
+        const std::string folder = settings_.outputDirectory() + "/" + beforeFirst(name, ".");
         std::error_code ec;
         fs::create_directory(folder, ec);  // an existing folder is used as it is
-        createddirs_.push_back(folder);
+        createdDirs_.push_back(folder);
         const std::string copy = folder + "/" + name;
         if (!fs::exists(copy, ec)) {
-            if (fs::copy_file(fajl, copy, fs::copy_options::none, ec)) {
-                createdfiles_.push_back(copy);
+            if (fs::copy_file(path, copy, fs::copy_options::none, ec)) {
+                createdFiles_.push_back(copy);
             } else if (ec && ec != std::errc::file_exists) {
                 fs::remove(copy, ec);  // never leave a half-made copy behind
             }
         }
     }
-    return outputname(fajl, ext);
+    return outputName(path, ext);
 }
 
 }  // namespace engine

@@ -22,8 +22,8 @@ std::string temporaryName(const std::string& path) {
 
 // Seconds over the source length as a percentage, halves to even; held inside int
 // because a near-zero source length makes it astronomically large.
-int progressPercent(double seconds, double sourcelength) {
-    const double value = std::nearbyint(seconds / sourcelength * 100);
+int progressPercent(double seconds, double sourceLength) {
+    const double value = std::nearbyint(seconds / sourceLength * 100);
     if (!(value >= 0)) return 0;
     return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
 }
@@ -41,35 +41,42 @@ std::string errorReason(audio::ErrorCode code) {
 
 }  // namespace
 
-RenderOutcome Engine::makepreview(const std::string& audiofile, bool preview) {
+bool Engine::openSource(const std::string& path) {
     const bool merge = settings_.merge();
-    audio::freeChannel(rendermixer_);
-    rendermixer_
-        = audio::createMixer(merge ? 44100 : outputrate_, merge ? 2 : outputchannels_, audio::MixerMode::decodeOnly);
-    audio::freeChannel(sourcechannel_);
-    destroychannels();
+    audio::freeChannel(renderMixer_);
+    renderMixer_
+        = audio::createMixer(merge ? 44100 : outputRate_, merge ? 2 : outputChannels_, audio::MixerMode::decodeOnly);
+    audio::freeChannel(sourceChannel_);
+    freeCopies();
 
-    sourcechannel_ = audio::openFile(audiofile);
-    if (sourcechannel_ == 0) {
+    sourceChannel_ = audio::openFile(path);
+    if (sourceChannel_ == 0) {
         feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
-        return RenderOutcome::sourceFailed;
+        return false;
     }
-    sourcelength_ = channellength(sourcechannel_);
-    if (sourcelength_ == 0) sourcelength_ = 1e-14;
+    sourceLength_ = lengthInSeconds(sourceChannel_);
+    if (sourceLength_ == 0) sourceLength_ = 1e-14;
+    return true;
+}
 
-    if (preview) {
-        audio::addSource(previewmixer_, sourcechannel_, false);
-        addwatermarks(ScheduleTarget::preview);
-        return RenderOutcome::previewed;
-    }
-    audio::addSource(rendermixer_, sourcechannel_, true);
-    addwatermarks(ScheduleTarget::render);
+RenderOutcome Engine::previewFile(const std::string& path) {
+    if (!openSource(path)) return RenderOutcome::sourceFailed;
+    audio::addSource(previewMixer_, sourceChannel_, false);
+    scheduleWatermarks(ScheduleTarget::preview);
+    return RenderOutcome::previewed;
+}
 
-    const std::string ext = outputextension();
-    const std::string path = outputfile(audiofile, ext);
+RenderOutcome Engine::renderFile(const std::string& path) {
+    if (!openSource(path)) return RenderOutcome::sourceFailed;
+    audio::addSource(renderMixer_, sourceChannel_, true);
+    scheduleWatermarks(ScheduleTarget::render);
+    return encodeMix(outputFile(path, outputExtension()));
+}
+
+RenderOutcome Engine::encodeMix(const std::string& output) {
     audio::EncoderFormat format = audio::EncoderFormat::wav;
     std::string options;
-    if (!merge) {
+    if (!settings_.merge()) {
         switch (settings_.outputFormat()) {
         case OutputFormat::mp3:
             format = audio::EncoderFormat::mp3;
@@ -86,21 +93,21 @@ RenderOutcome Engine::makepreview(const std::string& audiofile, bool preview) {
             break;
         }
     }
-    const std::string temporary = temporaryName(path);
-    if (!audio::startEncoder(rendermixer_, format, options, temporary)) {
+    const std::string temporary = temporaryName(output);
+    if (!audio::startEncoder(renderMixer_, format, options, temporary)) {
         const audio::ErrorCode code = audio::lastError();
         std::error_code ec;
         fs::remove(temporary, ec);
-        feedback_.outputError(path, errorReason(code));
+        feedback_.outputError(output, errorReason(code));
         return RenderOutcome::outputFailed;
     }
 
-    feedback_.destination(path);
+    feedback_.destination(output);
     feedback_.fileProgress(0);
     bool stoppedByCancel = false;
     bool pullFailed = false;
-    while (audio::isActive(rendermixer_)) {
-        const std::int64_t got = audio::getData(rendermixer_, renderbuffer_.data(), renderbuffer_.size());
+    while (audio::isActive(renderMixer_)) {
+        const std::int64_t got = audio::getData(renderMixer_, renderBuffer_.data(), renderBuffer_.size());
         feedback_.processEvents();
         if (got < 0) pullFailed = true;
         if (got <= 0) break;
@@ -108,31 +115,31 @@ RenderOutcome Engine::makepreview(const std::string& audiofile, bool preview) {
             stoppedByCancel = true;
             break;
         }
-        const double seconds = audio::bytesToSeconds(rendermixer_, audio::position(rendermixer_));
-        feedback_.fileProgress(progressPercent(seconds, sourcelength_));
+        const double seconds = audio::bytesToSeconds(renderMixer_, audio::position(renderMixer_));
+        feedback_.fileProgress(progressPercent(seconds, sourceLength_));
     }
-    const bool complete = audio::stopEncoder(rendermixer_);
+    const bool complete = audio::stopEncoder(renderMixer_);
     const audio::ErrorCode code = audio::lastError();
 
     std::error_code ec;
     if (stoppedByCancel) {
         // The partial file is closed; the caller's clean-up removes what is recorded.
-        createdfiles_.push_back(temporary);
+        createdFiles_.push_back(temporary);
         return RenderOutcome::cancelled;
     }
     if (!complete || pullFailed) {
         fs::remove(temporary, ec);
-        feedback_.outputError(path, pullFailed ? "the mix could not be read" : errorReason(code));
+        feedback_.outputError(output, pullFailed ? "the mix could not be read" : errorReason(code));
         return RenderOutcome::outputFailed;
     }
-    fs::rename(temporary, path, ec);
+    fs::rename(temporary, output, ec);
     if (ec) {
         const std::string reason = ec.message();
         fs::remove(temporary, ec);
-        feedback_.outputError(path, reason);
+        feedback_.outputError(output, reason);
         return RenderOutcome::outputFailed;
     }
-    createdfiles_.push_back(path);
+    createdFiles_.push_back(output);
     return RenderOutcome::rendered;
 }
 

@@ -17,6 +17,9 @@ inline constexpr std::array<std::string_view, 10> mp3BitrateItems {
 inline constexpr std::array<std::string_view, 11> oggQualityItems {
     "-1 (very low quality)", "0", "2", "3 (default quality)", "4", "5", "6", "7", "8", "9", "10 (very high quality)"};
 
+// The output suffix at first start, and in place of an empty one.
+inline constexpr std::string_view defaultSuffix = "_WATERMARKED";
+
 // The items selected at first start.
 inline constexpr int defaultChannelIndex = 0;     // "stereo"
 inline constexpr int defaultSampleRateIndex = 1;  // "44100 hz"

@@ -1,4 +1,4 @@
-// The three text helpers the naming and settings code is written with.
+// The text helpers the naming and settings code is written with.
 #pragma once
 
 #include <string>
@@ -6,12 +6,12 @@
 
 namespace engine {
 
-// The text of `s` before the first `sep` found from the 1-based position `start`
-// (counted from the start of `s`), or all of `s` when there is none.
-std::string Before(std::string_view sep, std::string_view s, std::size_t start = 1);
-// The text of `s` before the last `sep`, or all of `s` when there is none.
-std::string BeforeRev(std::string_view sep, std::string_view s);
-// The text of `s` after the last `sep`, or the empty text when there is none.
-std::string AfterRev(std::string_view sep, std::string_view s);
+// The text of `text` before the first `separator` found from the 1-based position
+// `start` (counted from the start of `text`), or all of `text` when there is none.
+std::string beforeFirst(std::string_view text, std::string_view separator, std::size_t start = 1);
+// The text of `text` before the last `separator`, or all of `text` when there is none.
+std::string beforeLast(std::string_view text, std::string_view separator);
+// The text of `text` after the last `separator`, or the empty text when there is none.
+std::string afterLast(std::string_view text, std::string_view separator);
 
 }  // namespace engine

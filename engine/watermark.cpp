@@ -24,22 +24,22 @@ std::array<float, 9> randomPanTable() {
 
 }  // namespace
 
-bool Engine::checkwatermarkfile(const std::string& fajl) {
-    if (fajl.empty()) {
+bool Engine::checkWatermarkFile(const std::string& path) {
+    if (path.empty()) {
         feedback_.message("Please choose a watermark file");
         return false;
     }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(fajl, ec)) {
-        feedback_.message("Can't find watermark file: " + fajl);
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        feedback_.message("Can't find watermark file: " + path);
         return false;
     }
     return true;
 }
 
-bool Engine::readwatermarkfile(const std::string& fajl) {
+bool Engine::readWatermarkFile(const std::string& path) {
     auto bytes = std::make_shared<std::vector<std::byte>>();
-    std::ifstream in(fajl, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (in) {
         in.seekg(0, std::ios::end);
         const std::streamoff size = in.tellg();
@@ -50,80 +50,80 @@ bool Engine::readwatermarkfile(const std::string& fajl) {
         }
     }
     if (!in) {
-        watermarkdata_ = std::make_shared<const std::vector<std::byte>>();
-        feedback_.message("cannot read watermark file " + fajl);
+        watermarkData_ = std::make_shared<const std::vector<std::byte>>();
+        feedback_.message("cannot read watermark file " + path);
         return false;
     }
-    watermarkdata_ = std::move(bytes);
+    watermarkData_ = std::move(bytes);
     return true;
 }
 
-bool Engine::loadwatermarkfile(const std::string& fajl) { return checkwatermarkfile(fajl) && readwatermarkfile(fajl); }
+bool Engine::loadWatermarkFile(const std::string& path) { return checkWatermarkFile(path) && readWatermarkFile(path); }
 
-void Engine::addwatermarks(ScheduleTarget target) {
+void Engine::scheduleWatermarks(ScheduleTarget target) {
     if (!settings_.insertWatermark()) return;
-    const audio::Handle mixer = target == ScheduleTarget::render ? rendermixer_ : previewmixer_;
-    if (!watermarkdata_) watermarkdata_ = std::make_shared<const std::vector<std::byte>>();
+    const audio::Handle mixer = target == ScheduleTarget::render ? renderMixer_ : previewMixer_;
+    if (!watermarkData_) watermarkData_ = std::make_shared<const std::vector<std::byte>>();
 
-    watermarkchannel_ = audio::openMemory(watermarkdata_);
-    if (watermarkchannel_ == 0) {
+    const audio::Handle probe = audio::openMemory(watermarkData_);
+    if (probe == 0) {
         feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
         return;
     }
-    watermarklength_ = channellength(watermarkchannel_);
-    audio::freeChannel(watermarkchannel_);
+    watermarkLength_ = lengthInSeconds(probe);
+    audio::freeChannel(probe);
 
     double t = std::max(0, settings_.insertAt());
-    watermarkend_ = t + watermarklength_;
-    while (t < sourcelength_) {
+    watermarkEnd_ = t + watermarkLength_;
+    while (t < sourceLength_) {
         // A copy that ends exactly at the source's end is kept.
-        if (settings_.keepLength() && watermarkend_ > sourcelength_) break;
+        if (settings_.keepLength() && watermarkEnd_ > sourceLength_) break;
         if (target == ScheduleTarget::render && cancelled()) break;
-        watermarkchannel_ = audio::openMemory(watermarkdata_);
-        watermarkchannels_.push_back(watermarkchannel_);
+        const audio::Handle copy = audio::openMemory(watermarkData_);
+        copies_.push_back(copy);
         const std::uint64_t offset = audio::secondsToBytes(mixer, t);
-        audio::addSource(mixer, watermarkchannel_, false, offset, 0);
-        watermarkoffsets_.push_back(offset);
+        audio::addSource(mixer, copy, false, offset, 0);
+        copyOffsets_.push_back(offset);
         // The interval is held at 1 or more so the loop always ends.
         t += std::clamp(settings_.repeatInterval(), 1, 3600);
-        watermarkend_ = t + watermarklength_;
+        watermarkEnd_ = t + watermarkLength_;
         if (!settings_.repeat()) break;
     }
-    setwatermarkvolume(settings_.volume());
-    setwatermarkpan(settings_.pan());
+    setCopyVolume(settings_.volume());
+    setCopyPan(settings_.pan());
 }
 
-void Engine::setwatermarkvolume(double vol) {
-    for (const audio::Handle copy : watermarkchannels_)
-        audio::setVolume(copy, static_cast<float>(vol / 100));
+void Engine::setCopyVolume(double volume) {
+    for (const audio::Handle copy : copies_)
+        audio::setVolume(copy, static_cast<float>(volume / 100));
 }
 
-void Engine::setwatermarkpan(double pan) {
+void Engine::setCopyPan(double pan) {
     static const std::array<float, 9> table = randomPanTable();
-    watermarkpans_.resize(watermarkchannels_.size());
-    for (std::size_t i = 0; i < watermarkchannels_.size(); ++i) {
+    copyPans_.resize(copies_.size());
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
         double value = pan;
         if (settings_.randomPan()) {
             std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
             value = table[pick(random_)];
         }
-        watermarkpans_[i] = static_cast<float>(value / 10);
-        audio::setPan(watermarkchannels_[i], watermarkpans_[i]);
+        copyPans_[i] = static_cast<float>(value / 10);
+        audio::setPan(copies_[i], copyPans_[i]);
     }
 }
 
-void Engine::destroychannels() {
-    for (const audio::Handle copy : watermarkchannels_)
+void Engine::freeCopies() {
+    for (const audio::Handle copy : copies_)
         audio::freeChannel(copy);
-    watermarkchannels_.clear();
-    watermarkoffsets_.clear();
-    watermarkpans_.clear();
+    copies_.clear();
+    copyOffsets_.clear();
+    copyPans_.clear();
 }
 
-double Engine::channellength(audio::Handle chan) const {
-    const std::uint64_t bytes = audio::length(chan);
+double Engine::lengthInSeconds(audio::Handle channel) const {
+    const std::uint64_t bytes = audio::length(channel);
     if (bytes == audio::invalidLength) return -1;
-    return audio::bytesToSeconds(chan, bytes);
+    return audio::bytesToSeconds(channel, bytes);
 }
 
 }  // namespace engine

@@ -38,7 +38,7 @@ void TForm1::connectSettingsHandlers() {
     connect(Label1, &ClickableLabel::clicked, this, &TForm1::Label1Click);
     connect(Image4, &ClickableLabel::clicked, this, &TForm1::Image4Click);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { engine_->addwatermarks(static_cast<engine::ScheduleTarget>(Button1->property("Tag").toInt())); });
+            [this] { engine_->scheduleWatermarks(static_cast<engine::ScheduleTarget>(Button1->property("Tag").toInt())); });
 }
 
 void TForm1::SpinEdit1Change() {
@@ -47,11 +47,11 @@ void TForm1::SpinEdit1Change() {
 
 void TForm1::TrackBar1Change() {
     Label10->setText(volumeLabelText(TrackBar1->value()));
-    engine_->setwatermarkvolume(TrackBar1->value());
+    engine_->setCopyVolume(TrackBar1->value());
 }
 
 void TForm1::TrackBar2Change() {
-    engine_->setwatermarkpan(TrackBar2->value());
+    engine_->setCopyPan(TrackBar2->value());
     Label13->setText(panLabelText(TrackBar2->value()));
 }
 

@@ -134,7 +134,7 @@ void TForm1::buildSettingsArea() {
                    12, 156, false);
 
     Label16 = plainLabel(area, "Label16", QStringLiteral("Output file suffix:"), 12, 183);
-    Edit3 = named(new QLineEdit(QStringLiteral("_WATERMARKED"), area), "Edit3");
+    Edit3 = named(new QLineEdit(QString::fromUtf8(engine::defaultSuffix), area), "Edit3");
     Edit3->setGeometry(104, 180, 95, 21);
     // The box is narrow for its default: take back the margin the editor keeps inside
     // its frame and set the letters a little closer, so "_WATERMARKED" shows whole.

@@ -21,7 +21,7 @@ struct EngineFixture : ::testing::Test {
     void loadWatermark(double seconds, int rate, int channels) {
         ASSERT_TRUE(testing_support::writeTone(dir / "wm.wav", seconds, rate, channels, 1000, 0.5));
         settings.watermarkFileValue = dir / "wm.wav";
-        ASSERT_TRUE(engine.loadwatermarkfile(settings.watermarkFileValue));
+        ASSERT_TRUE(engine.loadWatermarkFile(settings.watermarkFileValue));
     }
 
     testing_support::TempDir dir;

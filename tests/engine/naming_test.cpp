@@ -24,7 +24,7 @@ struct NamingFixture : ::testing::Test {
 TEST_F(NamingFixture, WorkedExamples) {
     struct Case {
         int layout;
-        std::string dir, fajl, ext, result;
+        std::string dir, path, ext, result;
     };
     // Layout 3 here names only; the folder and copy are checked below on a real disk.
     for (const Case& c : std::vector<Case> {
@@ -38,17 +38,17 @@ TEST_F(NamingFixture, WorkedExamples) {
         settings.sameDirectoryValue = c.layout == 1;
         settings.folderPerFileValue = c.layout == 3;
         settings.outputDirectoryValue = c.dir;
-        EXPECT_EQ(engine.outputname(c.fajl, c.ext), c.result) << "layout " << c.layout << " " << c.fajl;
+        EXPECT_EQ(engine.outputName(c.path, c.ext), c.result) << "layout " << c.layout << " " << c.path;
     }
     // The folder box counts only while enabled: merge or same-directory turn it off.
     settings.sameDirectoryValue = false;
     settings.folderPerFileValue = true;
     settings.outputDirectoryValue = "/out";
     settings.mergeValue = true;
-    EXPECT_EQ(engine.outputname("/music/song.mp3", "wav"), "/out/song_WATERMARKED.wav");
+    EXPECT_EQ(engine.outputName("/music/song.mp3", "wav"), "/out/song_WATERMARKED.wav");
     settings.mergeValue = false;
     settings.sameDirectoryValue = true;
-    EXPECT_EQ(engine.outputname("/music/song.mp3", "wav"), "/music/song_WATERMARKED.wav");
+    EXPECT_EQ(engine.outputName("/music/song.mp3", "wav"), "/music/song_WATERMARKED.wav");
 }
 
 TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
@@ -62,19 +62,19 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     settings.outputDirectoryValue = dir / "out";
     const std::string folder = dir / "out/song";
 
-    EXPECT_EQ(engine.outputfile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
-    EXPECT_EQ(engine.outputfile(dir / "music/song.wav", "ogg"), folder + "/song_WATERMARKED.ogg");
+    EXPECT_EQ(engine.outputFile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
+    EXPECT_EQ(engine.outputFile(dir / "music/song.wav", "ogg"), folder + "/song_WATERMARKED.ogg");
     // One folder, recorded once per source; each copy made and recorded.
-    EXPECT_EQ(engine.createddirs(), (std::vector<std::string> {folder, folder}));
-    EXPECT_EQ(engine.createdfiles(), (std::vector<std::string> {folder + "/song.mp3", folder + "/song.wav"}));
+    EXPECT_EQ(engine.createdDirs(), (std::vector<std::string> {folder, folder}));
+    EXPECT_EQ(engine.createdFiles(), (std::vector<std::string> {folder + "/song.mp3", folder + "/song.wav"}));
     EXPECT_TRUE(fs::is_regular_file(folder + "/song.mp3"));
 
     // A second run leaves the earlier copies alone and out of the records.
     std::ofstream(folder + "/song.mp3") << "kept";
-    engine.beginrun();
-    engine.outputfile(dir / "music/song.mp3", "ogg");
-    EXPECT_TRUE(engine.createdfiles().empty());
-    EXPECT_EQ(engine.createddirs(), std::vector<std::string> {folder});
+    engine.beginRun();
+    engine.outputFile(dir / "music/song.mp3", "ogg");
+    EXPECT_TRUE(engine.createdFiles().empty());
+    EXPECT_EQ(engine.createdDirs(), std::vector<std::string> {folder});
     std::ifstream in(folder + "/song.mp3");
     std::string text;
     in >> text;
@@ -85,9 +85,9 @@ TEST_F(NamingFixture, UnmakeableFolderIsNotFatal) {
     settings.sameDirectoryValue = false;
     settings.folderPerFileValue = true;
     settings.outputDirectoryValue = "/nonexistent-sonoglyph/out";
-    EXPECT_EQ(engine.outputfile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
-    EXPECT_TRUE(engine.createdfiles().empty());
-    EXPECT_EQ(engine.createddirs().size(), 1u);
+    EXPECT_EQ(engine.outputFile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
+    EXPECT_TRUE(engine.createdFiles().empty());
+    EXPECT_EQ(engine.createdDirs().size(), 1u);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
         settings.sampleRateTextValue = c.rate;
         settings.channelsIndexValue = c.channelsIndex;
         derive();
-        ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+        ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
         const std::string out = dir / ("song_WATERMARKED." + std::string(c.ext));
-        EXPECT_EQ(engine.createdfiles().back(), out);
+        EXPECT_EQ(engine.createdFiles().back(), out);
         EXPECT_EQ(feedback.destinations.back(), out);
         const auto back = readBack(out);
         ASSERT_TRUE(back.ok);
@@ -65,8 +65,8 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
         EXPECT_NEAR(back.seconds(), 5.0, tolerance);
         EXPECT_GT(back.peak, 0.4);
     }
-    EXPECT_EQ(engine.mp3options(), "-b 128");
-    EXPECT_EQ(engine.oggoptions(), "-q 3");
+    EXPECT_EQ(engine.mp3Options(), "-b 128");
+    EXPECT_EQ(engine.oggOptions(), "-q 3");
     // Nothing temporary is left beside the outputs.
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
@@ -74,7 +74,7 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
 
 TEST_F(RenderFixture, ProgressRunsFromZeroPastOneHundredWithTheTail) {
     derive();
-    ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+    ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
     ASSERT_GE(feedback.progress.size(), 3u);
     EXPECT_EQ(feedback.progress.front(), 0);
     EXPECT_TRUE(std::is_sorted(feedback.progress.begin(), feedback.progress.end()));
@@ -86,11 +86,11 @@ TEST_F(RenderFixture, CancelClosesAndRecordsThePartialFileAndKeepsTheEarlierOutp
     const std::string out = dir / "song_WATERMARKED.wav";
     std::ofstream(out) << "earlier output";
     feedback.onBlock = [&] {
-        if (feedback.blocks == 5) engine.setcancelled(true);
+        if (feedback.blocks == 5) engine.setCancelled(true);
     };
-    ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::cancelled);
-    ASSERT_EQ(engine.createdfiles().size(), 1u);
-    const std::string partial = engine.createdfiles()[0];
+    ASSERT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
+    ASSERT_EQ(engine.createdFiles().size(), 1u);
+    const std::string partial = engine.createdFiles()[0];
     EXPECT_NE(partial, out);
     EXPECT_EQ(fs::path(partial).parent_path(), dir.path());
     const auto back = readBack(partial);  // closed: its header is complete
@@ -107,12 +107,12 @@ TEST_F(RenderFixture, UnopenableSourceWritesAndRecordsNothing) {
     std::ofstream(dir / "broken.mp3") << "garbage, not an mp3 stream";
     for (const std::string& bad : {(dir / "broken.mp3").string(), (dir / "missing.ogg").string()}) {
         feedback.errorBoxes.clear();
-        EXPECT_EQ(engine.makepreview(bad, false), RenderOutcome::sourceFailed);
+        EXPECT_EQ(engine.renderFile(bad), RenderOutcome::sourceFailed);
         ASSERT_EQ(feedback.errorBoxes.size(), 1u) << bad;
         EXPECT_EQ(feedback.errorBoxes[0].first, "Can't Load File!");
         EXPECT_NE(feedback.errorBoxes[0].second, 0);
     }
-    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_TRUE(engine.createdFiles().empty());
     EXPECT_FALSE(fs::exists(dir / "broken_WATERMARKED.wav"));
     EXPECT_FALSE(fs::exists(dir / "missing_WATERMARKED.wav"));
 }
@@ -121,9 +121,9 @@ TEST_F(RenderFixture, UnwritableOutputIsAnErrorNotADoneFile) {
     derive();
     settings.sameDirectoryValue = false;
     settings.outputDirectoryValue = dir / "no/such/folder";
-    EXPECT_EQ(engine.makepreview(source, false), RenderOutcome::outputFailed);
+    EXPECT_EQ(engine.renderFile(source), RenderOutcome::outputFailed);
     EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {dir / "no/such/folder/song_WATERMARKED.wav"});
-    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_TRUE(engine.createdFiles().empty());
 }
 
 TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
@@ -132,7 +132,7 @@ TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
     settings.sampleRateTextValue = "22050 hz";
     settings.channelsIndexValue = 1;
     derive();
-    ASSERT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+    ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
     const auto back = readBack(dir / "song_WATERMARKED.wav");
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.major, SF_FORMAT_WAV);
@@ -143,11 +143,11 @@ TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
 TEST_F(RenderFixture, PreviewPutsTheMixOnThePreviewMixerAndWritesNothing) {
     derive();
     const audio::Handle mixer = audio::createMixer(44100, 2, audio::MixerMode::decodeOnly);
-    engine.setpreviewmixer(mixer);
-    ASSERT_EQ(engine.makepreview(source, true), RenderOutcome::previewed);
-    EXPECT_EQ(engine.watermarkchannels().size(), 2u);
+    engine.setPreviewMixer(mixer);
+    ASSERT_EQ(engine.previewFile(source), RenderOutcome::previewed);
+    EXPECT_EQ(engine.copies().size(), 2u);
     EXPECT_TRUE(feedback.progress.empty());
-    EXPECT_TRUE(engine.createdfiles().empty());
+    EXPECT_TRUE(engine.createdFiles().empty());
     EXPECT_FALSE(fs::exists(dir / "song_WATERMARKED.wav"));
     std::vector<char> block(176400);
     EXPECT_EQ(audio::getData(mixer, block.data(), block.size()), 176400);  // the source sounds on it

@@ -25,7 +25,7 @@ struct ScheduleFixture : enginetest::EngineFixture {
     }
     std::vector<double> offsetSeconds() const {
         std::vector<double> seconds;
-        for (const std::uint64_t offset : engine.watermarkoffsets())
+        for (const std::uint64_t offset : engine.copyOffsets())
             seconds.push_back(static_cast<double>(offset) / bytesPerSecond);
         return seconds;
     }
@@ -33,7 +33,7 @@ struct ScheduleFixture : enginetest::EngineFixture {
     double render(double seconds) {
         const std::string source = dir / "source.wav";
         if (!writeTone(source, seconds, 44100, 2, 300, 0.1)) return -1;
-        EXPECT_EQ(engine.makepreview(source, false), RenderOutcome::rendered);
+        EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
         return readBack(dir / "source_WATERMARKED.wav").seconds();
     }
 };
@@ -41,9 +41,9 @@ struct ScheduleFixture : enginetest::EngineFixture {
 TEST_F(ScheduleFixture, CopiesRepeatAndTheTailRunsOn) {
     EXPECT_DOUBLE_EQ(render(10.5), 12.0);
     EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7, 10}));
-    EXPECT_EQ(engine.watermarkchannels().size(), 4u);
-    EXPECT_DOUBLE_EQ(engine.watermarklength(), 2.0);
-    EXPECT_DOUBLE_EQ(engine.sourcelength(), 10.5);
+    EXPECT_EQ(engine.copies().size(), 4u);
+    EXPECT_DOUBLE_EQ(engine.watermarkLength(), 2.0);
+    EXPECT_DOUBLE_EQ(engine.sourceLength(), 10.5);
 }
 
 TEST_F(ScheduleFixture, KeepLengthDropsCopiesThatEndAfterTheSource) {
@@ -81,13 +81,13 @@ TEST_F(ScheduleFixture, PlacementCases) {
 TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
     settings.insertAtValue = 0;
     EXPECT_DOUBLE_EQ(render(0), 2.0);  // one copy at 0: the output is the watermark
-    EXPECT_DOUBLE_EQ(engine.sourcelength(), 1e-14);
+    EXPECT_DOUBLE_EQ(engine.sourceLength(), 1e-14);
     EXPECT_EQ(offsetSeconds(), std::vector<double> {0});
     EXPECT_GE(feedback.progress.back(), 100);
 
     settings.keepLengthValue = true;
     EXPECT_DOUBLE_EQ(render(0), 0.0);
-    EXPECT_TRUE(engine.watermarkoffsets().empty());
+    EXPECT_TRUE(engine.copyOffsets().empty());
 
     settings.keepLengthValue = false;
     settings.insertAtValue = 1;
@@ -98,30 +98,30 @@ TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
 }
 
 TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
-    engine.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    engine.setsourcelength(5 * 3600.0);
+    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    engine.setSourceLength(5 * 3600.0);
     settings.insertAtValue = 4 * 3600;
     settings.repeatValue = false;
-    engine.addwatermarks(ScheduleTarget::preview);
-    ASSERT_EQ(engine.watermarkoffsets().size(), 1u);
-    EXPECT_EQ(engine.watermarkoffsets()[0], std::uint64_t {4 * 3600} * bytesPerSecond);
-    EXPECT_GT(engine.watermarkoffsets()[0], std::uint64_t {1} << 31);
+    engine.scheduleWatermarks(ScheduleTarget::preview);
+    ASSERT_EQ(engine.copyOffsets().size(), 1u);
+    EXPECT_EQ(engine.copyOffsets()[0], std::uint64_t {4 * 3600} * bytesPerSecond);
+    EXPECT_GT(engine.copyOffsets()[0], std::uint64_t {1} << 31);
 }
 
 TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
-    engine.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    engine.setsourcelength(60);
+    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    engine.setSourceLength(60);
     settings.insertAtValue = 0;
     settings.repeatIntervalValue = 1;
     settings.randomPanValue = true;
     settings.panValue = -10;  // plays no part while random
-    engine.addwatermarks(ScheduleTarget::preview);
-    ASSERT_EQ(engine.watermarkpans().size(), 60u);
+    engine.scheduleWatermarks(ScheduleTarget::preview);
+    ASSERT_EQ(engine.copyPans().size(), 60u);
 
     std::set<float> table;
     for (float v = -9.9f; table.size() < 9; v += 2.5f)
         table.insert(static_cast<float>(v / 10.0));
-    std::set<float> seen(engine.watermarkpans().begin(), engine.watermarkpans().end());
+    std::set<float> seen(engine.copyPans().begin(), engine.copyPans().end());
     for (const float pan : seen)
         EXPECT_TRUE(table.count(pan)) << pan;
     EXPECT_GE(seen.size(), 5u);  // fresh picks, not one value for all
@@ -131,14 +131,14 @@ TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
     // The same seed gives the same picks; unchecking returns every copy to the slider.
     RecordingFeedback otherFeedback;
     Engine other(settings, otherFeedback, 7);
-    other.loadwatermarkfile(settings.watermarkFileValue);
-    other.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    other.setsourcelength(60);
-    other.addwatermarks(ScheduleTarget::preview);
-    EXPECT_EQ(other.watermarkpans(), engine.watermarkpans());
+    other.loadWatermarkFile(settings.watermarkFileValue);
+    other.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    other.setSourceLength(60);
+    other.scheduleWatermarks(ScheduleTarget::preview);
+    EXPECT_EQ(other.copyPans(), engine.copyPans());
     settings.randomPanValue = false;
-    engine.setwatermarkpan(3);
-    EXPECT_EQ(std::set<float>(engine.watermarkpans().begin(), engine.watermarkpans().end()), std::set<float> {0.3f});
+    engine.setCopyPan(3);
+    EXPECT_EQ(std::set<float>(engine.copyPans().begin(), engine.copyPans().end()), std::set<float> {0.3f});
 }
 
 TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
@@ -146,13 +146,13 @@ TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
     settings.insertAtValue = 0;
     const std::string silent = dir / "silent.wav";
     ASSERT_TRUE(writeTone(silent, 3.0, 44100, 2, 300, 0.0));
-    ASSERT_EQ(engine.makepreview(silent, false), RenderOutcome::rendered);
-    EXPECT_EQ(engine.watermarkchannels().size(), 1u);  // muted copies are still scheduled
+    ASSERT_EQ(engine.renderFile(silent), RenderOutcome::rendered);
+    EXPECT_EQ(engine.copies().size(), 1u);  // muted copies are still scheduled
     EXPECT_EQ(readBack(dir / "silent_WATERMARKED.wav").peak, 0.0);
 
     settings.volumeValue = 100;
     settings.panValue = -10;
-    ASSERT_EQ(engine.makepreview(silent, false), RenderOutcome::rendered);
+    ASSERT_EQ(engine.renderFile(silent), RenderOutcome::rendered);
     const auto left = readBack(dir / "silent_WATERMARKED.wav");
     EXPECT_GT(left.peak, 0.2);
     EXPECT_LT(left.peakRight, 0.01);
@@ -160,17 +160,17 @@ TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
 
 TEST_F(ScheduleFixture, WatermarkProblems) {
     // The two checks of a load, with their messages.
-    EXPECT_FALSE(engine.loadwatermarkfile(""));
-    EXPECT_FALSE(engine.loadwatermarkfile(dir / "missing.wav"));
+    EXPECT_FALSE(engine.loadWatermarkFile(""));
+    EXPECT_FALSE(engine.loadWatermarkFile(dir / "missing.wav"));
     EXPECT_EQ(feedback.messages,
               (std::vector<std::string> {"Please choose a watermark file",
                                          "Can't find watermark file: " + (dir / "missing.wav").string()}));
 
     // Undecodable: the source renders without copies and the error box says so once.
     std::ofstream(dir / "bad.wav") << "this is not audio at all";
-    ASSERT_TRUE(engine.loadwatermarkfile(dir / "bad.wav"));
+    ASSERT_TRUE(engine.loadWatermarkFile(dir / "bad.wav"));
     EXPECT_DOUBLE_EQ(render(5), 5.0);
-    EXPECT_TRUE(engine.watermarkchannels().empty());
+    EXPECT_TRUE(engine.copies().empty());
     ASSERT_EQ(feedback.errorBoxes.size(), 1u);
     EXPECT_EQ(feedback.errorBoxes[0].first, "Can't Load File!");
     EXPECT_NE(feedback.errorBoxes[0].second, 0);

@@ -3,6 +3,7 @@
 
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
+#include "engine/setting_lists.h"
 
 #include <functional>
 #include <string>
@@ -27,7 +28,7 @@ struct PlainSettings : engine::RenderSettings {
     std::string sampleRateTextValue = "44100 hz";
     std::string mp3BitrateTextValue = "128 kbps";
     std::string oggQualityTextValue = "3 (default quality)";
-    std::string suffixValue = "_WATERMARKED";
+    std::string suffixValue {engine::defaultSuffix};
     bool sameDirectoryValue = true;
     std::string outputDirectoryValue;
     bool folderPerFileValue = false;

@@ -27,13 +27,13 @@ TEST(TextHelpers, FindTheSeparatorExactly) {
              {"ab", "xxABxab", 1, "xxABx"},            // letter case counts
              {"", "abc", 1, "abc"},
          }) {
-        EXPECT_EQ(Before(c.sep, c.s, c.start), c.before) << c.s << " from " << c.start;
+        EXPECT_EQ(beforeFirst(c.s, c.sep, c.start), c.before) << c.s << " from " << c.start;
     }
-    EXPECT_EQ(BeforeRev(".", "/music/live.at.home.ogg"), "/music/live.at.home");
-    EXPECT_EQ(BeforeRev(".", "noext"), "noext");
-    EXPECT_EQ(AfterRev("/", "/music/song.mp3"), "song.mp3");
-    EXPECT_EQ(AfterRev("/", "song.mp3"), "");
-    EXPECT_EQ(AfterRev("/", "/out/"), "");
+    EXPECT_EQ(beforeLast("/music/live.at.home.ogg", "."), "/music/live.at.home");
+    EXPECT_EQ(beforeLast("noext", "."), "noext");
+    EXPECT_EQ(afterLast("/music/song.mp3", "/"), "song.mp3");
+    EXPECT_EQ(afterLast("song.mp3", "/"), "");
+    EXPECT_EQ(afterLast("/out/", "/"), "");
 }
 
 struct DerivedFixture : ::testing::Test {
@@ -45,20 +45,20 @@ struct DerivedFixture : ::testing::Test {
 TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
     settings.channelsIndexValue = 1;
     engine.deriveOutputChannels();
-    EXPECT_EQ(engine.outputchannels(), 1);
+    EXPECT_EQ(engine.outputChannels(), 1);
     settings.channelsIndexValue = 0;
     engine.deriveOutputChannels();
-    EXPECT_EQ(engine.outputchannels(), 2);
+    EXPECT_EQ(engine.outputChannels(), 2);
 
     for (const int rate : {48000, 44100, 32000, 22050, 16000, 11025, 8000}) {
         settings.sampleRateTextValue = std::to_string(rate) + " hz";
         engine.deriveOutputRate();
-        EXPECT_EQ(engine.outputrate(), rate);
+        EXPECT_EQ(engine.outputRate(), rate);
     }
     // A text that is no usable rate cannot make every mixer fail.
     settings.sampleRateTextValue = "fast hz";
     engine.deriveOutputRate();
-    EXPECT_EQ(engine.outputrate(), 44100);
+    EXPECT_EQ(engine.outputRate(), 44100);
 }
 
 TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
@@ -67,7 +67,7 @@ TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
     for (const auto& [item, options] : mp3) {
         settings.mp3BitrateTextValue = item;
         EXPECT_EQ(engine.deriveMp3Options(), options);
-        EXPECT_EQ(engine.mp3options(), options);
+        EXPECT_EQ(engine.mp3Options(), options);
     }
     const std::vector<std::pair<std::string, std::string>> ogg = {{"-1 (very low quality)", "-q -1"},
                                                                   {"0", "-q 0"},

@@ -53,24 +53,24 @@ void LiveCopiesTest::panSliderAndRandomPanReachExistingCopies() {
 
     f.find<QComboBox>("ComboBox4")->setEditText(watermark);
     engine::Engine& engine = f.form1().renderEngine();
-    QVERIFY(engine.loadwatermarkfile(watermark.toStdString()));
-    engine.setpreviewmixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    QCOMPARE(engine.makepreview(source.toStdString(), true), engine::RenderOutcome::previewed);
-    const std::size_t copies = engine.watermarkchannels().size();
+    QVERIFY(engine.loadWatermarkFile(watermark.toStdString()));
+    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    QCOMPARE(engine.previewFile(source.toStdString()), engine::RenderOutcome::previewed);
+    const std::size_t copies = engine.copies().size();
     QVERIFY(copies >= 3);  // at 1, 4, 7 s and on
 
     f.find<QSlider>("TrackBar2")->setValue(5);
-    QCOMPARE(engine.watermarkpans(), std::vector<float>(copies, 0.5f));
+    QCOMPARE(engine.copyPans(), std::vector<float>(copies, 0.5f));
 
     // Random pan: every copy gets a value from the random table, the label keeps 5.
     f.find<QCheckBox>("CheckBox4")->setChecked(true);
-    for (const float pan : engine.watermarkpans())
+    for (const float pan : engine.copyPans())
         QVERIFY2(pan >= -1.0f && pan <= 1.01f && pan != 0.5f, qPrintable(QString::number(pan)));
     QCOMPARE(f.find<QLabel>("Label13")->text(), QStringLiteral("Watermark pan: +5"));
 
     // Off again: the slider's pan for every copy.
     f.find<QCheckBox>("CheckBox4")->setChecked(false);
-    QCOMPARE(engine.watermarkpans(), std::vector<float>(copies, 0.5f));
+    QCOMPARE(engine.copyPans(), std::vector<float>(copies, 0.5f));
     QVERIFY(f.dialogs.shown().isEmpty());
 }
 

@@ -149,14 +149,14 @@ void SettingsControlsTest::outputRateFollowsTheUsersChoice() {
     auto* rates = f.find<QComboBox>("ComboBox2");
     const int expected[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000};
     rates->setCurrentIndex(0);  // set by code, like a loaded setting: no handler runs
-    QCOMPARE(f.form1().renderEngine().outputrate(), 44100);
+    QCOMPARE(f.form1().renderEngine().outputRate(), 44100);
     for (int i = 1; i < 7; ++i) {
         QTest::keyClick(rates, Qt::Key_Down);
         QCOMPARE(rates->currentIndex(), i);
-        QCOMPARE(f.form1().renderEngine().outputrate(), expected[i]);
+        QCOMPARE(f.form1().renderEngine().outputRate(), expected[i]);
     }
     QTest::keyClick(rates, Qt::Key_Home);
-    QCOMPARE(f.form1().renderEngine().outputrate(), expected[0]);
+    QCOMPARE(f.form1().renderEngine().outputRate(), expected[0]);
 }
 
 void SettingsControlsTest::outputChannelsFollowTheUsersChoice() {
@@ -164,9 +164,9 @@ void SettingsControlsTest::outputChannelsFollowTheUsersChoice() {
     auto* channels = f.find<QComboBox>("ComboBox1");
     QTest::keyClick(channels, Qt::Key_Down);
     QCOMPARE(channels->currentText(), QStringLiteral("mono"));
-    QCOMPARE(f.form1().renderEngine().outputchannels(), 1);
+    QCOMPARE(f.form1().renderEngine().outputChannels(), 1);
     QTest::keyClick(channels, Qt::Key_Up);
-    QCOMPARE(f.form1().renderEngine().outputchannels(), 2);
+    QCOMPARE(f.form1().renderEngine().outputChannels(), 2);
 }
 
 void SettingsControlsTest::insertionTimeRaisesNegativesToZero() {

@@ -90,8 +90,8 @@ void StartupTest::firstStartShowsInitialValues() {
     QCOMPARE(f.find<QTreeWidget>("ListView1")->topLevelItemCount(), 0);
     QVERIFY(!f.find<QLabel>("Panel1")->isHidden());
 
-    QCOMPARE(f.form1().renderEngine().outputrate(), 44100);
-    QCOMPARE(f.form1().renderEngine().outputchannels(), 2);
+    QCOMPARE(f.form1().renderEngine().outputRate(), 44100);
+    QCOMPARE(f.form1().renderEngine().outputChannels(), 2);
     QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
 }
 

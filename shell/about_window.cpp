@@ -2,9 +2,9 @@
 #include "shell/about_window.h"
 
 #include "shell/clickable_label.h"
+#include "shell/component_names.h"
 #include "shell/icons.h"
 #include "shell/theme.h"
-#include "shell/widget_names.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -16,64 +16,65 @@
 namespace shell {
 
 namespace {
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* label = named(new QLabel(text, parent), name);
+QLabel* label(QWidget* parent, AboutControl role, const QString& text, int x, int y) {
+    auto* label = named(new QLabel(text, parent), role);
     label->adjustSize();
     label->move(x, y);
     return label;
 }
 }  // namespace
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent, Qt::Tool) {
-    setObjectName(QStringLiteral("Form5"));
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
+    setObjectName(objectNameOf(aboutWindowName));
     setWindowTitle(QStringLiteral("About"));
     setFont(windowFont());
     resize(308, 187);
 
     // A light card holds the texts so the blue link keeps its contrast on the dark theme.
-    AboutCard = named(new QFrame(this), "AboutCard");
-    AboutCard->setGeometry(0, 0, 308, 130);
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("AboutCard"));
+    card->setGeometry(0, 0, 308, 130);
 
-    Image4 = named(new QLabel(AboutCard), "Image4");
-    Image4->setPixmap(programPicture(32));
-    Image4->setGeometry(3, 4, 32, 32);
-    Image4->setAccessibleName(QStringLiteral("Sonoglyph"));
+    auto* picture = named(new QLabel(card), AboutControl::picture);
+    picture->setPixmap(programPicture(32));
+    picture->setGeometry(3, 4, 32, 32);
+    picture->setAccessibleName(QStringLiteral("Sonoglyph"));
 
-    Label1 = label(AboutCard, "Label1", QStringLiteral("Sonoglyph v1.1"), 84, 36);
-    QFont bold = Label1->font();
+    QLabel* version = label(card, AboutControl::versionLabel, QStringLiteral("Sonoglyph v1.1"), 84, 36);
+    QFont bold = version->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->adjustSize();
-    Label2 = label(AboutCard, "Label2", QStringLiteral("Copyright (C) 2026 Sonoglyph"), 77, 55);
-    Label3 = label(AboutCard, "Label3", QStringLiteral("More software, contact, tech support:"), 65, 74);
+    version->setFont(bold);
+    version->adjustSize();
+    label(card, AboutControl::copyrightLabel, QStringLiteral("Copyright (C) 2026 Sonoglyph"), 77, 55);
+    label(card, AboutControl::supportLabel, QStringLiteral("More software, contact, tech support:"), 65, 74);
 
-    Label4 = named(new ClickableLabel(productAddress(), AboutCard), "Label4");
-    Label4->setCursor(Qt::PointingHandCursor);
-    keepOwnColors(Label4, QStringLiteral("QLabel { color: rgb(0, 0, 255); }"));
-    Label4->adjustSize();
-    Label4->move(83, 98);
-    Label4->setAccessibleName(QStringLiteral("Product page"));
-    Label4->setAccessibleDescription(productAddress());
-    connect(Label4, &ClickableLabel::clicked, this, &TForm5::Label4Click);
-    connect(Label4, &ClickableLabel::entered, this, &TForm5::Label4MouseEnter);
-    connect(Label4, &ClickableLabel::left, this, &TForm5::Label4MouseLeave);
+    linkLabel = named(new ClickableLabel(productAddress(), card), AboutControl::linkLabel);
+    linkLabel->setCursor(Qt::PointingHandCursor);
+    keepOwnColors(linkLabel, QStringLiteral("QLabel { color: rgb(0, 0, 255); }"));
+    linkLabel->adjustSize();
+    linkLabel->move(83, 98);
+    linkLabel->setAccessibleName(QStringLiteral("Product page"));
+    linkLabel->setAccessibleDescription(productAddress());
+    connect(linkLabel, &ClickableLabel::clicked, this, &AboutWindow::openProductPage);
+    connect(linkLabel, &ClickableLabel::entered, this, [this] { underlineLink(true); });
+    connect(linkLabel, &ClickableLabel::left, this, [this] { underlineLink(false); });
 
-    Bevel1 = named(new QFrame(this), "Bevel1");
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setGeometry(10, 134, 288, 3);
+    auto* separator = named(new QFrame(this), AboutControl::separator);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setGeometry(10, 134, 288, 3);
 
-    Button7 = named(new QPushButton(QStringLiteral("OK"), this), "Button7");
-    Button7->setGeometry(230, 159, 68, 25);
-    Button7->setAutoDefault(false);
-    connect(Button7, &QPushButton::clicked, this, &TForm5::Button7Click);
-    Button7->installEventFilter(this);
+    okButton = named(new QPushButton(QStringLiteral("OK"), this), AboutControl::okButton);
+    okButton->setGeometry(230, 159, 68, 25);
+    okButton->setAutoDefault(false);
+    connect(okButton, &QPushButton::clicked, this, &AboutWindow::accept);
+    okButton->installEventFilter(this);
 }
 
-TForm5::~TForm5() = default;
+AboutWindow::~AboutWindow() = default;
 
-QString TForm5::productAddress() { return QStringLiteral("https://sonoglyph.example/"); }
+QString AboutWindow::productAddress() { return QStringLiteral("https://sonoglyph.example/"); }
 
-void TForm5::showCentredOver(QWidget* owner) {
+void AboutWindow::showCentredOver(QWidget* owner) {
     if (owner) {
         QRect placed(QPoint(), size());
         placed.moveCenter(owner->frameGeometry().center());
@@ -82,39 +83,30 @@ void TForm5::showCentredOver(QWidget* owner) {
     exec();
 }
 
-void TForm5::Label4Click() {
+void AboutWindow::openProductPage() {
     // The browser's own failure to start is not ours to report.
     QDesktopServices::openUrl(QUrl(productAddress()));
 }
 
-void TForm5::Label4MouseEnter() {
-    QFont font = Label4->font();
-    font.setUnderline(true);
-    Label4->setFont(font);
+void AboutWindow::underlineLink(bool underline) {
+    QFont font = linkLabel->font();
+    font.setUnderline(underline);
+    linkLabel->setFont(font);
 }
 
-void TForm5::Label4MouseLeave() {
-    QFont font = Label4->font();
-    font.setUnderline(false);
-    Label4->setFont(font);
-}
-
-void TForm5::Button7Click() { accept(); }
-
-bool TForm5::FormKeyPress(QKeyEvent* event) {
-    // Any key that types a character (Enter, Escape and Space included) means "OK".
+bool AboutWindow::closeOnTypedKey(QKeyEvent* event) {
     if (event->text().isEmpty()) return false;
-    Button7->click();
+    okButton->click();
     return true;
 }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event))) return true;
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && closeOnTypedKey(static_cast<QKeyEvent*>(event))) return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm5::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyPress(event)) QDialog::keyPressEvent(event);
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+    if (!closeOnTypedKey(event)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace shell

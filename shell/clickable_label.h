@@ -1,5 +1,6 @@
 // A label that reports clicks, double clicks, presses with x and the pointer's
-// coming and going, for labels that act like controls.
+// coming and going, for labels that act like controls. Given a focus policy, it takes
+// the keyboard, shows a focus frame and counts Enter and Space as a click.
 #pragma once
 
 #include <QLabel>
@@ -25,6 +26,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace shell

@@ -1,6 +1,6 @@
-// The main window TForm1: every render setting, the command bar, the preview bar and
-// the file list. It owns the render engine, answers its settings from the controls
-// and shows its messages through Dialogs.
+// The main window: every render setting, the command bar, the preview bar and the file
+// list. It owns the render engine, answers its settings from the controls and shows its
+// messages through Dialogs.
 #pragma once
 
 #include "engine/audio_startup.h"
@@ -29,12 +29,12 @@ class QTreeWidget;
 
 namespace shell {
 
+class AboutWindow;
 class ClickableLabel;
 class Dialogs;
 class FlatGauge;
+class ProgressDialog;
 class RadioGroup;
-class TForm3;
-class TForm5;
 
 // What the window needs from outside; tests pass a temporary folder and substitutes.
 struct ShellServices {
@@ -43,24 +43,26 @@ struct ShellServices {
     engine::AudioStartup& audio;
 };
 
-class TForm1 : public QWidget, public engine::RenderSettings, public engine::RenderFeedback {
+class MainWindow : public QWidget, public engine::RenderSettings, public engine::RenderFeedback {
     Q_OBJECT
 public:
-    // Builds every control and runs FormCreate. When the audio library cannot start,
-    // the error box has been shown and startFailed() is true.
-    explicit TForm1(ShellServices services, QWidget* parent = nullptr);
-    ~TForm1() override;
+    // Builds every control and runs the start-up sequence. When the audio library cannot
+    // start, the error box has been shown and startFailed() is true.
+    explicit MainWindow(ShellServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     bool startFailed() const { return startFailed_; }
     const QString& programFolder() const { return services_.programFolder; }
     QString settingsFile() const { return services_.programFolder + QStringLiteral("settings.ini"); }
     engine::Engine& renderEngine() { return *engine_; }
     // The windows created after this one, reached by its handlers.
-    void setProgressDialog(TForm3* form3) { form3_ = form3; }
-    void setAboutWindow(TForm5* form5) { form5_ = form5; }
+    void setProgressDialog(ProgressDialog* dialog) { progressDialog_ = dialog; }
+    void setAboutWindow(AboutWindow* window) { aboutWindow_ = window; }
 
     // The audio library's error box with its last error code and `message`.
-    void errorbox(const QString& message);
+    void showAudioError(const QString& message);
+    // Opens the About window centred over this one; returns when it is closed.
+    void showAbout();
 
     // engine::RenderSettings: each value read from its control now.
     bool insertWatermark() const override;
@@ -91,90 +93,6 @@ public:
     void fileProgress(int percent) override;
     void processEvents() override;
 
-    // Handlers of the settings controls.
-    void SpinEdit1Change();
-    void TrackBar1Change();
-    void TrackBar2Change();
-    void CheckBox4Click();
-    void Label10DblClick();
-    void Label13DblClick();
-    void ComboBox1Change();
-    void ComboBox2Change();
-    void CheckBox1Click();
-    void CheckBox2Click();
-    void Label1Click();
-    void Image4Click();
-
-    // Settings area.
-    QGroupBox* GroupBox2 = nullptr;
-    ClickableLabel* Label3 = nullptr;
-    QComboBox* ComboBox4 = nullptr;
-    QPushButton* Button8 = nullptr;
-    ClickableLabel* Label15 = nullptr;
-    QComboBox* ComboBox5 = nullptr;
-    QPushButton* Button9 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QCheckBox* CheckBox5 = nullptr;
-    QCheckBox* CheckBox7 = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QCheckBox* CheckBox8 = nullptr;
-    QSpinBox* SpinEdit2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QSpinBox* SpinEdit3 = nullptr;
-    QCheckBox* CheckBox3 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    ClickableLabel* Label10 = nullptr;
-    QSlider* TrackBar1 = nullptr;
-    ClickableLabel* Label13 = nullptr;
-    QSlider* TrackBar2 = nullptr;
-    QCheckBox* CheckBox4 = nullptr;
-    QPushButton* Button10 = nullptr;
-    QToolButton* Button11 = nullptr;
-    QMenu* PopupActionBar2 = nullptr;
-    ClickableLabel* Label1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLabel* Label6 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLabel* Label7 = nullptr;
-    QComboBox* ComboBox6 = nullptr;
-    QLabel* Label8 = nullptr;
-    QComboBox* ComboBox3 = nullptr;
-    QLabel* Label12 = nullptr;
-    RadioGroup* RadioGroup1 = nullptr;
-
-    // Command bar.
-    QGroupBox* GroupBox3 = nullptr;
-    QPushButton* Button6 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QPushButton* Button12 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button7 = nullptr;
-    QPushButton* Button13 = nullptr;
-    QPushButton* Button14 = nullptr;
-    ClickableLabel* Image4 = nullptr;
-    QPushButton* Button4 = nullptr;
-
-    // Preview bar.
-    QFrame* Panel2 = nullptr;
-    ClickableLabel* Image3 = nullptr;
-    FlatGauge* FlatGauge1 = nullptr;
-    ClickableLabel* Label9 = nullptr;
-
-    // File list, drop hint and the controls that only serve as operations.
-    QTreeWidget* ListView1 = nullptr;
-    QMenu* PopupActionBar1 = nullptr;
-    QLabel* Panel1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    ClickableLabel* Label2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -186,15 +104,96 @@ private:
     void buildFileList();
     void connectSettingsHandlers();
     void setTabOrder();
-    void FormCreate();
-    void FormClose();
+
+    // Start-up, in order.
+    void startUp();
+    void showPathBoxesPlain();
+    void clearPreviewPlaceholders();
+    void paintDropHintLikeTheList();
+    void deriveOutputFormat();
+    void startAudio();
+    // Shut-down.
+    void shutDown();
+
+    // Handlers of the settings controls.
+    void raiseNegativeInsertAt();
+    void applyVolume();
+    void applyPan();
+    void resetVolume();
+    void resetPan();
+    void updateFolderPerFileEnabled();
 
     ShellServices services_;
     std::unique_ptr<engine::Engine> engine_;
-    TForm3* form3_ = nullptr;
-    TForm5* form5_ = nullptr;
+    ProgressDialog* progressDialog_ = nullptr;
+    AboutWindow* aboutWindow_ = nullptr;
     bool startFailed_ = false;
     bool audioStarted_ = false;
+
+    // Settings area.
+    QGroupBox* settingsArea = nullptr;
+    ClickableLabel* watermarkFileLabel = nullptr;
+    QComboBox* watermarkFileBox = nullptr;
+    QPushButton* chooseWatermarkButton = nullptr;
+    ClickableLabel* outputDirLabel = nullptr;
+    QComboBox* outputDirBox = nullptr;
+    QPushButton* browseOutputDirButton = nullptr;
+    QCheckBox* sameDirCheck = nullptr;
+    QCheckBox* folderPerFileCheck = nullptr;
+    QCheckBox* insertAtCheck = nullptr;
+    QSpinBox* insertAtSpin = nullptr;
+    QCheckBox* repeatCheck = nullptr;
+    QSpinBox* repeatSpin = nullptr;
+    QCheckBox* mergeCheck = nullptr;
+    QSpinBox* mergeGapSpin = nullptr;
+    QCheckBox* keepLengthCheck = nullptr;
+    QLabel* suffixLabel = nullptr;
+    QLineEdit* suffixBox = nullptr;
+    ClickableLabel* volumeLabel = nullptr;
+    QSlider* volumeSlider = nullptr;
+    ClickableLabel* panLabel = nullptr;
+    QSlider* panSlider = nullptr;
+    QCheckBox* randomPanCheck = nullptr;
+    QPushButton* savePresetButton = nullptr;
+    QToolButton* loadPresetButton = nullptr;
+    QMenu* presetMenu = nullptr;
+    ClickableLabel* aboutLabel = nullptr;
+    QGroupBox* qualityGroup = nullptr;
+    QLabel* channelsLabel = nullptr;
+    QComboBox* channelsBox = nullptr;
+    QLabel* sampleRateLabel = nullptr;
+    QComboBox* sampleRateBox = nullptr;
+    QLabel* mp3BitrateLabel = nullptr;
+    QComboBox* mp3BitrateBox = nullptr;
+    QLabel* oggQualityLabel = nullptr;
+    QComboBox* oggQualityBox = nullptr;
+    QLabel* formatLabel = nullptr;
+    RadioGroup* formatGroup = nullptr;
+
+    // Command bar.
+    QGroupBox* commandBar = nullptr;
+    QPushButton* addFilesButton = nullptr;
+    QPushButton* clearListButton = nullptr;
+    QPushButton* checkAllButton = nullptr;
+    QPushButton* uncheckAllButton = nullptr;
+    QPushButton* invertCheckedButton = nullptr;
+    QPushButton* checkSelectedButton = nullptr;
+    QPushButton* uncheckSelectedButton = nullptr;
+    ClickableLabel* aboutPicture = nullptr;
+    QPushButton* renderButton = nullptr;
+
+    // Preview bar.
+    QFrame* previewBar = nullptr;
+    ClickableLabel* playStopPicture = nullptr;
+    FlatGauge* positionBar = nullptr;
+    ClickableLabel* positionLabel = nullptr;
+
+    // File list and its drop hint.
+    QTreeWidget* fileList = nullptr;
+    QMenu* fileListMenu = nullptr;
+    QLabel* dropHint = nullptr;
+    QTimer* previewTimer = nullptr;
+    QTimer* scanTimer = nullptr;
 };
 
 // Shows `box` as a plain box without a drop-down button, or gives the button back.

@@ -10,7 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -22,77 +22,77 @@ namespace {
 std::string text(const QString& value) { return value.toStdString(); }
 }  // namespace
 
-void TForm1::connectSettingsHandlers() {
+void MainWindow::connectSettingsHandlers() {
     // Check boxes, sliders and number boxes run their handler whether the user or code
     // changes them; the pick lists only on a user's choice (activated).
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
-    connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
-    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
-    connect(Label10, &ClickableLabel::doubleClicked, this, &TForm1::Label10DblClick);
-    connect(Label13, &ClickableLabel::doubleClicked, this, &TForm1::Label13DblClick);
-    connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
-    connect(ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Change);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
-    connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
-    connect(Label1, &ClickableLabel::clicked, this, &TForm1::Label1Click);
-    connect(Image4, &ClickableLabel::clicked, this, &TForm1::Image4Click);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { engine_->scheduleWatermarks(static_cast<engine::ScheduleTarget>(Button1->property("Tag").toInt())); });
+    connect(insertAtSpin, &QSpinBox::valueChanged, this, &MainWindow::raiseNegativeInsertAt);
+    connect(volumeSlider, &QSlider::valueChanged, this, &MainWindow::applyVolume);
+    connect(panSlider, &QSlider::valueChanged, this, &MainWindow::applyPan);
+    connect(randomPanCheck, &QCheckBox::toggled, this, &MainWindow::applyPan);
+    connect(volumeLabel, &ClickableLabel::doubleClicked, this, &MainWindow::resetVolume);
+    connect(panLabel, &ClickableLabel::doubleClicked, this, &MainWindow::resetPan);
+    connect(channelsBox, &QComboBox::activated, this, [this] { engine_->deriveOutputChannels(); });
+    connect(sampleRateBox, &QComboBox::activated, this, [this] { engine_->deriveOutputRate(); });
+    connect(mergeCheck, &QCheckBox::toggled, this, &MainWindow::updateFolderPerFileEnabled);
+    connect(sameDirCheck, &QCheckBox::toggled, this, &MainWindow::updateFolderPerFileEnabled);
+    connect(aboutLabel, &ClickableLabel::clicked, this, &MainWindow::showAbout);
+    connect(aboutPicture, &ClickableLabel::clicked, this, &MainWindow::showAbout);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &MainWindow::showAbout);
 }
 
-void TForm1::SpinEdit1Change() {
-    if (SpinEdit1->value() < 0) SpinEdit1->setValue(0);
+void MainWindow::raiseNegativeInsertAt() {
+    if (insertAtSpin->value() < 0) insertAtSpin->setValue(0);
 }
 
-void TForm1::TrackBar1Change() {
-    Label10->setText(volumeLabelText(TrackBar1->value()));
-    engine_->setCopyVolume(TrackBar1->value());
+// The label and the copies that exist now (a playing preview's included) follow the slider.
+void MainWindow::applyVolume() {
+    volumeLabel->setText(volumeLabelText(volumeSlider->value()));
+    engine_->setCopyVolume(volumeSlider->value());
 }
 
-void TForm1::TrackBar2Change() {
-    engine_->setCopyPan(TrackBar2->value());
-    Label13->setText(panLabelText(TrackBar2->value()));
+// Random pan draws new pans for the copies; the label shows the slider's all the same.
+void MainWindow::applyPan() {
+    engine_->setCopyPan(panSlider->value());
+    panLabel->setText(panLabelText(panSlider->value()));
 }
 
-void TForm1::CheckBox4Click() { TrackBar2Change(); }
+void MainWindow::resetVolume() { volumeSlider->setValue(100); }
 
-void TForm1::Label10DblClick() { TrackBar1->setValue(100); }
+void MainWindow::resetPan() { panSlider->setValue(0); }
 
-void TForm1::Label13DblClick() { TrackBar2->setValue(0); }
+// A folder per file only makes sense for separate outputs in a chosen directory; the
+// mark stays while greyed out.
+void MainWindow::updateFolderPerFileEnabled() {
+    folderPerFileCheck->setEnabled(!mergeCheck->isChecked() && !sameDirCheck->isChecked());
+}
 
-void TForm1::ComboBox1Change() { engine_->deriveOutputChannels(); }
+bool MainWindow::insertWatermark() const { return insertAtCheck->isChecked(); }
+int MainWindow::insertAt() const { return std::max(0, insertAtSpin->value()); }
+bool MainWindow::repeat() const { return repeatCheck->isChecked(); }
+int MainWindow::repeatInterval() const { return std::clamp(repeatSpin->value(), 1, 3600); }
+bool MainWindow::keepLength() const { return keepLengthCheck->isChecked(); }
+int MainWindow::volume() const { return volumeSlider->value(); }
+int MainWindow::pan() const { return panSlider->value(); }
+bool MainWindow::randomPan() const { return randomPanCheck->isChecked(); }
+std::string MainWindow::watermarkFile() const { return text(watermarkFileBox->currentText()); }
 
-void TForm1::ComboBox2Change() { engine_->deriveOutputRate(); }
-
-void TForm1::CheckBox1Click() { CheckBox5->setEnabled(!CheckBox1->isChecked() && !CheckBox2->isChecked()); }
-
-void TForm1::CheckBox2Click() { CheckBox1Click(); }
-
-bool TForm1::insertWatermark() const { return CheckBox7->isChecked(); }
-int TForm1::insertAt() const { return std::max(0, SpinEdit1->value()); }
-bool TForm1::repeat() const { return CheckBox8->isChecked(); }
-int TForm1::repeatInterval() const { return std::clamp(SpinEdit2->value(), 1, 3600); }
-bool TForm1::keepLength() const { return CheckBox3->isChecked(); }
-int TForm1::volume() const { return TrackBar1->value(); }
-int TForm1::pan() const { return TrackBar2->value(); }
-bool TForm1::randomPan() const { return CheckBox4->isChecked(); }
-std::string TForm1::watermarkFile() const { return text(ComboBox4->currentText()); }
-
-engine::OutputFormat TForm1::outputFormat() const {
-    const int index = RadioGroup1->itemIndex();
+engine::OutputFormat MainWindow::outputFormat() const {
+    const int index = formatGroup->itemIndex();
     return index >= 0 && index <= 3 ? static_cast<engine::OutputFormat>(index) : engine::OutputFormat::wav;
 }
 
-int TForm1::channelsIndex() const { return ComboBox1->currentIndex(); }
-std::string TForm1::sampleRateText() const { return text(ComboBox2->currentText()); }
-std::string TForm1::mp3BitrateText() const { return text(ComboBox6->currentText()); }
-std::string TForm1::oggQualityText() const { return text(ComboBox3->currentText()); }
-std::string TForm1::suffix() const { return text(Edit3->text()); }
-bool TForm1::sameDirectory() const { return CheckBox2->isChecked(); }
-std::string TForm1::outputDirectory() const { return text(ComboBox5->currentText()); }
-bool TForm1::folderPerFile() const { return CheckBox5->isChecked() && CheckBox5->isEnabledTo(this); }
-bool TForm1::merge() const { return CheckBox1->isChecked(); }
-int TForm1::mergeGap() const { return std::clamp(SpinEdit3->value(), 0, 20); }
+int MainWindow::channelsIndex() const { return channelsBox->currentIndex(); }
+std::string MainWindow::sampleRateText() const { return text(sampleRateBox->currentText()); }
+std::string MainWindow::mp3BitrateText() const { return text(mp3BitrateBox->currentText()); }
+std::string MainWindow::oggQualityText() const { return text(oggQualityBox->currentText()); }
+std::string MainWindow::suffix() const { return text(suffixBox->text()); }
+bool MainWindow::sameDirectory() const { return sameDirCheck->isChecked(); }
+std::string MainWindow::outputDirectory() const { return text(outputDirBox->currentText()); }
+bool MainWindow::folderPerFile() const {
+    return folderPerFileCheck->isChecked() && folderPerFileCheck->isEnabledTo(this);
+}
+bool MainWindow::merge() const { return mergeCheck->isChecked(); }
+int MainWindow::mergeGap() const { return std::clamp(mergeGapSpin->value(), 0, 20); }
 
 }  // namespace shell

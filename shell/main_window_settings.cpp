@@ -5,10 +5,11 @@
 #include "engine/setting_lists.h"
 
 #include "shell/clickable_label.h"
+#include "shell/component_names.h"
 #include "shell/icons.h"
+#include "shell/pick_list.h"
 #include "shell/radio_group.h"
 #include "shell/theme.h"
-#include "shell/widget_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,16 +36,16 @@ void placeAt(QWidget* widget, int x, int y) {
     widget->move(x, y);
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int x, int y, bool checked) {
-    auto* box = named(new QCheckBox(caption, parent), name);
+QCheckBox* checkBox(QWidget* parent, MainControl role, const QString& caption, int x, int y, bool checked) {
+    auto* box = named(new QCheckBox(caption, parent), role);
     box->setChecked(checked);
     placeAt(box, x, y);
     return box;
 }
 
-QSpinBox* spinEdit(QWidget* parent, const char* name, int min, int max, int value, int x, int y,
-                   const QString& accessibleName) {
-    auto* spin = named(new QSpinBox(parent), name);
+QSpinBox* numberBox(QWidget* parent, MainControl role, int min, int max, int value, int x, int y,
+                    const QString& accessibleName) {
+    auto* spin = named(new QSpinBox(parent), role);
     spin->setRange(min, max);
     spin->setValue(value);
     spin->setGeometry(x, y, 54, 22);
@@ -53,9 +54,9 @@ QSpinBox* spinEdit(QWidget* parent, const char* name, int min, int max, int valu
 }
 
 template <std::size_t N>
-QComboBox* pickList(QWidget* parent, const char* name, const std::array<std::string_view, N>& items, int index, int x,
+QComboBox* pickList(QWidget* parent, MainControl role, const std::array<std::string_view, N>& items, int index, int x,
                     int y, QLabel* label) {
-    auto* box = named(new QComboBox(parent), name);
+    auto* box = named(new PickList(parent), role);
     for (const std::string_view item : items)
         box->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
     box->setCurrentIndex(index);
@@ -67,8 +68,8 @@ QComboBox* pickList(QWidget* parent, const char* name, const std::array<std::str
 
 // An editable path box across the settings area; `label` names it for screen readers
 // and, being clickable, shows a pointing hand.
-QComboBox* pathBox(QWidget* parent, const char* name, int y, ClickableLabel* label) {
-    auto* box = named(new QComboBox(parent), name);
+QComboBox* pathBox(QWidget* parent, MainControl role, int y, ClickableLabel* label) {
+    auto* box = named(new QComboBox(parent), role);
     box->setEditable(true);
     box->setGeometry(99, y, 523, 21);
     box->setAccessibleName(label->text());
@@ -77,15 +78,15 @@ QComboBox* pathBox(QWidget* parent, const char* name, int y, ClickableLabel* lab
     return box;
 }
 
-QLabel* plainLabel(QWidget* parent, const char* name, const QString& caption, int x, int y) {
-    auto* label = named(new QLabel(caption, parent), name);
+QLabel* plainLabel(QWidget* parent, MainControl role, const QString& caption, int x, int y) {
+    auto* label = named(new QLabel(caption, parent), role);
     placeAt(label, x, y);
     return label;
 }
 
-QSlider* slider(QWidget* parent, const char* name, int min, int max, int value, int x, int y,
+QSlider* slider(QWidget* parent, MainControl role, int min, int max, int value, int x, int y,
                 const QString& accessibleName) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = named(new QSlider(Qt::Horizontal, parent), role);
     bar->setRange(min, max);
     bar->setSingleStep(1);
     bar->setPageStep(max > 100 ? 10 : 1);
@@ -98,112 +99,124 @@ QSlider* slider(QWidget* parent, const char* name, int min, int max, int value, 
 
 }  // namespace
 
-void TForm1::buildSettingsArea() {
-    GroupBox2 = named(new QGroupBox(this), "GroupBox2");
-    GroupBox2->setGeometry(0, 0, 960, 260);
-    QWidget* area = GroupBox2;
+void MainWindow::buildSettingsArea() {
+    settingsArea = named(new QGroupBox(this), MainControl::settingsArea);
+    settingsArea->setGeometry(0, 0, 960, 260);
+    QWidget* area = settingsArea;
 
-    Label3 = named(new ClickableLabel(QStringLiteral("Watermark file:"), area), "Label3");
-    placeAt(Label3, 12, 24);
-    ComboBox4 = pathBox(area, "ComboBox4", 20, Label3);
-    Button8 = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Choose"), area), "Button8");
-    Button8->setGeometry(631, 19, 75, 25);
+    watermarkFileLabel
+        = named(new ClickableLabel(QStringLiteral("Watermark file:"), area), MainControl::watermarkFileLabel);
+    placeAt(watermarkFileLabel, 12, 24);
+    watermarkFileBox = pathBox(area, MainControl::watermarkFileBox, 20, watermarkFileLabel);
+    chooseWatermarkButton = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Choose"), area),
+                                  MainControl::chooseWatermarkButton);
+    chooseWatermarkButton->setGeometry(631, 19, 75, 25);
 
-    Label15 = named(new ClickableLabel(QStringLiteral("Output directory:"), area), "Label15");
-    placeAt(Label15, 12, 51);
-    ComboBox5 = pathBox(area, "ComboBox5", 47, Label15);
-    Button9 = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Browse"), area), "Button9");
-    Button9->setGeometry(631, 47, 75, 25);
+    outputDirLabel = named(new ClickableLabel(QStringLiteral("Output directory:"), area), MainControl::outputDirLabel);
+    placeAt(outputDirLabel, 12, 51);
+    outputDirBox = pathBox(area, MainControl::outputDirBox, 47, outputDirLabel);
+    browseOutputDirButton = named(new QPushButton(imageListIcon(ImageIndex::add), QStringLiteral("Browse"), area),
+                                  MainControl::browseOutputDirButton);
+    browseOutputDirButton->setGeometry(631, 47, 75, 25);
 
-    CheckBox2 = checkBox(area, "CheckBox2", QStringLiteral("Output files to the same directory as original files"), 12,
-                         75, true);
-    CheckBox5 = checkBox(area, "CheckBox5", QStringLiteral("Create separate folder for each file"), 430, 75, false);
-    CheckBox5->setEnabled(false);
+    sameDirCheck = checkBox(area, MainControl::sameDirCheck,
+                            QStringLiteral("Output files to the same directory as original files"), 12, 75, true);
+    folderPerFileCheck = checkBox(area, MainControl::folderPerFileCheck,
+                                  QStringLiteral("Create separate folder for each file"), 430, 75, false);
+    folderPerFileCheck->setEnabled(false);
 
-    CheckBox7 = checkBox(area, "CheckBox7", QStringLiteral("Insert watermark at (sec)"), 12, 102, true);
+    insertAtCheck
+        = checkBox(area, MainControl::insertAtCheck, QStringLiteral("Insert watermark at (sec)"), 12, 102, true);
     // No bounds of its own: the change handler raises negatives to 0.
-    SpinEdit1 = spinEdit(area, "SpinEdit1", -std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1, 12,
-                         125, CheckBox7->text());
-    CheckBox8 = checkBox(area, "CheckBox8", QStringLiteral("Repeat after (sec)"), 167, 102, true);
-    SpinEdit2 = spinEdit(area, "SpinEdit2", 1, 3600, 3, 167, 125, CheckBox8->text());
-    CheckBox1 = checkBox(area, "CheckBox1", QStringLiteral("Merge and separate tracks (sec)"), 288, 102, false);
-    SpinEdit3 = spinEdit(area, "SpinEdit3", 0, 20, 1, 288, 125, CheckBox1->text());
+    insertAtSpin = numberBox(area, MainControl::insertAtSpin, -std::numeric_limits<int>::max(),
+                             std::numeric_limits<int>::max(), 1, 12, 125, insertAtCheck->text());
+    repeatCheck = checkBox(area, MainControl::repeatCheck, QStringLiteral("Repeat after (sec)"), 167, 102, true);
+    repeatSpin = numberBox(area, MainControl::repeatSpin, 1, 3600, 3, 167, 125, repeatCheck->text());
+    mergeCheck
+        = checkBox(area, MainControl::mergeCheck, QStringLiteral("Merge and separate tracks (sec)"), 288, 102, false);
+    mergeGapSpin = numberBox(area, MainControl::mergeGapSpin, 0, 20, 1, 288, 125, mergeCheck->text());
 
-    CheckBox3
-        = checkBox(area, "CheckBox3", QStringLiteral("Keep original  length (prevent file ending with watermark tail)"),
-                   12, 156, false);
+    keepLengthCheck
+        = checkBox(area, MainControl::keepLengthCheck,
+                   QStringLiteral("Keep original  length (prevent file ending with watermark tail)"), 12, 156, false);
 
-    Label16 = plainLabel(area, "Label16", QStringLiteral("Output file suffix:"), 12, 183);
-    Edit3 = named(new QLineEdit(QString::fromUtf8(engine::defaultSuffix), area), "Edit3");
-    Edit3->setGeometry(104, 180, 95, 21);
+    suffixLabel = plainLabel(area, MainControl::suffixLabel, QStringLiteral("Output file suffix:"), 12, 183);
+    suffixBox = named(new QLineEdit(QString::fromUtf8(engine::defaultSuffix), area), MainControl::suffixBox);
+    suffixBox->setGeometry(104, 180, 95, 21);
     // The box is narrow for its default: take back the margin the editor keeps inside
     // its frame and set the letters a little closer, so "_WATERMARKED" shows whole.
-    Edit3->setTextMargins(-1, 0, -1, 0);
-    QFont tight = Edit3->font();
+    suffixBox->setTextMargins(-1, 0, -1, 0);
+    QFont tight = suffixBox->font();
     tight.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
-    Edit3->setFont(tight);
-    Edit3->setAccessibleName(Label16->text());
-    Label16->setBuddy(Edit3);
+    suffixBox->setFont(tight);
+    suffixBox->setAccessibleName(suffixLabel->text());
+    suffixLabel->setBuddy(suffixBox);
 
-    Label10 = named(new ClickableLabel(QStringLiteral("Watermark volume: 1"), area), "Label10");
-    Label10->setGeometry(12, 210, 131, 15);
-    TrackBar1 = slider(area, "TrackBar1", 0, 500, 100, 143, 206, QStringLiteral("Watermark volume"));
-    Label13 = named(new ClickableLabel(QStringLiteral("Watermark pan: Center"), area), "Label13");
-    Label13->setGeometry(12, 235, 131, 15);
-    TrackBar2 = slider(area, "TrackBar2", -10, 10, 0, 143, 232, QStringLiteral("Watermark pan"));
-    CheckBox4 = checkBox(area, "CheckBox4", QStringLiteral("randomize pan"), 352, 232, false);
-    for (ClickableLabel* label : {Label10, Label13})
+    volumeLabel = named(new ClickableLabel(QStringLiteral("Watermark volume: 1"), area), MainControl::volumeLabel);
+    volumeLabel->setGeometry(12, 210, 131, 15);
+    volumeSlider = slider(area, MainControl::volumeSlider, 0, 500, 100, 143, 206, QStringLiteral("Watermark volume"));
+    panLabel = named(new ClickableLabel(QStringLiteral("Watermark pan: Center"), area), MainControl::panLabel);
+    panLabel->setGeometry(12, 235, 131, 15);
+    panSlider = slider(area, MainControl::panSlider, -10, 10, 0, 143, 232, QStringLiteral("Watermark pan"));
+    randomPanCheck = checkBox(area, MainControl::randomPanCheck, QStringLiteral("randomize pan"), 352, 232, false);
+    for (ClickableLabel* label : {volumeLabel, panLabel})
         label->setToolTip(QStringLiteral("Double-click to reset"));
 
-    Button10 = named(new QPushButton(imageListIcon(ImageIndex::save), QStringLiteral("Save preset"), area), "Button10");
-    Button10->setGeometry(602, 107, 104, 25);
-    PopupActionBar2 = named(new QMenu(this), "PopupActionBar2");
-    Button11 = named(new QToolButton(area), "Button11");
-    Button11->setText(QStringLiteral("Load preset"));
-    Button11->setIcon(imageListIcon(ImageIndex::add));
-    Button11->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button11->setPopupMode(QToolButton::MenuButtonPopup);
-    Button11->setMenu(PopupActionBar2);
-    Button11->setGeometry(602, 138, 104, 25);
+    savePresetButton = named(new QPushButton(imageListIcon(ImageIndex::save), QStringLiteral("Save preset"), area),
+                             MainControl::savePresetButton);
+    savePresetButton->setGeometry(602, 107, 104, 25);
+    presetMenu = named(new QMenu(this), MainControl::presetMenu);
+    loadPresetButton = named(new QToolButton(area), MainControl::loadPresetButton);
+    loadPresetButton->setText(QStringLiteral("Load preset"));
+    loadPresetButton->setIcon(imageListIcon(ImageIndex::add));
+    loadPresetButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    loadPresetButton->setPopupMode(QToolButton::MenuButtonPopup);
+    loadPresetButton->setMenu(presetMenu);
+    loadPresetButton->setGeometry(602, 138, 104, 25);
 
     // The "About" label keeps the preview bar's fill colour on a light chip of its own,
     // so that dark text stays readable on the dark settings area.
-    Label1 = named(new ClickableLabel(QStringLiteral("About"), area), "Label1");
-    QFont bold = Label1->font();
+    aboutLabel = named(new ClickableLabel(QStringLiteral("About"), area), MainControl::aboutLabel);
+    QFont bold = aboutLabel->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setCursor(Qt::PointingHandCursor);
-    keepOwnColors(Label1,
+    aboutLabel->setFont(bold);
+    aboutLabel->setCursor(Qt::PointingHandCursor);
+    keepOwnColors(aboutLabel,
                   QStringLiteral("QLabel { color: rgb(31, 63, 95); background: rgb(127, 214, 228);"
                                  " border-radius: 3px; padding: 0px 3px; }"));
-    placeAt(Label1, 912, 6);
-    Label1->setAccessibleName(QStringLiteral("About"));
+    placeAt(aboutLabel, 912, 6);
+    aboutLabel->setAccessibleName(QStringLiteral("About"));
+    aboutLabel->setFocusPolicy(Qt::StrongFocus);
 
     buildQualityGroup();
 }
 
-void TForm1::buildQualityGroup() {
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Output file quality"), GroupBox2), "GroupBox1");
-    GroupBox1->setGeometry(717, 18, 238, 237);
-    QWidget* group = GroupBox1;
+void MainWindow::buildQualityGroup() {
+    qualityGroup = named(new QGroupBox(QStringLiteral("Output file quality"), settingsArea), MainControl::qualityGroup);
+    qualityGroup->setGeometry(717, 18, 238, 237);
+    QWidget* group = qualityGroup;
 
-    Label5 = plainLabel(group, "Label5", QStringLiteral("Channels"), 15, 25);
-    ComboBox1 = pickList(group, "ComboBox1", engine::channelItems, engine::defaultChannelIndex, 15, 41, Label5);
-    Label6 = plainLabel(group, "Label6", QStringLiteral("Samplerate"), 15, 73);
-    ComboBox2 = pickList(group, "ComboBox2", engine::sampleRateItems, engine::defaultSampleRateIndex, 15, 89, Label6);
-    Label7 = plainLabel(group, "Label7", QStringLiteral("MP3 bitrate"), 15, 122);
-    ComboBox6 = pickList(group, "ComboBox6", engine::mp3BitrateItems, engine::defaultMp3BitrateIndex, 15, 138, Label7);
-    Label8 = plainLabel(group, "Label8", QStringLiteral("Ogg quality"), 15, 169);
-    ComboBox3 = pickList(group, "ComboBox3", engine::oggQualityItems, engine::defaultOggQualityIndex, 15, 185, Label8);
+    channelsLabel = plainLabel(group, MainControl::channelsLabel, QStringLiteral("Channels"), 15, 25);
+    channelsBox = pickList(group, MainControl::channelsBox, engine::channelItems, engine::defaultChannelIndex, 15, 41,
+                           channelsLabel);
+    sampleRateLabel = plainLabel(group, MainControl::sampleRateLabel, QStringLiteral("Samplerate"), 15, 73);
+    sampleRateBox = pickList(group, MainControl::sampleRateBox, engine::sampleRateItems, engine::defaultSampleRateIndex,
+                             15, 89, sampleRateLabel);
+    mp3BitrateLabel = plainLabel(group, MainControl::mp3BitrateLabel, QStringLiteral("MP3 bitrate"), 15, 122);
+    mp3BitrateBox = pickList(group, MainControl::mp3BitrateBox, engine::mp3BitrateItems, engine::defaultMp3BitrateIndex,
+                             15, 138, mp3BitrateLabel);
+    oggQualityLabel = plainLabel(group, MainControl::oggQualityLabel, QStringLiteral("Ogg quality"), 15, 169);
+    oggQualityBox = pickList(group, MainControl::oggQualityBox, engine::oggQualityItems, engine::defaultOggQualityIndex,
+                             15, 185, oggQualityLabel);
 
-    Label12 = plainLabel(group, "Label12", QStringLiteral("Output format"), 151, 25);
-    RadioGroup1 = named(
+    formatLabel = plainLabel(group, MainControl::formatLabel, QStringLiteral("Output format"), 151, 25);
+    formatGroup = named(
         new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"), QStringLiteral("AIFF")},
                        group),
-        "RadioGroup1");
-    RadioGroup1->setItemIndex(0);
-    RadioGroup1->setGeometry(151, 41, 72, 111);
-    RadioGroup1->setAccessibleName(Label12->text());
+        MainControl::formatGroup);
+    formatGroup->setItemIndex(0);
+    formatGroup->setGeometry(151, 41, 72, 111);
+    formatGroup->setAccessibleName(formatLabel->text());
 }
 
 void setPlainBox(QComboBox* box, bool plain) {

@@ -16,20 +16,20 @@ Program::Program(QApplication& app, ShellServices services) : app_(app) {
     themeApplied_ = applyTheme(app);
     QApplication::setApplicationName(QStringLiteral("Sonoglyph"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sonoglyph"));
-    form1_ = std::make_unique<TForm1>(std::move(services));
+    mainWindow_ = std::make_unique<MainWindow>(std::move(services));
     // The other windows belong to the main window, so they stay over it and go with it.
-    form3_ = new TForm3(form1_.get());
-    form5_ = new TForm5(form1_.get());
-    form6_ = new TForm6(form1_.get());
-    form1_->setProgressDialog(form3_);
-    form1_->setAboutWindow(form5_);
+    progressDialog_ = new ProgressDialog(mainWindow_.get());
+    aboutWindow_ = new AboutWindow(mainWindow_.get());
+    scanDialog_ = new ScanDialog(mainWindow_.get());
+    mainWindow_->setProgressDialog(progressDialog_);
+    mainWindow_->setAboutWindow(aboutWindow_);
 }
 
 Program::~Program() = default;
 
 int Program::run() {
-    if (form1_->startFailed()) return 1;
-    form1_->show();
+    if (mainWindow_->startFailed()) return 1;
+    mainWindow_->show();
     return app_.exec();
 }
 

@@ -8,14 +8,15 @@ class QApplication;
 
 namespace shell {
 
-class TForm3;
-class TForm5;
-class TForm6;
+class AboutWindow;
+class ProgressDialog;
+class ScanDialog;
 
 class Program {
 public:
     // Applies the theme (the default look stays when it cannot), sets the title and
-    // creates TForm1 (running its start-up), TForm3, TForm5 and TForm6, all hidden.
+    // creates the main window (running its start-up), the progress dialog, the About
+    // window and the folder-scan dialog, all hidden.
     Program(QApplication& app, ShellServices services);
     ~Program();
     Program(const Program&) = delete;
@@ -26,18 +27,18 @@ public:
     int run();
 
     bool themeApplied() const { return themeApplied_; }
-    TForm1& form1() { return *form1_; }
-    TForm3& form3() { return *form3_; }
-    TForm5& form5() { return *form5_; }
-    TForm6& form6() { return *form6_; }
+    MainWindow& mainWindow() { return *mainWindow_; }
+    ProgressDialog& progressDialog() { return *progressDialog_; }
+    AboutWindow& aboutWindow() { return *aboutWindow_; }
+    ScanDialog& scanDialog() { return *scanDialog_; }
 
 private:
     QApplication& app_;
     bool themeApplied_ = false;
-    std::unique_ptr<TForm1> form1_;
-    TForm3* form3_ = nullptr;  // owned by form1_
-    TForm5* form5_ = nullptr;
-    TForm6* form6_ = nullptr;
+    std::unique_ptr<MainWindow> mainWindow_;
+    ProgressDialog* progressDialog_ = nullptr;  // owned by mainWindow_
+    AboutWindow* aboutWindow_ = nullptr;
+    ScanDialog* scanDialog_ = nullptr;
 };
 
 }  // namespace shell

@@ -1,11 +1,10 @@
-// The progress dialog TForm3 shown while a batch run or a merge works: which file,
-// overall and per-file bars, source and destination, Cancel and "DONE !".
+// The progress dialog shown while a batch run or a merge works: which file, overall and
+// per-file bars, source and destination, Cancel and "DONE !".
 #pragma once
 
 #include <QDialog>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -13,29 +12,31 @@ class QTimer;
 
 namespace shell {
 
-class TForm3 : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
-    ~TForm3() override;
+    explicit ProgressDialog(QWidget* parent = nullptr);
+    ~ProgressDialog() override;
 
-    QFrame* Frame = nullptr;
-    QLabel* Image4 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label1 = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label2 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QTimer* Timer1 = nullptr;
+    // The file being written now, under "Destination file:".
+    void showDestination(const QString& path);
+    // The current file's bar; values outside 0 to 100 show as the nearest end.
+    void setFileProgress(int percent);
 
 private:
-    void FormCreate();
+    QLabel* picture = nullptr;
+    QLabel* mergingLabel = nullptr;
+    QLabel* processingLabel = nullptr;
+    QProgressBar* overallBar = nullptr;
+    QLabel* sourceCaption = nullptr;
+    QLabel* sourceLabel = nullptr;
+    QProgressBar* fileBar = nullptr;
+    QLabel* destinationCaption = nullptr;
+    QLabel* destinationLabel = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QCheckBox* deleteOnCancelCheck = nullptr;
+    QPushButton* doneButton = nullptr;
+    QTimer* cleanupTimer = nullptr;
 };
 
 }  // namespace shell

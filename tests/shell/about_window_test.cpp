@@ -15,6 +15,7 @@
 
 #include <functional>
 
+using shell::MainControl;
 using testing_support::ShellFixture;
 
 namespace {
@@ -46,6 +47,8 @@ class AboutWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void opensModallyCentredFromLabelAndPicture();
+    void opensFromTheKeyboard_data();
+    void opensFromTheKeyboard();
     void typedKeysCloseIt_data();
     void typedKeysCloseIt();
     void linkOpensProductPageAndUnderlinesOnHover();
@@ -53,20 +56,21 @@ private slots:
 
 void AboutWindowTest::opensModallyCentredFromLabelAndPicture() {
     ShellFixture f;
-    f.form1().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form1()));
-    shell::TForm5& about = f.program().form5();
+    f.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.mainWindow()));
+    shell::AboutWindow& about = f.program().aboutWindow();
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.Label1->text(), QStringLiteral("Sonoglyph v1.1"));
+    QCOMPARE(about.findChild<QLabel*>(shell::objectNameOf(shell::AboutControl::versionLabel))->text(),
+             QStringLiteral("Sonoglyph v1.1"));
 
     bool opened = false;
     whileModal([&](QWidget* modal) {
         opened = modal == &about && about.isModal();
-        QVERIFY(qAbs(centre(about).x() - centre(f.form1()).x()) <= 3);
-        QVERIFY(qAbs(centre(about).y() - centre(f.form1()).y()) <= 3);
+        QVERIFY(qAbs(centre(about).x() - centre(f.mainWindow()).x()) <= 3);
+        QVERIFY(qAbs(centre(about).y() - centre(f.mainWindow()).y()) <= 3);
         about.move(5, 5);  // moved away by the user
     });
-    QTest::mouseClick(f.find<QLabel>("Label1"), Qt::LeftButton);
+    QTest::mouseClick(f.find<QLabel>(MainControl::aboutLabel), Qt::LeftButton);
     QVERIFY(opened);
     QVERIFY(!about.isVisible());
 
@@ -74,10 +78,36 @@ void AboutWindowTest::opensModallyCentredFromLabelAndPicture() {
     opened = false;
     whileModal([&](QWidget* modal) {
         opened = modal == &about;
-        QVERIFY(qAbs(centre(about).x() - centre(f.form1()).x()) <= 3);
-        QVERIFY(qAbs(centre(about).y() - centre(f.form1()).y()) <= 3);
+        QVERIFY(qAbs(centre(about).x() - centre(f.mainWindow()).x()) <= 3);
+        QVERIFY(qAbs(centre(about).y() - centre(f.mainWindow()).y()) <= 3);
     });
-    QTest::mouseClick(f.find<QLabel>("Image4"), Qt::LeftButton);
+    QTest::mouseClick(f.find<QLabel>(MainControl::aboutPicture), Qt::LeftButton);
+    QVERIFY(opened);
+}
+
+void AboutWindowTest::opensFromTheKeyboard_data() {
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("key");
+    QTest::newRow("About label, Enter") << int(MainControl::aboutLabel) << int(Qt::Key_Return);
+    QTest::newRow("About label, Space") << int(MainControl::aboutLabel) << int(Qt::Key_Space);
+    QTest::newRow("picture, Enter") << int(MainControl::aboutPicture) << int(Qt::Key_Enter);
+    QTest::newRow("picture, Space") << int(MainControl::aboutPicture) << int(Qt::Key_Space);
+    QTest::newRow("F1 in the file list") << int(MainControl::fileList) << int(Qt::Key_F1);
+    QTest::newRow("F1 in the suffix box") << int(MainControl::suffixBox) << int(Qt::Key_F1);
+}
+
+void AboutWindowTest::opensFromTheKeyboard() {
+    QFETCH(int, control);
+    QFETCH(int, key);
+    ShellFixture f;
+    f.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow()));
+    QWidget* focused = f.find<QWidget>(static_cast<MainControl>(control));
+    focused->setFocus();
+    QVERIFY(focused->hasFocus());
+    bool opened = false;
+    whileModal([&](QWidget* modal) { opened = modal == &f.program().aboutWindow(); });
+    QTest::keyClick(focused, static_cast<Qt::Key>(key));
     QVERIFY(opened);
 }
 
@@ -97,7 +127,7 @@ void AboutWindowTest::typedKeysCloseIt() {
     QFETCH(QString, text);
     QFETCH(bool, closes);
     ShellFixture f;
-    shell::TForm5& about = f.program().form5();
+    shell::AboutWindow& about = f.program().aboutWindow();
     bool stillOpen = false;
     whileModal([&](QWidget*) {
         // Keys reach the window before the focused OK button.
@@ -106,27 +136,28 @@ void AboutWindowTest::typedKeysCloseIt() {
         QApplication::sendEvent(target, &press);
         stillOpen = about.isVisible();
     });
-    f.form1().Label1Click();
+    f.mainWindow().showAbout();
     QCOMPARE(!stillOpen, closes);
 }
 
 void AboutWindowTest::linkOpensProductPageAndUnderlinesOnHover() {
     ShellFixture f;
-    shell::TForm5& about = f.program().form5();
+    shell::AboutWindow& about = f.program().aboutWindow();
+    auto* link = about.findChild<QLabel*>(shell::objectNameOf(shell::AboutControl::linkLabel));
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    QTest::mouseClick(about.Label4, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(recorder.opened, QList<QUrl> {QUrl(shell::TForm5::productAddress())});
-    QCOMPARE(about.Label4->text(), shell::TForm5::productAddress());
+    QCOMPARE(recorder.opened, QList<QUrl> {QUrl(shell::AboutWindow::productAddress())});
+    QCOMPARE(link->text(), shell::AboutWindow::productAddress());
 
-    QVERIFY(!about.Label4->font().underline());
+    QVERIFY(!link->font().underline());
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QApplication::sendEvent(about.Label4, &enter);
-    QVERIFY(about.Label4->font().underline());
+    QApplication::sendEvent(link, &enter);
+    QVERIFY(link->font().underline());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(about.Label4, &leave);
-    QVERIFY(!about.Label4->font().underline());
+    QApplication::sendEvent(link, &leave);
+    QVERIFY(!link->font().underline());
 }
 
 QTEST_MAIN(AboutWindowTest)

@@ -4,6 +4,7 @@
 
 #include "shell/about_window.h"
 #include "shell/clickable_label.h"
+#include "shell/component_names.h"
 #include "shell/flat_gauge.h"
 #include "shell/icons.h"
 #include "shell/program_folder.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using shell::MainControl;
 using testing_support::ShellFixture;
 
 namespace {
@@ -66,6 +69,7 @@ private slots:
     void iconsExistAtSixteenPixels();
     void flatGaugeClampsAndReportsPresses();
     void programFolderFallsBackToConfigFolder();
+    void focusedControlsShowAFrame();
     void controlsWithoutTextHaveAccessibleNames();
     void tabOrderFollowsReadingOrder();
 };
@@ -99,7 +103,7 @@ void LookAndAccessTest::brokenThemeKeepsTheDefaultLook() {
 
     // The start goes on in the default look.
     ShellFixture f;
-    QVERIFY(!f.form1().startFailed());
+    QVERIFY(!f.mainWindow().startFailed());
 }
 
 void LookAndAccessTest::markedControlsKeepTheirColours() {
@@ -107,7 +111,9 @@ void LookAndAccessTest::markedControlsKeepTheirColours() {
     QCOMPARE(textColour(f.find<QLabel>("Label1")), QColor(31, 63, 95));
     QCOMPARE(textColour(f.find<QLabel>("Label9")), QColor(242, 242, 242));
     QCOMPARE(textColour(f.find<QLabel>("Panel1")), QColor(128, 128, 128));
-    QCOMPARE(textColour(f.program().form5().Label4), QColor(0, 0, 255));
+    QCOMPARE(
+        textColour(f.program().aboutWindow().findChild<QLabel*>(shell::objectNameOf(shell::AboutControl::linkLabel))),
+        QColor(0, 0, 255));
     // The drop hint wears the list's background.
     auto* hint = f.find<QLabel>("Panel1");
     QCOMPARE(hint->palette().color(QPalette::Window),
@@ -196,6 +202,23 @@ void LookAndAccessTest::programFolderFallsBackToConfigFolder() {
     QVERIFY(QDir(chosen).exists());
 }
 
+void LookAndAccessTest::focusedControlsShowAFrame() {
+    // RENDER keeps its red frame until it has the keyboard; the About label and the
+    // program picture take the keyboard too and show it the same way.
+    ShellFixture f;
+    f.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow()));
+    for (const MainControl role : {MainControl::renderButton, MainControl::aboutLabel, MainControl::aboutPicture}) {
+        auto* control = f.find<QWidget>(role);
+        QVERIFY(control->focusPolicy() & Qt::TabFocus);
+        f.find<QWidget>(MainControl::fileList)->setFocus();
+        const int unfocused = cyanPixels(control);
+        control->setFocus();
+        QVERIFY(control->hasFocus());
+        QVERIFY2(cyanPixels(control) > unfocused + 20, qPrintable(control->objectName()));
+    }
+}
+
 void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames() {
     ShellFixture f;
     const struct {
@@ -216,12 +239,32 @@ void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames() {
                  {"RadioGroup1", "Output format"},
                  {"ListView1", "File list"}};
     for (const auto& n : named)
-        QCOMPARE(f.form1().findChild<QWidget*>(n.name)->accessibleName(), n.accessible);
+        QCOMPARE(f.mainWindow().findChild<QWidget*>(n.name)->accessibleName(), n.accessible);
+
+    // What a screen reader is told: the quality lists by their label, their choice as the value.
+    const struct {
+        MainControl list;
+        QString name;
+        QString value;
+    } lists[] = {{MainControl::channelsBox, "Channels", "stereo"},
+                 {MainControl::sampleRateBox, "Samplerate", "44100 hz"},
+                 {MainControl::mp3BitrateBox, "MP3 bitrate", "128 kbps"},
+                 {MainControl::oggQualityBox, "Ogg quality", "3 (default quality)"}};
+    for (const auto& l : lists) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(f.find<QWidget>(l.list));
+        QVERIFY(spoken);
+        QCOMPARE(spoken->role(), QAccessible::ComboBox);
+        QCOMPARE(spoken->text(QAccessible::Name), l.name);
+        QCOMPARE(spoken->text(QAccessible::Value), l.value);
+    }
+    auto* channels = f.find<QComboBox>(MainControl::channelsBox);
+    channels->setCurrentIndex(1);
+    QCOMPARE(QAccessible::queryAccessibleInterface(channels)->text(QAccessible::Value), QStringLiteral("mono"));
 
     // Every control without text of its own, and every picture that acts, is named.
     QList<QWidget*> wordless;
-    for (QWidget* w : f.form1().findChildren<QWidget*>()) {
-        if (w->isHidden() && !w->isVisibleTo(&f.form1())) continue;
+    for (QWidget* w : f.mainWindow().findChildren<QWidget*>()) {
+        if (w->isHidden() && !w->isVisibleTo(&f.mainWindow())) continue;
         if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w)
             || qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeWidget*>(w) || qobject_cast<shell::FlatGauge*>(w))
             wordless << w;
@@ -238,11 +281,12 @@ void LookAndAccessTest::controlsWithoutTextHaveAccessibleNames() {
 
 void LookAndAccessTest::tabOrderFollowsReadingOrder() {
     ShellFixture f;
-    const QStringList expected {
-        "ComboBox4", "Button8",   "ComboBox5", "Button9",   "CheckBox2", "CheckBox5", "CheckBox7", "SpinEdit1",
-        "CheckBox8", "SpinEdit2", "CheckBox1", "SpinEdit3", "Button10",  "Button11",  "CheckBox3", "Edit3",
-        "TrackBar1", "TrackBar2", "CheckBox4", "ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "Button6",
-        "Button5",   "Button12",  "Button2",   "Button7",   "Button13",  "Button14",  "Button4",   "ListView1"};
+    const QStringList expected {"ComboBox4", "Button8",   "ComboBox5", "Button9",   "CheckBox2", "CheckBox5",
+                                "CheckBox7", "SpinEdit1", "CheckBox8", "SpinEdit2", "CheckBox1", "SpinEdit3",
+                                "Button10",  "Button11",  "CheckBox3", "Edit3",     "TrackBar1", "TrackBar2",
+                                "CheckBox4", "ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "Label1",
+                                "Button6",   "Button5",   "Button12",  "Button2",   "Button7",   "Button13",
+                                "Button14",  "Image4",    "Button4",   "ListView1"};
     QStringList visited;
     QWidget* start = f.find<QWidget>("ComboBox4");
     QWidget* w = start;

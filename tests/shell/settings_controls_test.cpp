@@ -1,5 +1,5 @@
-// The settings controls' handlers: slider labels, double clicks, CheckBox5's
-// enabling, the derived rate and channels, and values held in their ranges.
+// The settings controls' handlers: slider labels, double clicks, the folder-per-file
+// box's enabling, the derived rate and channels, and values held in their ranges.
 #include "support/shell_fixture.h"
 
 #include "shell/main_window.h"
@@ -15,6 +15,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
+
+using shell::MainControl;
 using testing_support::ShellFixture;
 
 namespace {
@@ -36,12 +39,12 @@ private slots:
     void sliderLabel();
     void volumeLabelUsesTheUsersDecimalSeparator();
     void doubleClickResetsSliders();
-    void checkBox5EnabledOnlyWithoutMergeOrSameFolder_data();
-    void checkBox5EnabledOnlyWithoutMergeOrSameFolder();
+    void folderPerFileEnabledOnlyWithoutMergeOrSameFolder_data();
+    void folderPerFileEnabledOnlyWithoutMergeOrSameFolder();
     void outputRateFollowsTheUsersChoice();
     void outputChannelsFollowTheUsersChoice();
     void insertionTimeRaisesNegativesToZero();
-    void rangesAreHeld();
+    void keyboardStopsAtTheLimitsTheEngineReads();
     void typedGarbageLeavesValidValues();
 };
 
@@ -51,8 +54,8 @@ void SettingsControlsTest::sliderLabel_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
     const auto volume = [](const char* row, int position, const char* text) {
-        QTest::newRow(row) << "TrackBar1"
-                           << "Label10" << position << text;
+        QTest::newRow(row) << shell::objectNameOf(MainControl::volumeSlider)
+                           << shell::objectNameOf(MainControl::volumeLabel) << position << text;
     };
     volume("volume mute", 0, "Watermark volume: mute");
     volume("volume lowest", 1, "Watermark volume: 0.01");
@@ -62,8 +65,8 @@ void SettingsControlsTest::sliderLabel_data() {
     volume("volume one and a half", 150, "Watermark volume: 1.5");
     volume("volume top", 500, "Watermark volume: 5");
     const auto pan = [](const char* row, int position, const char* text) {
-        QTest::newRow(row) << "TrackBar2"
-                           << "Label13" << position << text;
+        QTest::newRow(row) << shell::objectNameOf(MainControl::panSlider) << shell::objectNameOf(MainControl::panLabel)
+                           << position << text;
     };
     pan("pan left end", -10, "Watermark pan: full left");
     pan("pan left", -9, "Watermark pan: -9");
@@ -80,13 +83,13 @@ void SettingsControlsTest::sliderLabel() {
     QFETCH(int, position);
     QFETCH(QString, text);
     ShellFixture f;
-    auto* bar = f.form1().findChild<QSlider*>(slider);
-    auto* caption = f.form1().findChild<QLabel*>(label);
+    auto* bar = f.mainWindow().findChild<QSlider*>(slider);
+    auto* caption = f.mainWindow().findChild<QLabel*>(label);
     bar->setValue(position == 5 ? 4 : 5);  // a real change, so the handler runs
     bar->setValue(position);
     QCOMPARE(caption->text(), text);
     // Random pan shows the slider's value all the same.
-    f.find<QCheckBox>("CheckBox4")->setChecked(true);
+    f.find<QCheckBox>(MainControl::randomPanCheck)->setChecked(true);
     QCOMPARE(caption->text(), text);
 }
 
@@ -99,19 +102,19 @@ void SettingsControlsTest::volumeLabelUsesTheUsersDecimalSeparator() {
 
 void SettingsControlsTest::doubleClickResetsSliders() {
     ShellFixture f;
-    auto* volume = f.find<QSlider>("TrackBar1");
-    auto* pan = f.find<QSlider>("TrackBar2");
+    auto* volume = f.find<QSlider>(MainControl::volumeSlider);
+    auto* pan = f.find<QSlider>(MainControl::panSlider);
     volume->setValue(250);
     pan->setValue(-7);
-    QTest::mouseDClick(f.find<QLabel>("Label10"), Qt::LeftButton);
-    QTest::mouseDClick(f.find<QLabel>("Label13"), Qt::LeftButton);
+    QTest::mouseDClick(f.find<QLabel>(MainControl::volumeLabel), Qt::LeftButton);
+    QTest::mouseDClick(f.find<QLabel>(MainControl::panLabel), Qt::LeftButton);
     QCOMPARE(volume->value(), 100);
     QCOMPARE(pan->value(), 0);
-    QCOMPARE(f.find<QLabel>("Label10")->text(), QStringLiteral("Watermark volume: 1"));
-    QCOMPARE(f.find<QLabel>("Label13")->text(), QStringLiteral("Watermark pan: Center"));
+    QCOMPARE(f.find<QLabel>(MainControl::volumeLabel)->text(), QStringLiteral("Watermark volume: 1"));
+    QCOMPARE(f.find<QLabel>(MainControl::panLabel)->text(), QStringLiteral("Watermark pan: Center"));
 }
 
-void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder_data() {
+void SettingsControlsTest::folderPerFileEnabledOnlyWithoutMergeOrSameFolder_data() {
     QTest::addColumn<bool>("merge");
     QTest::addColumn<bool>("sameFolder");
     QTest::addColumn<bool>("enabled");
@@ -121,115 +124,122 @@ void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder_data() {
     QTest::newRow("both") << true << true << false;
 }
 
-void SettingsControlsTest::checkBox5EnabledOnlyWithoutMergeOrSameFolder() {
+void SettingsControlsTest::folderPerFileEnabledOnlyWithoutMergeOrSameFolder() {
     QFETCH(bool, merge);
     QFETCH(bool, sameFolder);
     QFETCH(bool, enabled);
     ShellFixture f;
-    auto* checkBox5 = f.find<QCheckBox>("CheckBox5");
-    auto* checkBox2 = f.find<QCheckBox>("CheckBox2");
-    // Make CheckBox5 usable and give it a mark, then change the other two.
-    QTest::mouseClick(checkBox2, Qt::LeftButton);
-    QVERIFY(checkBox5->isEnabled());
-    checkBox5->setChecked(true);
+    auto* folderPerFile = f.find<QCheckBox>(MainControl::folderPerFileCheck);
+    auto* sameDir = f.find<QCheckBox>(MainControl::sameDirCheck);
+    // Make the folder-per-file box usable and give it a mark, then change the other two.
+    QTest::mouseClick(sameDir, Qt::LeftButton);
+    QVERIFY(folderPerFile->isEnabled());
+    folderPerFile->setChecked(true);
 
-    f.find<QCheckBox>("CheckBox1")->setChecked(merge);
-    checkBox2->setChecked(sameFolder);
-    QCOMPARE(checkBox5->isEnabled(), enabled);
-    QVERIFY(checkBox5->isChecked());  // greyed out, the mark stays
-    QCOMPARE(f.form1().folderPerFile(), enabled);
+    f.find<QCheckBox>(MainControl::mergeCheck)->setChecked(merge);
+    sameDir->setChecked(sameFolder);
+    QCOMPARE(folderPerFile->isEnabled(), enabled);
+    QVERIFY(folderPerFile->isChecked());  // greyed out, the mark stays
+    QCOMPARE(f.mainWindow().folderPerFile(), enabled);
 
     // Greying the whole window (as a run does) does not turn the layout off.
-    f.form1().setEnabled(false);
-    QCOMPARE(f.form1().folderPerFile(), enabled);
+    f.mainWindow().setEnabled(false);
+    QCOMPARE(f.mainWindow().folderPerFile(), enabled);
 }
 
 void SettingsControlsTest::outputRateFollowsTheUsersChoice() {
     ShellFixture f;
-    auto* rates = f.find<QComboBox>("ComboBox2");
+    auto* rates = f.find<QComboBox>(MainControl::sampleRateBox);
     const int expected[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000};
     rates->setCurrentIndex(0);  // set by code, like a loaded setting: no handler runs
-    QCOMPARE(f.form1().renderEngine().outputRate(), 44100);
+    QCOMPARE(f.mainWindow().renderEngine().outputRate(), 44100);
     for (int i = 1; i < 7; ++i) {
         QTest::keyClick(rates, Qt::Key_Down);
         QCOMPARE(rates->currentIndex(), i);
-        QCOMPARE(f.form1().renderEngine().outputRate(), expected[i]);
+        QCOMPARE(f.mainWindow().renderEngine().outputRate(), expected[i]);
     }
     QTest::keyClick(rates, Qt::Key_Home);
-    QCOMPARE(f.form1().renderEngine().outputRate(), expected[0]);
+    QCOMPARE(f.mainWindow().renderEngine().outputRate(), expected[0]);
 }
 
 void SettingsControlsTest::outputChannelsFollowTheUsersChoice() {
     ShellFixture f;
-    auto* channels = f.find<QComboBox>("ComboBox1");
+    auto* channels = f.find<QComboBox>(MainControl::channelsBox);
     QTest::keyClick(channels, Qt::Key_Down);
     QCOMPARE(channels->currentText(), QStringLiteral("mono"));
-    QCOMPARE(f.form1().renderEngine().outputChannels(), 1);
+    QCOMPARE(f.mainWindow().renderEngine().outputChannels(), 1);
     QTest::keyClick(channels, Qt::Key_Up);
-    QCOMPARE(f.form1().renderEngine().outputChannels(), 2);
+    QCOMPARE(f.mainWindow().renderEngine().outputChannels(), 2);
 }
 
 void SettingsControlsTest::insertionTimeRaisesNegativesToZero() {
     ShellFixture f;
-    auto* spin = f.find<QSpinBox>("SpinEdit1");
+    auto* spin = f.find<QSpinBox>(MainControl::insertAtSpin);
     spin->setValue(-7);
     QCOMPARE(spin->value(), 0);
 
     spin->selectAll();
     QTest::keyClicks(spin, QStringLiteral("-5"));
     QCOMPARE(spin->value(), 0);
-    QCOMPARE(f.form1().insertAt(), 0);
+    QCOMPARE(f.mainWindow().insertAt(), 0);
 
     // No upper bound of its own: ten hours and more are kept.
     spin->setValue(36000);
-    QCOMPARE(f.form1().insertAt(), 36000);
+    QCOMPARE(f.mainWindow().insertAt(), 36000);
     spin->setValue(2000000000);
-    QCOMPARE(f.form1().insertAt(), 2000000000);
+    QCOMPARE(f.mainWindow().insertAt(), 2000000000);
 }
 
-void SettingsControlsTest::rangesAreHeld() {
+void SettingsControlsTest::keyboardStopsAtTheLimitsTheEngineReads() {
+    // Held keys run past both ends; the engine must read the limits, never a repeat of
+    // 0 s (endless copies), a gap over 20 s or a level beyond the slider's ends.
     ShellFixture f;
+    const shell::MainWindow& window = f.mainWindow();
+    const auto press = [](QWidget* control, Qt::Key key) {
+        control->setFocus();
+        for (int i = 0; i < 400; ++i)
+            QTest::keyClick(control, key);
+    };
     const struct {
-        const char* name;
-        int set;
-        int held;
-    } spins[] = {{"SpinEdit2", 0, 1}, {"SpinEdit2", 5000, 3600}, {"SpinEdit3", -3, 0}, {"SpinEdit3", 21, 20}};
-    for (const auto& s : spins) {
-        auto* spin = f.find<QSpinBox>(s.name);
-        spin->setValue(s.set);
-        QCOMPARE(spin->value(), s.held);
+        shell::MainControl control;
+        std::function<int()> read;
+        int lowest;
+        int highest;
+    } limits[] = {
+        {MainControl::repeatSpin, [&] { return window.repeatInterval(); }, 1, 3600},
+        {MainControl::mergeGapSpin, [&] { return window.mergeGap(); }, 0, 20},
+        {MainControl::volumeSlider, [&] { return window.volume(); }, 0, 500},
+        {MainControl::panSlider, [&] { return window.pan(); }, -10, 10},
+    };
+    for (const auto& limit : limits) {
+        auto* control = f.find<QWidget>(limit.control);
+        press(control, Qt::Key_PageDown);
+        QCOMPARE(limit.read(), limit.lowest);
+        press(control, Qt::Key_PageUp);
+        QCOMPARE(limit.read(), limit.highest);
     }
-    QCOMPARE(f.form1().repeatInterval(), 3600);
-    QCOMPARE(f.form1().mergeGap(), 20);
-
-    auto* volume = f.find<QSlider>("TrackBar1");
-    volume->setValue(900);
-    QCOMPARE(volume->value(), 500);
-    QCOMPARE(f.find<QLabel>("Label10")->text(), QStringLiteral("Watermark volume: 5"));
-    auto* pan = f.find<QSlider>("TrackBar2");
-    pan->setValue(-30);
-    QCOMPARE(pan->value(), -10);
-    QCOMPARE(f.form1().pan(), -10);
+    QCOMPARE(f.find<QLabel>(MainControl::volumeLabel)->text(), QStringLiteral("Watermark volume: 5"));
+    QCOMPARE(f.find<QLabel>(MainControl::panLabel)->text(), QStringLiteral("Watermark pan: full right"));
 }
 
 void SettingsControlsTest::typedGarbageLeavesValidValues() {
     ShellFixture f;
-    for (const char* name : {"SpinEdit1", "SpinEdit2", "SpinEdit3"}) {
-        auto* spin = f.find<QSpinBox>(name);
+    for (const MainControl role : {MainControl::insertAtSpin, MainControl::repeatSpin, MainControl::mergeGapSpin}) {
+        auto* spin = f.find<QSpinBox>(role);
         spin->setFocus();
         spin->selectAll();
         typeText(spin, QStringLiteral("x-9e99\u00e9 "));
         QTest::keyClick(spin, Qt::Key_Tab);
-        QVERIFY2(spin->value() >= spin->minimum() && spin->value() <= spin->maximum(), name);
+        QVERIFY2(spin->value() >= spin->minimum() && spin->value() <= spin->maximum(), qPrintable(spin->objectName()));
     }
-    QVERIFY(f.form1().insertAt() >= 0);
-    QVERIFY(f.form1().repeatInterval() >= 1);
+    QVERIFY(f.mainWindow().insertAt() >= 0);
+    QVERIFY(f.mainWindow().repeatInterval() >= 1);
 
-    auto* suffix = f.find<QLineEdit>("Edit3");
+    auto* suffix = f.find<QLineEdit>(MainControl::suffixBox);
     suffix->clear();
     const QString typed = QStringLiteral("_../\u00fc\u4e2d%s%n\"'");
     typeText(suffix, typed);
-    QCOMPARE(QString::fromStdString(f.form1().suffix()), typed);
+    QCOMPARE(QString::fromStdString(f.mainWindow().suffix()), typed);
 }
 
 QTEST_MAIN(SettingsControlsTest)

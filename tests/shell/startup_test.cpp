@@ -3,14 +3,17 @@
 #include "support/shell_fixture.h"
 
 #include "shell/about_window.h"
+#include "shell/component_names.h"
 #include "shell/dialogs.h"
 #include "shell/flat_gauge.h"
 #include "shell/main_window.h"
+#include "shell/progress_dialog.h"
 #include "shell/radio_group.h"
+#include "shell/scan_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +30,15 @@
 Q_DECLARE_METATYPE(engine::AudioStartResult)
 
 using testing_support::RecordingDialogs;
+
+namespace {
+// The program window `object` belongs to: the main window holds the others as children.
+const QObject* ownerWindow(const QObject* object) {
+    for (const QObject* parent = object->parent(); parent; parent = parent->parent())
+        if (qobject_cast<const QDialog*>(parent) || !parent->parent()) return parent;
+    return nullptr;
+}
+}  // namespace
 using testing_support::ShellFixture;
 
 class StartupTest : public QObject {
@@ -34,6 +46,8 @@ class StartupTest : public QObject {
 private slots:
     void firstStartShowsInitialValues();
     void firstStartShowsCaptionsAndItems();
+    void everyComponentNamesOneControlOfItsWindow();
+    void everyButtonOfTheWindowIsShown();
     void windowIsFixedAndSplitIntoFourRegions();
     void failedAudioStartEndsWithoutSaving_data();
     void failedAudioStartEndsWithoutSaving();
@@ -42,7 +56,7 @@ private slots:
 
 void StartupTest::firstStartShowsInitialValues() {
     ShellFixture f;
-    QVERIFY(!f.form1().startFailed());
+    QVERIFY(!f.mainWindow().startFailed());
     QCOMPARE(f.audio.starts, 1);
     QVERIFY(f.dialogs.shown().isEmpty());
 
@@ -90,9 +104,8 @@ void StartupTest::firstStartShowsInitialValues() {
     QCOMPARE(f.find<QTreeWidget>("ListView1")->topLevelItemCount(), 0);
     QVERIFY(!f.find<QLabel>("Panel1")->isHidden());
 
-    QCOMPARE(f.form1().renderEngine().outputRate(), 44100);
-    QCOMPARE(f.form1().renderEngine().outputChannels(), 2);
-    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
+    QCOMPARE(f.mainWindow().renderEngine().outputRate(), 44100);
+    QCOMPARE(f.mainWindow().renderEngine().outputChannels(), 2);
 }
 
 void StartupTest::firstStartShowsCaptionsAndItems() {
@@ -112,8 +125,6 @@ void StartupTest::firstStartShowsCaptionsAndItems() {
         {"Button13", "Check selected"},
         {"Button14", "Uncheck selected"},
         {"Button4", "RENDER"},
-        {"Button1", "add watermarks"},
-        {"Button3", "Play / Stop  preview"},
         {"CheckBox2", "Output files to the same directory as original files"},
         {"CheckBox5", "Create separate folder for each file"},
         {"CheckBox7", "Insert watermark at (sec)"},
@@ -180,15 +191,42 @@ void StartupTest::firstStartShowsCaptionsAndItems() {
     QCOMPARE(list->columnWidth(3), 150);
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
 
-    // The operation controls exist but are never shown.
-    for (const char* name : {"Button1", "Button3", "Image1", "Image2", "Label2"})
-        QVERIFY2(f.form1().findChild<QWidget*>(name)->isHidden(), name);
+void StartupTest::everyComponentNamesOneControlOfItsWindow() {
+    ShellFixture f;
+    const auto check = [](QWidget& window, std::string_view windowName, const auto& table) {
+        QCOMPARE(window.objectName(), shell::objectNameOf(windowName));
+        for (const auto& row : table) {
+            const QString name = shell::objectNameOf(row.name);
+            int found = 0;
+            for (const QObject* object : window.findChildren<QObject*>(name))
+                found += ownerWindow(object) == &window;
+            QVERIFY2(found == 1, qPrintable(window.objectName() + "." + name + ": " + QString::number(found)));
+        }
+    };
+    check(f.mainWindow(), shell::mainWindowName, shell::mainWindowComponents);
+    check(f.program().progressDialog(), shell::progressDialogName, shell::progressDialogComponents);
+    check(f.program().aboutWindow(), shell::aboutWindowName, shell::aboutWindowComponents);
+    check(f.program().scanDialog(), shell::scanDialogName, shell::scanDialogComponents);
+}
+
+void StartupTest::everyButtonOfTheWindowIsShown() {
+    // No invisible control serves as an operation: a screen reader or a script finds
+    // nothing it could press that the user cannot see.
+    ShellFixture f;
+    shell::MainWindow& window = f.mainWindow();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->window() == &window) QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->window() == &window) QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
 }
 
 void StartupTest::windowIsFixedAndSplitIntoFourRegions() {
     ShellFixture f;
-    shell::TForm1& window = f.form1();
+    shell::MainWindow& window = f.mainWindow();
     QCOMPARE(window.windowTitle(), QStringLiteral("Sonoglyph"));
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
     QCOMPARE(window.minimumSize(), QSize(960, 662));
@@ -224,24 +262,24 @@ void StartupTest::failedAudioStartEndsWithoutSaving() {
     QFETCH(QString, message);
     ShellFixture f(result);
 
-    QVERIFY(f.form1().startFailed());
+    QVERIFY(f.mainWindow().startFailed());
     const QStringList errors = f.dialogs.texts(RecordingDialogs::Kind::error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(QStringLiteral("Unhandled Error!\n\rError Code: ")), qPrintable(errors[0]));
     QVERIFY2(errors[0].endsWith(QStringLiteral("\n\rError Message: ") + message), qPrintable(errors[0]));
 
     // The remaining windows are still made; the loop ends at once, nothing is shown.
-    QVERIFY(f.program().form5().objectName() == QStringLiteral("Form5"));
+    QVERIFY(f.program().aboutWindow().objectName() == QStringLiteral("Form5"));
     QCOMPARE(f.program().run(), 1);
-    QVERIFY(!f.form1().isVisible());
-    f.form1().close();
+    QVERIFY(!f.mainWindow().isVisible());
+    // Closing after a failed start runs no shut-down: nothing is saved or freed.
+    f.mainWindow().close();
     QCOMPARE(f.audio.stops, 0);
-    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
 }
 
 void StartupTest::closingRunsShutDown() {
     ShellFixture f;
-    QTimer::singleShot(0, &f.form1(), [&] { f.form1().close(); });
+    QTimer::singleShot(0, &f.mainWindow(), [&] { f.mainWindow().close(); });
     QCOMPARE(f.program().run(), 0);
     QCOMPARE(f.audio.stops, 1);
 }

@@ -5,6 +5,7 @@
 #include "recording_dialogs.h"
 
 #include "engine/audio_startup.h"
+#include "shell/component_names.h"
 #include "shell/program.h"
 
 #include <QTemporaryDir>
@@ -31,13 +32,16 @@ public:
 
     QString folder() const { return folder_.path() + QStringLiteral("/"); }
     shell::Program& program() { return *program_; }
-    shell::TForm1& form1() { return program_->form1(); }
+    shell::MainWindow& mainWindow() { return program_->mainWindow(); }
     RecordingDialogs dialogs;
     FakeAudioStartup audio;
 
-    // A child of the main window by object name; fails the test when missing.
+    // A control of the main window by its role, or by its component name; null when missing.
+    template <typename Widget> Widget* find(shell::MainControl role) {
+        return mainWindow().findChild<Widget*>(shell::objectNameOf(role));
+    }
     template <typename Widget> Widget* find(const char* name) {
-        return form1().findChild<Widget*>(QString::fromLatin1(name));
+        return mainWindow().findChild<Widget*>(QString::fromLatin1(name));
     }
 
 private:

@@ -60,28 +60,26 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+// The start-up sequence, in its fixed order.
 void MainWindow::startUp() {
-    fileList->setFocus();  // the list starts with the keyboard
-    showPathBoxesPlain();
-    clearPreviewPlaceholders();
-    paintDropHintLikeTheList();
-    deriveOutputFormat();
-    startAudio();
+    fileList->setFocus();        // the list starts with the keyboard
+    showPathBoxesPlain();        // nothing recent to pick yet: no drop-down buttons
+    clearPreviewPlaceholders();  // the preview bar's built-in texts and values go
+    paintDropHintLikeTheList();  // the hint reads as part of the empty list
+    deriveOutputFormat();        // output channels and rate follow the lists as they stand
+    startAudio();                // last: a failure ends the program without saving
 }
 
-// Both path boxes start without a drop-down button: there is nothing recent to pick yet.
 void MainWindow::showPathBoxesPlain() {
     setPlainBox(watermarkFileBox, true);
     setPlainBox(outputDirBox, true);
 }
 
-// The time label's and the position bar's built-in values are placeholders.
 void MainWindow::clearPreviewPlaceholders() {
     positionLabel->clear();
     positionBar->setValue(0);
 }
 
-// The drop hint wears the list's background, so it reads as part of the empty list.
 void MainWindow::paintDropHintLikeTheList() {
     dropHint->setAutoFillBackground(true);
     QPalette hint = dropHint->palette();
@@ -89,14 +87,12 @@ void MainWindow::paintDropHintLikeTheList() {
     dropHint->setPalette(hint);
 }
 
-// The output channels and rate follow the pick lists as they stand; setting a list's
-// index from code runs no handler.
+// Setting a list's index from code runs no handler, so start-up derives both once.
 void MainWindow::deriveOutputFormat() {
     engine_->deriveOutputChannels();
     engine_->deriveOutputRate();
 }
 
-// The audio library comes last; a failed start ends the program without saving.
 void MainWindow::startAudio() {
     switch (services_.audio.start()) {
     case engine::AudioStartResult::ok:

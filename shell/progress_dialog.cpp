@@ -90,7 +90,11 @@ ProgressDialog::ProgressDialog(QWidget* parent)
 
 ProgressDialog::~ProgressDialog() = default;
 
+void ProgressDialog::showFile(const QString& path) { sourceLabel->setText(path); }
+
 void ProgressDialog::showDestination(const QString& path) { destinationLabel->setText(path); }
+
+void ProgressDialog::setOverallProgress(int percent) { overallBar->setValue(std::clamp(percent, 0, 100)); }
 
 void ProgressDialog::setFileProgress(int percent) { fileBar->setValue(std::clamp(percent, 0, 100)); }
 

@@ -18,9 +18,13 @@ public:
     explicit ProgressDialog(QWidget* parent = nullptr);
     ~ProgressDialog() override;
 
+    // The source being processed now, under "Original file:".
+    void showFile(const QString& path);
     // The file being written now, under "Destination file:".
     void showDestination(const QString& path);
-    // The current file's bar; values outside 0 to 100 show as the nearest end.
+    // The bars of the whole run and of the current file; values outside 0 to 100 show
+    // as the nearest end.
+    void setOverallProgress(int percent);
     void setFileProgress(int percent);
 
 private:

@@ -15,6 +15,7 @@ class ProgressDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void engineReportsReachTheDialog();
+    void runReportsShowInTheDialog();
 };
 
 void ProgressDialogTest::engineReportsReachTheDialog() {
@@ -34,6 +35,23 @@ void ProgressDialogTest::engineReportsReachTheDialog() {
     for (const auto& p : progress) {
         f.mainWindow().fileProgress(p.reported);
         QCOMPARE(fileBar->value(), p.shown);
+    }
+}
+
+void ProgressDialogTest::runReportsShowInTheDialog() {
+    ShellFixture f;
+    shell::ProgressDialog& dialog = f.program().progressDialog();
+    auto* source = dialog.findChild<QLabel*>(shell::objectNameOf(ProgressControl::sourceLabel));
+    auto* overallBar = dialog.findChild<QProgressBar*>(shell::objectNameOf(ProgressControl::overallBar));
+    dialog.showFile(QStringLiteral("/music/song.mp3"));
+    QCOMPARE(source->text(), QStringLiteral("/music/song.mp3"));
+    const struct {
+        int reported;
+        int shown;
+    } progress[] = {{50, 50}, {250, 100}, {-1, 0}};
+    for (const auto& p : progress) {
+        dialog.setOverallProgress(p.reported);
+        QCOMPARE(overallBar->value(), p.shown);
     }
 }
 

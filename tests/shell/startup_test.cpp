@@ -47,7 +47,7 @@ private slots:
     void firstStartShowsInitialValues();
     void firstStartShowsCaptionsAndItems();
     void everyComponentNamesOneControlOfItsWindow();
-    void everyButtonOfTheWindowIsShown();
+    void everyControlOfTheWindowIsShown();
     void windowIsFixedAndSplitIntoFourRegions();
     void failedAudioStartEndsWithoutSaving_data();
     void failedAudioStartEndsWithoutSaving();
@@ -211,7 +211,7 @@ void StartupTest::everyComponentNamesOneControlOfItsWindow() {
     check(f.program().scanDialog(), shell::scanDialogName, shell::scanDialogComponents);
 }
 
-void StartupTest::everyButtonOfTheWindowIsShown() {
+void StartupTest::everyControlOfTheWindowIsShown() {
     // No invisible control serves as an operation: a screen reader or a script finds
     // nothing it could press that the user cannot see.
     ShellFixture f;

@@ -53,7 +53,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setGeometry(3, 3, 566, 253);
 
-    picture = named(new QLabel(frame), ProgressControl::picture);
+    auto* picture = named(new QLabel(frame), ProgressControl::picture);
     picture->setPixmap(programPicture(32));
     picture->setGeometry(8, 8, 32, 32);
     mergingLabel = named(new QLabel(QStringLiteral("Merging files"), frame), ProgressControl::mergingLabel);
@@ -66,10 +66,10 @@ ProgressDialog::ProgressDialog(QWidget* parent)
 
     processingLabel = label(frame, ProgressControl::processingLabel, QStringLiteral("Processing:"), 8, 47);
     overallBar = bar(frame, ProgressControl::overallBar, 63, QStringLiteral("Overall progress"));
-    sourceCaption = label(frame, ProgressControl::sourceCaption, QStringLiteral("Original file:"), 8, 98);
+    label(frame, ProgressControl::sourceCaption, QStringLiteral("Original file:"), 8, 98);
     sourceLabel = label(frame, ProgressControl::sourceLabel, QStringLiteral("file"), 8, 117);
     fileBar = bar(frame, ProgressControl::fileBar, 135, QStringLiteral("Current file progress"));
-    destinationCaption = label(frame, ProgressControl::destinationCaption, QStringLiteral("Destination file:"), 8, 166);
+    label(frame, ProgressControl::destinationCaption, QStringLiteral("Destination file:"), 8, 166);
     destinationLabel = label(frame, ProgressControl::destinationLabel, QStringLiteral("file"), 8, 185);
 
     cancelButton = named(new QPushButton(imageListIcon(ImageIndex::cancel), QStringLiteral("Cancel"), frame),

@@ -28,14 +28,11 @@ public:
     void setFileProgress(int percent);
 
 private:
-    QLabel* picture = nullptr;
     QLabel* mergingLabel = nullptr;
     QLabel* processingLabel = nullptr;
     QProgressBar* overallBar = nullptr;
-    QLabel* sourceCaption = nullptr;
     QLabel* sourceLabel = nullptr;
     QProgressBar* fileBar = nullptr;
-    QLabel* destinationCaption = nullptr;
     QLabel* destinationLabel = nullptr;
     QPushButton* cancelButton = nullptr;
     QCheckBox* deleteOnCancelCheck = nullptr;

@@ -22,7 +22,7 @@ test: build
 bench: build
 	bench/run.sh
 
-# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test once more, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan

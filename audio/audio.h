@@ -11,6 +11,7 @@
 // whole frames.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -90,7 +91,11 @@ bool setPosition(Handle stream, std::uint64_t bytes);
 double bytesToSeconds(Handle channel, std::uint64_t bytes);
 std::uint64_t secondsToBytes(Handle channel, double seconds);
 
-// A mixer of 1 or 2 channels at 8000..48000 Hz yielding 16-bit samples. Decode-only
+// The output rates every mixer and encoder takes, in Hz.
+inline constexpr int minRate = 8000;
+inline constexpr int maxRate = 48000;
+
+// A mixer of 1 or 2 channels at minRate..maxRate Hz yielding 16-bit samples. Decode-only
 // mixers are pulled with getData(); playing ones by the output device after play().
 enum class MixerMode { decodeOnly, playing };
 Handle createMixer(int rate, int channels, MixerMode mode);
@@ -127,8 +132,15 @@ bool stop(Handle mixer);
 
 // Encoders on a decode-only mixer: everything getData() yields from now on is
 // encoded. WAV and AIFF take 16-bit PCM as the mixer yields it; MP3 takes a constant
-// bit rate "-b N" (kbps); Ogg Vorbis a quality "-q N", -1..10.
+// bit rate "-b N" (kbps, one of mp3Bitrates); Ogg Vorbis a quality "-q N" from
+// minOggQuality to maxOggQuality.
 enum class EncoderFormat { wav, aiff, mp3, ogg };
+
+// The constant bit rates the MP3 encoder writes, in kbps, highest first. At low rates the
+// format's own ceiling applies (160 kbps at 16000..24000 Hz, 64 below).
+inline constexpr std::array<int, 10> mp3Bitrates {320, 256, 192, 160, 128, 96, 80, 64, 48, 32};
+inline constexpr double minOggQuality = -1;
+inline constexpr double maxOggQuality = 10;
 
 // Where an encoder writes; one per encoder. Implementations report failure by
 // returning false, which makes the encoder stop writing and stopEncoder() fail.

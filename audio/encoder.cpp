@@ -4,14 +4,11 @@
 #include "audio/encoder_formats.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <optional>
 
 namespace audio::detail {
 namespace {
-
-constexpr std::array<int, 10> mp3BitRates {320, 256, 192, 160, 128, 96, 80, 64, 48, 32};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -41,7 +38,7 @@ std::optional<int> parseMp3BitRate(std::string_view options) {
     int kbps = 0;
     const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), kbps);
     if (ec != std::errc {} || end != value->data() + value->size()) return std::nullopt;
-    if (std::find(mp3BitRates.begin(), mp3BitRates.end(), kbps) == mp3BitRates.end()) return std::nullopt;
+    if (std::find(mp3Bitrates.begin(), mp3Bitrates.end(), kbps) == mp3Bitrates.end()) return std::nullopt;
     return kbps;
 }
 
@@ -53,14 +50,14 @@ std::optional<double> parseOggQuality(std::string_view options) {
     const auto [end, ec]
         = std::from_chars(value->data(), value->data() + value->size(), quality, std::chars_format::fixed);
     if (ec != std::errc {} || end != value->data() + value->size()) return std::nullopt;
-    if (!(quality >= -1.0 && quality <= 10.0)) return std::nullopt;
+    if (!(quality >= minOggQuality && quality <= maxOggQuality)) return std::nullopt;
     return quality;
 }
 
 }  // namespace
 
 bool validEncoderSettings(EncoderFormat format, std::string_view options, int rate, int channels) {
-    if (rate < 8000 || rate > 48000 || (channels != 1 && channels != 2)) return false;
+    if (rate < minRate || rate > maxRate || (channels != 1 && channels != 2)) return false;
     switch (format) {
     case EncoderFormat::wav:
     case EncoderFormat::aiff:

@@ -13,7 +13,7 @@ namespace audio {
 using namespace detail;
 
 Handle createMixer(int rate, int channels, MixerMode mode) {
-    if (rate < 8000 || rate > 48000 || channels < 1 || channels > 2
+    if (rate < minRate || rate > maxRate || channels < 1 || channels > 2
         || (mode != MixerMode::decodeOnly && mode != MixerMode::playing)) {
         fail(ErrorCode::badArgument);
         return 0;

@@ -39,7 +39,7 @@ void Engine::deriveOutputChannels() { outputChannels_ = settings_.channelsIndex(
 void Engine::deriveOutputRate() {
     // The list offers only valid rates; anything else would make every mixer fail.
     const int rate = leadingNumber(beforeFirst(settings_.sampleRateText(), " "), 44100);
-    outputRate_ = rate >= 8000 && rate <= 48000 ? rate : 44100;
+    outputRate_ = rate >= audio::minRate && rate <= audio::maxRate ? rate : 44100;
 }
 
 const std::string& Engine::deriveMp3Options() {

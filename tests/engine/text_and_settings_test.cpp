@@ -1,5 +1,6 @@
 // The text helpers and the values the engine derives from the settings' list texts.
 #include "engine/engine.h"
+#include "engine/setting_lists.h"
 #include "engine/text_helpers.h"
 #include "test_doubles.h"
 
@@ -76,6 +77,46 @@ TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
     for (const auto& [item, options] : ogg) {
         settings.oggQualityTextValue = item;
         EXPECT_EQ(engine.deriveOggOptions(), options);
+    }
+}
+
+// An encoder's output thrown away: only whether it starts matters here.
+struct DiscardingSink : audio::Sink {
+    bool write(const void*, std::size_t) override { return true; }
+    bool seek(std::uint64_t) override { return true; }
+    bool close() override { return true; }
+};
+
+// Every combination the lists offer, derived by the engine from the item texts, is
+// taken by a mixer and by the encoder of each format.
+TEST_F(DerivedFixture, EveryListedItemIsAcceptedByTheMixerAndTheEncoders) {
+    auto accepted = [&](audio::EncoderFormat format, const std::string& options) {
+        const audio::Handle mixer
+            = audio::createMixer(engine.outputRate(), engine.outputChannels(), audio::MixerMode::decodeOnly);
+        const bool started
+            = mixer != 0 && audio::startEncoder(mixer, format, options, std::make_unique<DiscardingSink>());
+        audio::freeChannel(mixer);
+        return started;
+    };
+    for (std::size_t channels = 0; channels < channelItems.size(); ++channels) {
+        for (const std::string_view rate : sampleRateItems) {
+            SCOPED_TRACE(std::string(rate) + " " + std::string(channelItems[channels]));
+            settings.channelsIndexValue = static_cast<int>(channels);
+            settings.sampleRateTextValue = rate;
+            engine.deriveOutputChannels();
+            engine.deriveOutputRate();
+            EXPECT_EQ(std::to_string(engine.outputRate()), beforeFirst(rate, " "));  // not the fallback
+            EXPECT_TRUE(accepted(audio::EncoderFormat::wav, ""));
+            EXPECT_TRUE(accepted(audio::EncoderFormat::aiff, ""));
+            for (const std::string_view bitrate : mp3BitrateItems) {
+                settings.mp3BitrateTextValue = bitrate;
+                EXPECT_TRUE(accepted(audio::EncoderFormat::mp3, engine.deriveMp3Options())) << bitrate;
+            }
+            for (const std::string_view quality : oggQualityItems) {
+                settings.oggQualityTextValue = quality;
+                EXPECT_TRUE(accepted(audio::EncoderFormat::ogg, engine.deriveOggOptions())) << quality;
+            }
+        }
     }
 }
 

@@ -25,8 +25,8 @@ int run(int argc, const char* const* argv) {
         std::fprintf(stderr, "sonoglyph-cli: %s\n", parsed.error.c_str());
         return exitSettings;
     }
-    if (parsed.options.help) {
-        std::fputs(usage().c_str(), stdout);
+    if (!parsed.output.empty()) {
+        std::fputs(parsed.output.c_str(), stdout);
         return exitOk;
     }
     struct sigaction action { };

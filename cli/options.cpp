@@ -1,14 +1,17 @@
-// Parsing and checking the command line's arguments.
+// Parsing and checking the command line's arguments: one declaration per option, its
+// check and help text made from the same lists the window offers.
 #include "cli/options.h"
 
 #include "engine/file_types.h"
 #include "engine/setting_lists.h"
+#include "engine/text_helpers.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdint>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -19,210 +22,196 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<int> wholeNumber(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || stop != end || text.empty()) return std::nullopt;
-    return value;
-}
+constexpr std::array<std::pair<std::string_view, engine::OutputFormat>, 4> formatNames {{
+    {"wav", engine::OutputFormat::wav},
+    {"mp3", engine::OutputFormat::mp3},
+    {"ogg", engine::OutputFormat::ogg},
+    {"aiff", engine::OutputFormat::aiff},
+}};
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+// "a, b, c or d" (with `separator` ", ") or "a b c or d" (with " ").
+std::string listed(const std::vector<std::string>& words, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? " or " : separator;
+        text += words[i];
+    }
     return text;
 }
 
-// The list item whose text starts with `value` and a blank (or is exactly `value`).
-template <std::size_t N>
-std::optional<std::string> listItem(const std::string& value, const std::array<std::string_view, N>& items) {
-    for (const std::string_view item : items) {
-        if (item == value || item.starts_with(value + " ")) return std::string(item);
+// The values a list offers on the command line: the item text before its first blank.
+template <std::size_t N> std::vector<std::string> listValues(const std::array<std::string_view, N>& items) {
+    std::vector<std::string> values;
+    for (const std::string_view item : items)
+        values.push_back(engine::beforeFirst(item, " "));
+    return values;
+}
+
+// The item a command-line value stands for; the parse has checked that there is one.
+template <std::size_t N> std::string listItem(const std::string& value, const std::array<std::string_view, N>& items) {
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](std::string_view text) { return engine::beforeFirst(text, " ") == value; });
+    return item == items.end() ? std::string() : std::string(*item);
+}
+
+// A whole number from `low` to `high`.
+CLI::Validator wholeNumberIn(int low, int high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, ec] = std::from_chars(text.data(), end, value);
+            if (ec == std::errc() && stop == end && !text.empty() && value >= low && value <= high) return {};
+            return "takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + text
+                + "'";
+        },
+        "");
+}
+
+// One of `choices`, in any letter case; the value becomes the choice's own spelling.
+CLI::Validator oneOf(std::vector<std::string> choices, const std::string& separator) {
+    return CLI::Validator(
+        [choices, separator](std::string& text) -> std::string {
+            std::string lower = text;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (std::find(choices.begin(), choices.end(), lower) != choices.end()) {
+                text = lower;
+                return {};
+            }
+            return "takes " + listed(choices, separator) + ", not '" + text + "'";
+        },
+        "");
+}
+
+// "--every: takes ..." as CLI11 words it reads "--every takes ..." as this program always said.
+std::string errorText(const CLI::Error& error) {
+    std::string text = error.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&error)) {
+        const std::size_t colon = text.find(": ");
+        if (colon != std::string::npos) text.erase(colon, 1);
     }
-    return std::nullopt;
+    return text;
+}
+
+// Sources in argument order; other types, folders and repeats go to `skipped`.
+void takeFiles(const std::vector<std::string>& arguments, Options& options) {
+    std::set<std::string> taken;
+    for (const std::string& arg : arguments) {
+        std::error_code ec;
+        if (fs::is_directory(arg, ec)) {
+            options.skipped.push_back(arg + ": is a folder");
+        } else if (!engine::validFileType(arg)) {
+            options.skipped.push_back(arg + ": not a .wav, .aiff, .aif, .mp3 or .ogg file");
+        } else {
+            // Sources are kept as absolute paths so every output name has a folder.
+            const std::string full = fs::absolute(arg, ec).lexically_normal().string();
+            if (!taken.insert(full).second)
+                options.skipped.push_back(arg + ": listed twice");
+            else
+                options.files.push_back(full);
+        }
+    }
 }
 
 }  // namespace
-
-std::string usage() {
-    return "Usage: sonoglyph-cli [OPTIONS] FILE...\n"
-           "Stamps a watermark onto each audio file (.wav .aiff .aif .mp3 .ogg).\n\n"
-           "  -w, --watermark FILE     watermark file (required)\n"
-           "  -o, --output-dir DIR     outputs go to DIR (default: beside each source)\n"
-           "      --folder-per-file    one folder per source inside DIR\n"
-           "  -s, --suffix TEXT        output suffix (default _WATERMARKED)\n"
-           "      --at SEC             first insertion, whole seconds (default 1)\n"
-           "      --every SEC          repeat interval, 1 to 3600 (default 3)\n"
-           "      --once               insert one copy only\n"
-           "      --no-watermark       schedule no copies\n"
-           "      --keep-length        keep only copies that end by the source's end\n"
-           "      --volume N           0 to 500, 100 is unity (default 100)\n"
-           "      --pan N              -10 to 10 (default 0)\n"
-           "      --random-pan         a random pan from the table for each copy\n"
-           "  -f, --format FMT         wav, mp3, ogg or aiff (default wav)\n"
-           "      --channels N         2 or 1 (default 2)\n"
-           "      --rate HZ            48000 44100 32000 22050 16000 11025 8000 (default 44100)\n"
-           "      --mp3-bitrate KBPS   320 256 192 160 128 96 80 64 48 32 (default 128)\n"
-           "      --ogg-quality Q      -1 0 2 3 4 5 6 7 8 9 10 (default 3)\n"
-           "  -j, --jobs N             files rendered at once (default: the number of cores)\n"
-           "      --skip-existing      pass over sources whose output already exists\n"
-           "  -q, --quiet              no progress bar and no summary\n"
-           "  -h, --help               this text\n";
-}
 
 ParseResult parseOptions(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
     o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+    CLI::App app("Stamps a watermark onto each audio file (.wav .aiff .aif .mp3 .ogg).", "sonoglyph-cli");
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("sonoglyph-cli ") + SONOGLYPH_VERSION, "print the version and exit");
+    app.footer("Exit status:\n"
+               "  0    every file rendered, or skipped because its output exists\n"
+               "  1    some source could not be opened or some output not written (each reported)\n"
+               "  2    a settings error (reported); nothing rendered\n"
+               "  130  interrupted: unfinished outputs removed, finished ones kept and listed");
+
+    std::string format = "wav";
+    std::vector<std::string> formats;
+    for (const auto& [name, value] : formatNames)
+        formats.emplace_back(name);
+    std::string rate = engine::beforeFirst(o.rateText, " ");
+    std::string mp3 = engine::beforeFirst(o.mp3Text, " ");
+    std::string ogg = engine::beforeFirst(o.oggText, " ");
+    const auto rates = listValues(engine::sampleRateItems);
+    const auto bitrates = listValues(engine::mp3BitrateItems);
+    const auto qualities = listValues(engine::oggQualityItems);
+    int channels = 2;
     std::vector<std::string> arguments;
-    bool optionsEnded = false;
-    auto fail = [&](std::string error) {
-        result.error = std::move(error);
+
+    app.add_option("-w,--watermark", o.watermark, "watermark file (required)")->type_name("FILE");
+    app.add_option("-o,--output-dir", o.outputDir, "outputs go to DIR (default: beside each source)")->type_name("DIR");
+    app.add_flag("--folder-per-file", o.folderPerFile, "one folder per source inside DIR (needs --output-dir)")
+        ->disable_flag_override();
+    app.add_option("-s,--suffix", o.suffix, "output suffix (default " + o.suffix + ")")->type_name("TEXT");
+    app.add_option("--at", o.at, "first insertion, whole seconds (default 1)")
+        ->type_name("SEC")
+        ->check(wholeNumberIn(INT_MIN, INT_MAX));
+    app.add_option("--every", o.every, "repeat interval, 1 to 3600 (default 3)")
+        ->type_name("SEC")
+        ->check(wholeNumberIn(1, 3600));
+    app.add_flag("--once", o.once, "insert one copy only")->disable_flag_override();
+    app.add_flag("--no-watermark", o.noWatermark, "schedule no copies")->disable_flag_override();
+    app.add_flag("--keep-length", o.keepLength, "keep only copies that end by the source's end")
+        ->disable_flag_override();
+    app.add_option("--volume", o.volume, "0 to 500, 100 is unity (default 100)")
+        ->type_name("N")
+        ->check(wholeNumberIn(0, 500));
+    app.add_option("--pan", o.pan, "-10 to 10 (default 0)")->type_name("N")->check(wholeNumberIn(-10, 10));
+    app.add_flag("--random-pan", o.randomPan, "a random pan from the table for each copy")->disable_flag_override();
+    app.add_option("-f,--format", format, listed(formats, ", ") + " (default wav)")
+        ->type_name("FMT")
+        ->transform(oneOf(formats, ", "));
+    app.add_option("--channels", channels, "2 or 1 (default 2)")->type_name("N")->check(wholeNumberIn(1, 2));
+    app.add_option("--rate", rate, listed(rates, " ") + " (default " + rate + ")")
+        ->type_name("HZ")
+        ->transform(oneOf(rates, " "));
+    app.add_option("--mp3-bitrate", mp3, listed(bitrates, " ") + " (default " + mp3 + ")")
+        ->type_name("KBPS")
+        ->transform(oneOf(bitrates, " "));
+    app.add_option("--ogg-quality", ogg, listed(qualities, " ") + " (default " + ogg + ")")
+        ->type_name("Q")
+        ->transform(oneOf(qualities, " "));
+    app.add_option("-j,--jobs", o.jobs, "files rendered at once (default: the number of cores)")
+        ->type_name("N")
+        ->check(wholeNumberIn(1, 256));
+    app.add_flag("--skip-existing", o.skipExisting, "pass over sources whose output already exists")
+        ->disable_flag_override();
+    app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary")->disable_flag_override();
+    app.add_option("FILE", arguments, "audio files to stamp; after -- even names that start with -")
+        ->option_text("...");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.output = app.help();
         return result;
-    };
-
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            arguments.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            inlineValue = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < argc) return std::string(argv[++i]);
-            return std::nullopt;
-        };
-        auto number = [&](int low, int high, int& into) -> std::string {
-            const auto text = value();
-            if (!text) return arg + " needs a value";
-            const auto n = wholeNumber(*text);
-            if (!n || *n < low || *n > high)
-                return arg + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high)
-                    + ", not '" + *text + "'";
-            into = *n;
-            return {};
-        };
-        auto flag = [&](bool& into) -> std::string {
-            if (inlineValue) return arg + " takes no value";
-            into = true;
-            return {};
-        };
-        std::string error;
-        if (arg == "-w" || arg == "--watermark") {
-            const auto v = value();
-            if (!v)
-                error = arg + " needs a value";
-            else
-                o.watermark = *v;
-        } else if (arg == "-o" || arg == "--output-dir") {
-            const auto v = value();
-            if (!v)
-                error = arg + " needs a value";
-            else
-                o.outputDir = *v;
-        } else if (arg == "-s" || arg == "--suffix") {
-            const auto v = value();
-            if (!v)
-                error = arg + " needs a value";
-            else
-                o.suffix = *v;
-        } else if (arg == "--at") {
-            // Negative insertion times become 0, as in the window; no upper bound.
-            error = number(INT32_MIN, INT32_MAX, o.at);
-            o.at = std::max(0, o.at);
-        } else if (arg == "--every") {
-            error = number(1, 3600, o.every);
-        } else if (arg == "--volume") {
-            error = number(0, 500, o.volume);
-        } else if (arg == "--pan") {
-            error = number(-10, 10, o.pan);
-        } else if (arg == "-j" || arg == "--jobs") {
-            error = number(1, 256, o.jobs);
-        } else if (arg == "--channels") {
-            int channels = 2;
-            error = number(1, 2, channels);
-            o.channelsIndex = channels == 1 ? 1 : 0;
-        } else if (arg == "-f" || arg == "--format") {
-            const auto v = value();
-            const std::string f = v ? lower(*v) : "";
-            if (f == "wav")
-                o.format = engine::OutputFormat::wav;
-            else if (f == "mp3")
-                o.format = engine::OutputFormat::mp3;
-            else if (f == "ogg")
-                o.format = engine::OutputFormat::ogg;
-            else if (f == "aiff")
-                o.format = engine::OutputFormat::aiff;
-            else
-                error = arg + " takes wav, mp3, ogg or aiff";
-        } else if (arg == "--rate" || arg == "--mp3-bitrate" || arg == "--ogg-quality") {
-            const auto v = value();
-            std::optional<std::string> item;
-            if (v && !v->empty() && v->find(' ') == std::string::npos) {
-                item = arg == "--rate"       ? listItem(*v, engine::sampleRateItems)
-                    : arg == "--mp3-bitrate" ? listItem(*v, engine::mp3BitrateItems)
-                                             : listItem(*v, engine::oggQualityItems);
-            }
-            if (!item)
-                error = arg
-                    + (arg == "--rate"              ? " takes 48000 44100 32000 22050 16000 11025 or 8000"
-                           : arg == "--mp3-bitrate" ? " takes 320 256 192 160 128 96 80 64 48 or 32"
-                                                    : " takes -1 0 2 3 4 5 6 7 8 9 or 10");
-            else if (arg == "--rate")
-                o.rateText = *item;
-            else if (arg == "--mp3-bitrate")
-                o.mp3Text = *item;
-            else
-                o.oggText = *item;
-        } else if (arg == "--folder-per-file") {
-            error = flag(o.folderPerFile);
-        } else if (arg == "--once") {
-            error = flag(o.once);
-        } else if (arg == "--no-watermark") {
-            error = flag(o.noWatermark);
-        } else if (arg == "--keep-length") {
-            error = flag(o.keepLength);
-        } else if (arg == "--random-pan") {
-            error = flag(o.randomPan);
-        } else if (arg == "--skip-existing") {
-            error = flag(o.skipExisting);
-        } else if (arg == "-q" || arg == "--quiet") {
-            error = flag(o.quiet);
-        } else if (arg == "-h" || arg == "--help") {
-            error = flag(o.help);
-        } else if (arg == "--merge" || arg == "--preset") {
-            error = arg + " is not available in this version";
-        } else {
-            error = "unknown option " + arg + " (see --help)";
-        }
-        if (!error.empty()) return fail(error);
+    } catch (const CLI::CallForVersion& version) {
+        result.output = std::string(version.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& error) {
+        result.error = errorText(error);
+        return result;
     }
-    if (o.folderPerFile && !o.outputDir) return fail("--folder-per-file needs --output-dir");
 
-    std::set<std::string> listed;
-    for (const std::string& arg : arguments) {
-        std::error_code ec;
-        if (fs::is_directory(arg, ec)) {
-            o.skipped.push_back(arg + ": is a folder");
-        } else if (!engine::validFileType(arg)) {
-            o.skipped.push_back(arg + ": not a .wav, .aiff, .aif, .mp3 or .ogg file");
-        } else {
-            // Sources are kept as absolute paths so every output name has a folder.
-            const std::string full = fs::absolute(arg, ec).lexically_normal().string();
-            if (!listed.insert(full).second)
-                o.skipped.push_back(arg + ": listed twice");
-            else
-                o.files.push_back(full);
-        }
+    if (o.folderPerFile && !o.outputDir) {
+        result.error = "--folder-per-file needs --output-dir";
+        return result;
     }
+    // Negative insertion times become 0, as in the window; there is no upper bound.
+    o.at = std::max(0, o.at);
+    o.channelsIndex = channels == 1 ? 1 : 0;
+    o.format = std::find_if(formatNames.begin(), formatNames.end(), [&](const auto& f) {
+                   return f.first == format;
+               })->second;
+    o.rateText = listItem(rate, engine::sampleRateItems);
+    o.mp3Text = listItem(mp3, engine::mp3BitrateItems);
+    o.oggText = listItem(ogg, engine::oggQualityItems);
+    takeFiles(arguments, o);
     return result;
 }
 

@@ -32,23 +32,20 @@ struct Options {
     int jobs = 1;
     bool skipExisting = false;
     bool quiet = false;
-    bool help = false;
     std::vector<std::string> files;    // accepted sources, in argument order
     std::vector<std::string> skipped;  // "<argument>: <why>" for every argument passed over
 };
 
 struct ParseResult {
     Options options;
-    std::string error;  // empty when the arguments parsed
+    std::string error;   // empty when the arguments parsed
+    std::string output;  // the --help or --version text: print it and exit with 0
 };
 
 // Parses argv. An unknown option, a missing or malformed value or a value out of range
 // gives `error` (the caller exits with status 2). Files of other types, folders and
 // duplicates go to `skipped` with the reason.
 ParseResult parseOptions(int argc, const char* const* argv);
-
-// The usage text printed by --help.
-std::string usage();
 
 // The render settings the engine reads, from parsed options.
 class OptionSettings : public engine::RenderSettings {

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsndfile1-dev libmp3lame-dev libvorbis-dev libogg-dev libsoxr-dev libsdl2-dev
+  libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick ffmpeg sox libsox-fmt-mp3 bc
   fonts-liberation2

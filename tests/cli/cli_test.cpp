@@ -157,6 +157,73 @@ TEST_F(CliFixture, ParallelOutputsEqualSerialOnesAndSkipExistingResumes) {
     EXPECT_TRUE(fs::exists(dir / "parallel/s5_WATERMARKED.wav"));
 }
 
+// Sources that share an output name render one after another in argument order, also
+// with several jobs, so the last one's output stands: here the short one, which would
+// finish first and be overwritten if both ran at once.
+TEST_F(CliFixture, SourcesSharingAnOutputNameRenderInArgumentOrder) {
+    fs::create_directories(dir.path() / "a");
+    fs::create_directories(dir.path() / "b");
+    ASSERT_TRUE(writeTone(dir / "a/song.wav", 30.0, 44100, 2));
+    ASSERT_TRUE(writeTone(dir / "b/song.wav", 1.0, 44100, 2));
+    const Outcome run = cli({"-w", wm, "-o", dir / "out", "-j", "2", dir / "a/song.wav", dir / "b/song.wav"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("2 rendered"), std::string::npos) << run.output;
+    EXPECT_NEAR(readBack(dir / "out/song_WATERMARKED.wav").seconds(), 1.0, 1e-9);
+}
+
+// An output that cannot be written fails its source (exit 1) and removes what was made
+// for it; the other sources render.
+TEST_F(CliFixture, UnwritableOutputExitsWithOneAndRemovesWhatWasMadeForIt) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 1.0));
+    ASSERT_TRUE(writeTone(dir / "b.wav", 1.0));
+    fs::create_directories(dir.path() / "out/a/a_WATERMARKED.wav");  // a folder where the output goes
+    const Outcome run = cli({"-w", wm, "-o", dir / "out", "--folder-per-file", dir / "a.wav", dir / "b.wav"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot write " + (dir / "out/a/a_WATERMARKED.wav").string()), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir / "out/a/a.wav"));  // the source copy made for it
+    EXPECT_TRUE(fs::is_directory(dir / "out/a/a_WATERMARKED.wav"));
+    EXPECT_TRUE(readBack(dir / "out/b/b_WATERMARKED.wav").ok);
+    EXPECT_TRUE(fs::exists(dir / "out/b/b.wav"));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+// --help lists every option and the exit statuses; --version says the version. Both
+// print to standard output and exit with 0, as manual-page generators expect.
+TEST_F(CliFixture, HelpAndVersion) {
+    const Outcome help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* text : {"Usage: sonoglyph-cli [OPTIONS] [FILE...]",
+                             "--watermark FILE",
+                             "--output-dir DIR",
+                             "--folder-per-file",
+                             "--suffix",
+                             "--at",
+                             "--every",
+                             "--once",
+                             "--no-watermark",
+                             "--keep-length",
+                             "--volume",
+                             "--pan",
+                             "--random-pan",
+                             "--format",
+                             "--channels",
+                             "--rate HZ  ",
+                             "48000 44100 32000 22050 16000 11025 or 8000 (default 44100)",
+                             "--mp3-bitrate",
+                             "--ogg-quality",
+                             "--jobs",
+                             "--skip-existing",
+                             "--quiet",
+                             "--version",
+                             "Exit status:",
+                             "  2    a settings error"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text << "\n" << help.output;
+    const Outcome version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "sonoglyph-cli " SONOGLYPH_VERSION "\n");
+}
+
 TEST_F(CliFixture, EmptySuffixFallsBackToTheDefaultWithTheMessage) {
     ASSERT_TRUE(writeTone(dir / "a.wav", 1.0));
     const Outcome run = cli({"-w", wm, "-s", "", dir / "a.wav"});

@@ -108,6 +108,21 @@ TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
     EXPECT_GT(engine.copyOffsets()[0], std::uint64_t {1} << 31);
 }
 
+// Cancel stops a render's schedule before its next copy; a preview, which Cancel does
+// not end, still gets every copy.
+TEST_F(ScheduleFixture, CancelStopsTheRenderScheduleButNotThePreviews) {
+    const std::string source = dir / "long.wav";
+    ASSERT_TRUE(writeTone(source, 20.0, 8000, 1));
+    settings.repeatIntervalValue = 1;
+    engine.setCancelled(true);
+    EXPECT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
+    EXPECT_TRUE(engine.copies().empty());
+
+    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    EXPECT_EQ(engine.previewFile(source), RenderOutcome::previewed);
+    EXPECT_EQ(engine.copies().size(), 19u);  // at 1, 2, ... 19 s
+}
+
 TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
     engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
     engine.setSourceLength(60);

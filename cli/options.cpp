@@ -161,7 +161,9 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.add_option("--volume", o.volume, "0 to 500, 100 is unity (default 100)")
         ->type_name("N")
         ->check(wholeNumberIn(0, 500));
-    app.add_option("--pan", o.pan, "-10 to 10 (default 0)")->type_name("N")->check(wholeNumberIn(-10, 10));
+    app.add_option("--pan", o.pan, "from -10 (left) to 10 (right) (default 0)")
+        ->type_name("N")
+        ->check(wholeNumberIn(-10, 10));
     app.add_flag("--random-pan", o.randomPan, "a random pan from the table for each copy")->disable_flag_override();
     app.add_option("-f,--format", format, listed(formats, ", ") + " (default wav)")
         ->type_name("FMT")
@@ -173,7 +175,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.add_option("--mp3-bitrate", mp3, listed(bitrates, " ") + " (default " + mp3 + ")")
         ->type_name("KBPS")
         ->transform(oneOf(bitrates, " "));
-    app.add_option("--ogg-quality", ogg, listed(qualities, " ") + " (default " + ogg + ")")
+    app.add_option("--ogg-quality", ogg, "quality " + listed(qualities, " ") + " (default " + ogg + ")")
         ->type_name("Q")
         ->transform(oneOf(qualities, " "));
     app.add_option("-j,--jobs", o.jobs, "files rendered at once (default: the number of cores)")

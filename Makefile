@@ -28,7 +28,7 @@ asan: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# Builds the fuzz target; run it with build-fuzz/open_memory_fuzz -max_total_time=300 CORPUS_DIR
+# Builds the fuzz targets; run one with build-fuzz/open_memory_fuzz (or ini_reader_fuzz) -max_total_time=300 CORPUS_DIR
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz

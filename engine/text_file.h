@@ -1,0 +1,41 @@
+// Line-based text files as the settings, presets and recent lists keep them: written as
+// UTF-16 little-endian with a byte-order mark and CRLF after every line; read from
+// UTF-16 (either byte order) or UTF-8, whatever a person or another tool saved.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Files are shared between people; nothing beyond this many bytes is read.
+inline constexpr std::size_t maxTextFileBytes = 1 << 20;
+
+// The lines of `bytes`, as UTF-8. FF FE starts UTF-16 LE, FE FF UTF-16 BE, EF BB BF
+// UTF-8; without a mark the bytes are UTF-8. CR, LF and CRLF each end a line; a final
+// line break adds no empty line. Malformed code units become U+FFFD and an odd last
+// byte of UTF-16 is dropped, so any bytes decode. Never fails.
+std::vector<std::string> decodeLines(std::string_view bytes);
+
+// FF FE, then every line in UTF-16 LE followed by CR LF. Invalid UTF-8 in a line is
+// written as U+FFFD.
+std::string encodeLines(const std::vector<std::string>& lines);
+
+struct TextFileLines {
+    std::vector<std::string> lines;
+    bool truncated = false;  // the file was longer than maxTextFileBytes; its rest was not read
+};
+
+// The lines of the file at `path`; nullopt when it cannot be opened (missing, a folder,
+// no access).
+std::optional<TextFileLines> readTextFile(const std::filesystem::path& path);
+
+// Replaces the file at `path` with `lines` (encodeLines) in one step; false when it
+// could not be written, and then the old file is left whole.
+bool writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// The seventeen settings that presets and the settings file hold, each under the key the
+// files spell it with ("Combobox4.Text"), in the order the files list them. The window
+// stores its controls under these keys; the command line reads presets by them.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace engine {
+
+enum class StoredSetting {
+    watermarkFile,
+    outputDirectory,
+    suffix,
+    insertAt,
+    repeatInterval,
+    mergeGap,
+    volume,
+    pan,
+    sameDirectory,
+    randomPan,
+    insertWatermark,
+    repeat,
+    channelsIndex,
+    sampleRateIndex,
+    oggQualityIndex,
+    mp3BitrateIndex,
+    outputFormatIndex,
+};
+
+struct StoredEntry {
+    StoredSetting setting;
+    std::string_view key;  // component name, ".", property name, letter case as written
+};
+
+inline constexpr std::array<StoredEntry, 17> storedEntries {{
+    {StoredSetting::watermarkFile, "Combobox4.Text"},
+    {StoredSetting::outputDirectory, "ComboBox5.Text"},
+    {StoredSetting::suffix, "Edit3.Text"},
+    {StoredSetting::insertAt, "spinedit1.value"},
+    {StoredSetting::repeatInterval, "spinedit2.value"},
+    {StoredSetting::mergeGap, "spinedit3.value"},
+    {StoredSetting::volume, "trackbar1.position"},
+    {StoredSetting::pan, "trackbar2.position"},
+    {StoredSetting::sameDirectory, "checkbox2.checked"},
+    {StoredSetting::randomPan, "checkbox4.checked"},
+    {StoredSetting::insertWatermark, "checkbox7.checked"},
+    {StoredSetting::repeat, "checkbox8.checked"},
+    {StoredSetting::channelsIndex, "combobox1.itemindex"},
+    {StoredSetting::sampleRateIndex, "combobox2.itemindex"},
+    {StoredSetting::oggQualityIndex, "combobox3.itemindex"},
+    {StoredSetting::mp3BitrateIndex, "combobox6.itemindex"},
+    {StoredSetting::outputFormatIndex, "radiogroup1.itemindex"},
+}};
+
+// The section every settings and preset file keeps them in: the main window's name.
+inline constexpr std::string_view settingsSection = "Form1";
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// The store over the engine's INI save and load.
+#include "shell/property_store.h"
+
+#include <QWidget>
+
+namespace shell {
+
+namespace {
+std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
+}  // namespace
+
+PropertyStore::PropertyStore(QWidget* owner, std::vector<std::string_view> componentNames)
+    : section_(owner->objectName()), controls_(owner, std::move(componentNames)) { }
+
+void PropertyStore::appendStoredProps(const QStringList& entries) { storedProps_ += entries; }
+
+bool PropertyStore::saveSettings() const {
+    std::vector<std::string> entries;
+    for (const QString& entry : storedProps_)
+        entries.push_back(entry.toStdString());
+    return engine::saveProperties(localPath(iniFile_), section_.toStdString(), entries, controls_);
+}
+
+engine::LoadReport PropertyStore::loadSettings() {
+    if (storedProps_.isEmpty()) return {};
+    return engine::loadProperties(localPath(iniFile_), section_.toStdString(), controls_);
+}
+
+}  // namespace shell

@@ -1,0 +1,42 @@
+// The main window's property store: a list of stored entries ("Edit3.Text") written to
+// and read from one INI file in the section named after the window. A registry target
+// has no place on this platform; the store knows INI files only.
+#pragma once
+
+#include "engine/property_store.h"
+#include "shell/control_properties.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+class PropertyStore {
+public:
+    // Stores controls of `owner` reachable through `componentNames`; the section is the
+    // owner's object name.
+    PropertyStore(QWidget* owner, std::vector<std::string_view> componentNames);
+
+    // Appends entries to the stored list; the list is never cleared.
+    void appendStoredProps(const QStringList& entries);
+    const QStringList& storedProps() const { return storedProps_; }
+
+    // The file that saveSettings and loadSettings use.
+    void setIniFile(const QString& path) { iniFile_ = path; }
+    const QString& iniFile() const { return iniFile_; }
+
+    // Writes each stored entry's current value into the file, other sections kept.
+    // Nothing happens with an empty list; false when the file was not written.
+    bool saveSettings() const;
+    // Sets every key of the file's section into its control. Nothing happens with an
+    // empty list; the report says what was not applied.
+    engine::LoadReport loadSettings();
+
+private:
+    QString section_;
+    ControlProperties controls_;
+    QStringList storedProps_;
+    QString iniFile_ = QStringLiteral("Settings.ini");
+};
+
+}  // namespace shell

@@ -1,0 +1,48 @@
+// The stored settings as plain values, for a program without a window that reads a
+// preset or settings file: the same keys and the same ranges as the window's controls.
+#pragma once
+
+#include "engine/property_store.h"
+#include "engine/stored_settings.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace engine {
+
+// Every value starts as at the window's first start.
+struct StoredValues {
+    std::string watermarkFile;
+    std::string outputDirectory;
+    std::string suffix = "_WATERMARKED";
+    int insertAt = 1;
+    int repeatInterval = 3;
+    int mergeGap = 1;
+    int volume = 100;
+    int pan = 0;
+    bool sameDirectory = true;
+    bool randomPan = false;
+    bool insertWatermark = true;
+    bool repeat = true;
+    int channelsIndex = 0;
+    int sampleRateIndex = 1;
+    int oggQualityIndex = 3;
+    int mp3BitrateIndex = 4;
+    int outputFormatIndex = 0;
+    // Not stored by the window, but applied from a file that has them.
+    bool keepLength = false;     // "CheckBox3.Checked"
+    bool folderPerFile = false;  // "CheckBox5.Checked"
+    bool merge = false;          // "CheckBox1.Checked"
+
+    std::set<std::string> setKeys;  // the keys a load set, lower case ("spinedit2.value")
+    bool wasSet(std::string_view key) const;
+};
+
+// Reads section "Form1" of the file at `path` into `values`: each key sets its value as
+// the window's control would take it (numbers held in the control's range, negative
+// insertion times raised to 0, item indexes only within the list). Everything else is
+// skipped and reported.
+LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values);
+
+}  // namespace engine

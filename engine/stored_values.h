@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/property_store.h"
+#include "engine/setting_lists.h"
 #include "engine/stored_settings.h"
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace engine {
 struct StoredValues {
     std::string watermarkFile;
     std::string outputDirectory;
-    std::string suffix = "_WATERMARKED";
+    std::string suffix {defaultSuffix};
     int insertAt = 1;
     int repeatInterval = 3;
     int mergeGap = 1;
@@ -25,10 +26,10 @@ struct StoredValues {
     bool randomPan = false;
     bool insertWatermark = true;
     bool repeat = true;
-    int channelsIndex = 0;
-    int sampleRateIndex = 1;
-    int oggQualityIndex = 3;
-    int mp3BitrateIndex = 4;
+    int channelsIndex = defaultChannelIndex;
+    int sampleRateIndex = defaultSampleRateIndex;
+    int oggQualityIndex = defaultOggQualityIndex;
+    int mp3BitrateIndex = defaultMp3BitrateIndex;
     int outputFormatIndex = 0;
     // Not stored by the window, but applied from a file that has them.
     bool keepLength = false;     // "CheckBox3.Checked"

@@ -102,7 +102,7 @@ void PathBoxes::chooseWatermark() {
     const QStringList files = parts_.dialogs.openFiles(
         parent_, QStringLiteral("Choose watermark file"), parts_.programFolder + QStringLiteral("watermarks"),
         QStringLiteral("Supported files (*.wav *.aiff *.aif *.ogg *.mp3)"));
-    if (!files.isEmpty() && engine::validfiletype(files.first().toStdString()))
+    if (!files.isEmpty() && engine::validFileType(files.first().toStdString()))
         setPath(parts_.watermarkBox, files.first());
 }
 
@@ -112,7 +112,7 @@ void PathBoxes::browseOutputDir() {
 }
 
 void PathBoxes::dropOnWatermarkBox(const QStringList& paths) {
-    if (!paths.isEmpty() && engine::validfiletype(paths.first().toStdString()))
+    if (!paths.isEmpty() && engine::validFileType(paths.first().toStdString()))
         setPath(parts_.watermarkBox, paths.first());
 }
 

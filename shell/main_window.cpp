@@ -8,8 +8,14 @@
 #include "shell/dialogs.h"
 #include "shell/flat_gauge.h"
 #include "shell/icons.h"
+#include "shell/path_boxes.h"
+#include "shell/presets.h"
 #include "shell/progress_dialog.h"
+#include "shell/property_store.h"
+#include "shell/recent_paths.h"
 #include "shell/theme.h"
+
+#include "engine/stored_settings.h"
 
 #include "audio/audio.h"
 
@@ -49,6 +55,7 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     buildPreviewBar();
     buildFileList();
     connectSettingsHandlers();
+    connectSettingsFiles();
     setTabOrder();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect centred = rect();
@@ -60,19 +67,37 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-// The start-up sequence, in its fixed order.
-void MainWindow::startUp() {
-    fileList->setFocus();        // the list starts with the keyboard
-    showPathBoxesPlain();        // nothing recent to pick yet: no drop-down buttons
-    clearPreviewPlaceholders();  // the preview bar's built-in texts and values go
-    paintDropHintLikeTheList();  // the hint reads as part of the empty list
-    deriveOutputFormat();        // output channels and rate follow the lists as they stand
-    startAudio();                // last: a failure ends the program without saving
+void MainWindow::connectSettingsFiles() {
+    std::vector<std::string_view> names;
+    for (const Component<MainControl>& component : mainWindowComponents)
+        names.push_back(component.name);
+    store_ = std::make_unique<PropertyStore>(this, std::move(names));
+    QStringList entries;
+    for (const engine::StoredEntry& entry : engine::storedEntries)
+        entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
+    store_->appendStoredProps(entries);
+
+    recentPaths_ = std::make_unique<RecentPaths>(services_.programFolder, watermarkFileBox, outputDirBox,
+                                                 services_.dialogs, this);
+    presets_ = new Presets({services_.programFolder, *store_, *recentPaths_, services_.dialogs, watermarkFileBox,
+                            outputDirBox, savePresetButton, loadPresetButton, presetMenu},
+                           this);
+    pathBoxes_ = new PathBoxes({services_.programFolder, *recentPaths_, services_.dialogs, watermarkFileLabel,
+                                watermarkFileBox, chooseWatermarkButton, outputDirLabel, outputDirBox,
+                                browseOutputDirButton, fileList},
+                               this);
 }
 
-void MainWindow::showPathBoxesPlain() {
-    setPlainBox(watermarkFileBox, true);
-    setPlainBox(outputDirBox, true);
+// The start-up sequence, in its fixed order.
+void MainWindow::startUp() {
+    presets_->fillMenu();                            // the presets folder as it is now
+    fileList->setFocus();                            // the list starts with the keyboard
+    recentPaths_->load();                            // before the settings: loading them records both paths
+    clearPreviewPlaceholders();                      // the preview bar's built-in texts and values go
+    presets_->loadPreset(presets_->settingsFile());  // the stored controls as the last run left them
+    paintDropHintLikeTheList();                      // the hint reads as part of the empty list
+    deriveOutputFormat();                            // output channels and rate follow the lists as loaded
+    startAudio();                                    // last: a failure ends the program without saving
 }
 
 void MainWindow::clearPreviewPlaceholders() {
@@ -110,6 +135,7 @@ void MainWindow::startAudio() {
 }
 
 void MainWindow::shutDown() {
+    presets_->saveSettingsFile();
     services_.audio.stop();
     audioStarted_ = false;
 }

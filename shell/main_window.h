@@ -33,8 +33,12 @@ class AboutWindow;
 class ClickableLabel;
 class Dialogs;
 class FlatGauge;
+class PathBoxes;
+class Presets;
 class ProgressDialog;
+class PropertyStore;
 class RadioGroup;
+class RecentPaths;
 
 // What the window needs from outside; tests pass a temporary folder and substitutes.
 struct ShellServices {
@@ -53,7 +57,6 @@ public:
 
     bool startFailed() const { return startFailed_; }
     const QString& programFolder() const { return services_.programFolder; }
-    QString settingsFile() const { return services_.programFolder + QStringLiteral("settings.ini"); }
     engine::Engine& renderEngine() { return *engine_; }
     // The windows created after this one, reached by its handlers.
     void setProgressDialog(ProgressDialog* dialog) { progressDialog_ = dialog; }
@@ -103,11 +106,11 @@ private:
     void buildPreviewBar();
     void buildFileList();
     void connectSettingsHandlers();
+    void connectSettingsFiles();
     void setTabOrder();
 
     // Start-up, in order.
     void startUp();
-    void showPathBoxesPlain();
     void clearPreviewPlaceholders();
     void paintDropHintLikeTheList();
     void deriveOutputFormat();
@@ -129,6 +132,11 @@ private:
     AboutWindow* aboutWindow_ = nullptr;
     bool startFailed_ = false;
     bool audioStarted_ = false;
+    // Settings, presets and the recent paths; made once the controls exist.
+    std::unique_ptr<PropertyStore> store_;
+    std::unique_ptr<RecentPaths> recentPaths_;
+    Presets* presets_ = nullptr;
+    PathBoxes* pathBoxes_ = nullptr;
 
     // Settings area.
     QGroupBox* settingsArea = nullptr;
@@ -195,10 +203,5 @@ private:
     QTimer* previewTimer = nullptr;
     QTimer* scanTimer = nullptr;
 };
-
-// Shows `box` as a plain box without a drop-down button, or gives the button back.
-void setPlainBox(QComboBox* box, bool plain);
-// True while `box` is shown as a plain box.
-bool isPlainBox(const QComboBox* box);
 
 }  // namespace shell

@@ -45,7 +45,8 @@ QStringList droppedPaths(const QDropEvent* event) {
 
 }  // namespace
 
-PathBoxes::PathBoxes(Parts parts, QWidget* parent) : QObject(parent), parts_(std::move(parts)), parent_(parent) {
+PathBoxes::PathBoxes(Parts parts, QWidget* parent)
+    : QObject(parent), parts_(std::move(parts)), parent_(parent), focusAfterPick_(parts_.focusAfterPick) {
     connect(parts_.chooseButton, &QPushButton::clicked, this, &PathBoxes::chooseWatermark);
     connect(parts_.browseButton, &QPushButton::clicked, this, &PathBoxes::browseOutputDir);
     connect(parts_.watermarkLabel, &ClickableLabel::clicked, this, &PathBoxes::openWatermarkFolder);
@@ -55,19 +56,22 @@ PathBoxes::PathBoxes(Parts parts, QWidget* parent) : QObject(parent), parts_(std
     for (QComboBox* box : {parts_.watermarkBox, parts_.outputDirBox}) {
         // A drop lands on the box's editor; the editor would paste the URLs as text.
         box->setAcceptDrops(true);
-        box->installEventFilter(this);
-        if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
-        box->view()->parentWidget()->installEventFilter(this);
+        QObject* popup = box->view()->parentWidget();
+        for (QObject* watched : {static_cast<QObject*>(box), static_cast<QObject*>(box->lineEdit()), popup}) {
+            watched->installEventFilter(this);
+            watchedBox_[watched] = box;
+        }
+        popups_.insert(popup);
     }
 }
 
 bool PathBoxes::eventFilter(QObject* watched, QEvent* event) {
-    QComboBox* box = nullptr;
-    for (QComboBox* candidate : {parts_.watermarkBox, parts_.outputDirBox}) {
-        if (watched == candidate || watched == candidate->lineEdit()) box = candidate;
-        if (watched == candidate->view()->parentWidget() && event->type() == QEvent::Hide)
-            parts_.focusAfterPick->setFocus();
+    // Only pointers are compared here: events also arrive while the window is destroyed.
+    if (popups_.contains(watched)) {
+        if (event->type() == QEvent::Hide && focusAfterPick_) focusAfterPick_->setFocus();
+        return false;
     }
+    QComboBox* box = watchedBox_.value(watched);
     if (!box) return false;
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -3,7 +3,10 @@
 // that open a path's folder in the file browser.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 class QComboBox;
@@ -54,6 +57,9 @@ private:
 
     Parts parts_;
     QWidget* parent_;
+    QHash<QObject*, QComboBox*> watchedBox_;  // each box, its editor: the box
+    QSet<QObject*> popups_;                   // the boxes' drop-down lists
+    QPointer<QWidget> focusAfterPick_;        // gone before the popups when the window closes
 };
 
 }  // namespace shell

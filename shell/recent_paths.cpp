@@ -55,4 +55,17 @@ void RecentPaths::showInBox(const Kept& kept) {
     if (kept.box->count() > 1) setPlainBox(kept.box, false);
 }
 
+void setPlainBox(QComboBox* box, bool plain) {
+    box->setProperty("plainBox", plain);
+    // A fully styled box, so the style draws no button where the drop-down would be.
+    box->setStyleSheet(plain ? QStringLiteral("QComboBox { border: 1px solid palette(light); border-radius: 2px;"
+                                              " background: palette(base); padding: 1px 3px; }"
+                                              " QComboBox:focus { border-color: palette(highlight); }"
+                                              " QComboBox::drop-down { width: 0px; border: none; }"
+                                              " QComboBox::down-arrow { image: none; width: 0px; }")
+                             : QString());
+}
+
+bool isPlainBox(const QComboBox* box) { return box->property("plainBox").toBool(); }
+
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/progress_dialog.h"
 #include "shell/radio_group.h"
+#include "shell/recent_paths.h"
 #include "shell/scan_dialog.h"
 
 #include <QCheckBox>

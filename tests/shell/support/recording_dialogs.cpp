@@ -16,32 +16,32 @@ QString RecordingDialogs::nextName() {
     return names.value(0);
 }
 
-void RecordingDialogs::message(QWidget*, const QString& text) { shown_.append({Kind::message, text}); }
+void RecordingDialogs::message(QWidget*, const QString& text) { shown_.append({Kind::message, text, {}}); }
 
-void RecordingDialogs::error(QWidget*, const QString& text) { shown_.append({Kind::error, text}); }
+void RecordingDialogs::error(QWidget*, const QString& text) { shown_.append({Kind::error, text, {}}); }
 
 shell::Dialogs::Answer RecordingDialogs::question(QWidget*, const QString& text) {
-    shown_.append({Kind::question, text});
+    shown_.append({Kind::question, text, {}});
     return answers_.isEmpty() ? Answer::no : answers_.dequeue();
 }
 
-QStringList RecordingDialogs::openFiles(QWidget*, const QString& title, const QString&, const QString&) {
-    shown_.append({Kind::openFiles, title});
+QStringList RecordingDialogs::openFiles(QWidget*, const QString& title, const QString& folder, const QString&) {
+    shown_.append({Kind::openFiles, title, folder});
     return fileNames_.isEmpty() ? QStringList() : fileNames_.dequeue();
 }
 
-QString RecordingDialogs::openFile(QWidget*, const QString& title, const QString&, const QString&) {
-    shown_.append({Kind::openFile, title});
+QString RecordingDialogs::openFile(QWidget*, const QString& title, const QString& folder, const QString&) {
+    shown_.append({Kind::openFile, title, folder});
     return nextName();
 }
 
-QString RecordingDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&) {
-    shown_.append({Kind::saveFile, title});
+QString RecordingDialogs::saveFile(QWidget*, const QString& title, const QString& folder, const QString&) {
+    shown_.append({Kind::saveFile, title, folder});
     return nextName();
 }
 
-QString RecordingDialogs::folder(QWidget*, const QString& title, const QString&) {
-    shown_.append({Kind::folder, title});
+QString RecordingDialogs::folder(QWidget*, const QString& title, const QString& start) {
+    shown_.append({Kind::folder, title, start});
     return nextName();
 }
 

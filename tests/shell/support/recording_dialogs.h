@@ -13,7 +13,8 @@ public:
     enum class Kind { message, error, question, openFiles, openFile, saveFile, folder };
     struct Shown {
         Kind kind;
-        QString text;  // the box's text, or the dialog's title
+        QString text;    // the box's text, or the dialog's title
+        QString folder;  // the folder a file or folder dialog starts in
     };
 
     // The answer of the next question box (no when none is queued).

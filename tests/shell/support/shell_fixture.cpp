@@ -16,8 +16,24 @@ void FakeAudioStartup::stop() { ++stops; }
 ShellFixture::ShellFixture(engine::AudioStartResult audioResult) {
     audio.result = audioResult;
     QDir(folder_.path()).mkdir(QStringLiteral("presets"));
+    start();
+}
+
+ShellFixture::ShellFixture(const std::function<void(const QString& folder)>& prepare) {
+    QDir(folder_.path()).mkdir(QStringLiteral("presets"));
+    prepare(folder());
+    start();
+}
+
+void ShellFixture::start() {
     auto& app = static_cast<QApplication&>(*QCoreApplication::instance());
     program_ = std::make_unique<shell::Program>(app, shell::ShellServices {folder(), dialogs, audio});
+}
+
+void ShellFixture::restart() {
+    mainWindow().close();
+    program_.reset();
+    start();
 }
 
 ShellFixture::~ShellFixture() = default;

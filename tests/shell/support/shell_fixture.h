@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -28,7 +29,12 @@ public:
     // Creates the program folder (with an empty "presets" folder, as installed) and
     // runs the program's start with `audioResult`.
     explicit ShellFixture(engine::AudioStartResult audioResult = engine::AudioStartResult::ok);
+    // The same, with `prepare` putting files into the program folder before the start.
+    explicit ShellFixture(const std::function<void(const QString& folder)>& prepare);
     ~ShellFixture();
+
+    // Closes the window (saving the settings) and starts a new program on the same folder.
+    void restart();
 
     QString folder() const { return folder_.path() + QStringLiteral("/"); }
     shell::Program& program() { return *program_; }
@@ -45,6 +51,8 @@ public:
     }
 
 private:
+    void start();
+
     QTemporaryDir folder_;
     std::unique_ptr<shell::Program> program_;
 };

@@ -1,0 +1,253 @@
+// The settings file and presets through the window: the first start's file byte for
+// byte, settings kept across runs, presets saved and loaded with their dialogs, the path
+// repairs, the preset menu, and values a preset cannot push past a control's range.
+#include "support/shell_fixture.h"
+
+#include "shell/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "shell/radio_group.h"
+
+using shell::MainControl;
+using testing_support::RecordingDialogs;
+using testing_support::ShellFixture;
+
+namespace {
+
+// The bytes of a file as the program writes it: FF FE, UTF-16 LE, CRLF after every line.
+QByteArray asWritten(const QStringList& lines) {
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString& line : lines) {
+        for (const QChar c : line + QStringLiteral("\r\n")) {
+            bytes += static_cast<char>(c.unicode() & 0xFF);
+            bytes += static_cast<char>(c.unicode() >> 8);
+        }
+    }
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QStringList firstStartSettings {
+    QStringLiteral("[Form1]"),
+    QStringLiteral("Combobox4.Text="),
+    QStringLiteral("ComboBox5.Text="),
+    QStringLiteral("Edit3.Text=_WATERMARKED"),
+    QStringLiteral("spinedit1.value=1"),
+    QStringLiteral("spinedit2.value=3"),
+    QStringLiteral("spinedit3.value=1"),
+    QStringLiteral("trackbar1.position=100"),
+    QStringLiteral("trackbar2.position=0"),
+    QStringLiteral("checkbox2.checked=True"),
+    QStringLiteral("checkbox4.checked=False"),
+    QStringLiteral("checkbox7.checked=True"),
+    QStringLiteral("checkbox8.checked=True"),
+    QStringLiteral("combobox1.itemindex=0"),
+    QStringLiteral("combobox2.itemindex=1"),
+    QStringLiteral("combobox3.itemindex=3"),
+    QStringLiteral("combobox6.itemindex=4"),
+    QStringLiteral("radiogroup1.itemindex=0"),
+    QString(),
+};
+
+QStringList menuCaptions(ShellFixture& f) {
+    auto* menu = f.find<QMenu>(MainControl::presetMenu);
+    emit menu->aboutToShow();
+    QStringList captions;
+    for (const QAction* item : menu->actions())
+        captions << item->text();
+    return captions;
+}
+
+}  // namespace
+
+class PresetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void closingAfterAFirstStartWritesTheSettingsFile();
+    void settingsComeBackAtTheNextStartAndOtherSectionsStay();
+    void aPresetSetsItsKeysRunsHandlersAndRepairsPaths();
+    void aPresetSetsNoControlPastItsRange();
+    void savePresetStartsInThePresetsFolderAndAddsTheExtension();
+    void aMissingPresetsFolderIsMadeOnTheFirstSave();
+    void aPresetThatCannotBeWrittenIsSaid();
+    void theMenuListsThePresetsFolderEachTimeItOpens();
+};
+
+void PresetsTest::closingAfterAFirstStartWritesTheSettingsFile() {
+    ShellFixture f;
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("settings.ini")));
+    f.mainWindow().close();
+    QCOMPARE(fileBytes(f.folder() + QStringLiteral("settings.ini")), asWritten(firstStartSettings));
+    QVERIFY(f.dialogs.shown().isEmpty());
+}
+
+void PresetsTest::settingsComeBackAtTheNextStartAndOtherSectionsStay() {
+    ShellFixture f([](const QString& folder) {
+        putFile(folder + QStringLiteral("settings.ini"),
+                asWritten({QStringLiteral("[Notes]"), QStringLiteral(" kept = yes "), QStringLiteral("[Form1]"),
+                           QStringLiteral("combobox2.itemindex=3"), QStringLiteral("CheckBox1.Checked=True")}));
+    });
+    // A listed key sets its box; an unlisted key of the table is applied too.
+    QCOMPARE(f.find<QComboBox>(MainControl::sampleRateBox)->currentIndex(), 3);
+    QVERIFY(f.find<QCheckBox>(MainControl::mergeCheck)->isChecked());
+    QCOMPARE(f.mainWindow().renderEngine().outputRate(), 22050);
+
+    f.find<QLineEdit>(MainControl::suffixBox)->setText(QStringLiteral("_TAGGED"));
+    f.find<QSlider>(MainControl::volumeSlider)->setValue(250);
+    f.find<QCheckBox>(MainControl::randomPanCheck)->setChecked(true);
+    f.restart();
+    QCOMPARE(f.find<QLineEdit>(MainControl::suffixBox)->text(), QStringLiteral("_TAGGED"));
+    QCOMPARE(f.find<QSlider>(MainControl::volumeSlider)->value(), 250);
+    QCOMPARE(f.find<QLabel>(MainControl::volumeLabel)->text(), QStringLiteral("Watermark volume: 2.5"));
+    QVERIFY(f.find<QCheckBox>(MainControl::randomPanCheck)->isChecked());
+    QVERIFY(!f.find<QCheckBox>(MainControl::mergeCheck)->isChecked());  // not stored: back to its start
+
+    const QByteArray saved = fileBytes(f.folder() + QStringLiteral("settings.ini"));
+    QVERIFY(saved.startsWith(
+        asWritten({QStringLiteral("[Notes]"), QStringLiteral("kept=yes"), QString(), QStringLiteral("[Form1]")})));
+}
+
+void PresetsTest::aPresetSetsItsKeysRunsHandlersAndRepairsPaths() {
+    ShellFixture f([](const QString& folder) {
+        QDir(folder).mkdir(QStringLiteral("watermarks"));
+        putFile(folder + QStringLiteral("watermarks/tag.wav"), "RIFF");
+        putFile(folder + QStringLiteral("presets/radio.wp"),
+                asWritten({QStringLiteral("[Form1]"), QStringLiteral("Combobox4.Text=D:\\Tags\\tag.wav"),
+                           QStringLiteral("ComboBox5.Text=/no/such/folder"), QStringLiteral("trackbar2.position=-10"),
+                           QStringLiteral("Edit3.Text=")}));
+    });
+    auto* watermarkBox = f.find<QComboBox>(MainControl::watermarkFileBox);
+    auto* outputDirBox = f.find<QComboBox>(MainControl::outputDirBox);
+    outputDirBox->setEditText(QStringLiteral("/typed"));
+    f.find<QCheckBox>(MainControl::keepLengthCheck)->setChecked(true);
+
+    f.dialogs.setNextFileName(f.folder() + QStringLiteral("presets/radio.wp"));
+    f.find<QToolButton>(MainControl::loadPresetButton)->click();
+    const RecordingDialogs::Shown dialog = f.dialogs.shown().last();
+    QCOMPARE(dialog.kind, RecordingDialogs::Kind::openFile);
+    QCOMPARE(dialog.folder, f.folder() + QStringLiteral("presets"));
+
+    const QString repaired = f.folder() + QStringLiteral("watermarks/tag.wav");
+    QCOMPARE(watermarkBox->currentText(), repaired);
+    QCOMPARE(outputDirBox->currentText(), QString());
+    QCOMPARE(f.find<QLabel>(MainControl::panLabel)->text(), QStringLiteral("Watermark pan: full left"));
+    QCOMPARE(f.find<QLineEdit>(MainControl::suffixBox)->text(), QStringLiteral("_WATERMARKED"));  // empty: kept
+    QVERIFY(f.find<QCheckBox>(MainControl::keepLengthCheck)->isChecked());                        // not in the preset
+    // The repaired path joined the recent watermark files.
+    QCOMPARE(fileBytes(f.folder() + QStringLiteral("recentwatermarks.txt")), asWritten({repaired}));
+
+    // Without a file of that name in "watermarks" the foreign path stays.
+    putFile(f.folder() + QStringLiteral("presets/radio.wp"),
+            asWritten({QStringLiteral("[Form1]"), QStringLiteral("Combobox4.Text=/elsewhere/other.wav")}));
+    f.dialogs.setNextFileName(f.folder() + QStringLiteral("presets/radio.wp"));
+    f.find<QToolButton>(MainControl::loadPresetButton)->click();
+    QCOMPARE(watermarkBox->currentText(), QStringLiteral("/elsewhere/other.wav"));
+}
+
+void PresetsTest::aPresetSetsNoControlPastItsRange() {
+    ShellFixture f([](const QString& folder) {
+        putFile(folder + QStringLiteral("settings.ini"),
+                asWritten({QStringLiteral("[Form1]"), QStringLiteral("trackbar1.position=9999"),
+                           QStringLiteral("spinedit2.value=0"), QStringLiteral("spinedit1.value=-7"),
+                           QStringLiteral("combobox2.itemindex=50"), QStringLiteral("radiogroup1.itemindex=-1"),
+                           QStringLiteral("checkbox7.checked=1"), QStringLiteral("Label3.Caption=hijacked"),
+                           QStringLiteral("Form1.Caption=hijacked"), QStringLiteral("Caption=hijacked")}));
+    });
+    QCOMPARE(f.find<QSlider>(MainControl::volumeSlider)->value(), 500);
+    QCOMPARE(f.find<QSpinBox>(MainControl::repeatSpin)->value(), 1);
+    QCOMPARE(f.find<QSpinBox>(MainControl::insertAtSpin)->value(), 0);
+    QCOMPARE(f.find<QComboBox>(MainControl::sampleRateBox)->currentIndex(), 1);
+    QCOMPARE(f.find<shell::RadioGroup>(MainControl::formatGroup)->itemIndex(), 0);
+    QVERIFY(f.find<QCheckBox>(MainControl::insertAtCheck)->isChecked());
+    QCOMPARE(f.find<QLabel>(MainControl::watermarkFileLabel)->text(), QStringLiteral("Watermark file:"));
+    QCOMPARE(f.mainWindow().windowTitle(), QStringLiteral("Sonoglyph"));
+}
+
+void PresetsTest::savePresetStartsInThePresetsFolderAndAddsTheExtension() {
+    ShellFixture f;
+    f.find<QSpinBox>(MainControl::repeatSpin)->setValue(30);
+    f.dialogs.setNextFileName(f.folder() + QStringLiteral("presets/Radio spot"));
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+    QCOMPARE(f.dialogs.shown().last().kind, RecordingDialogs::Kind::saveFile);
+    QCOMPARE(f.dialogs.shown().last().folder, f.folder() + QStringLiteral("presets"));
+    QStringList expected = firstStartSettings;
+    expected[5] = QStringLiteral("spinedit2.value=30");
+    QCOMPARE(fileBytes(f.folder() + QStringLiteral("presets/Radio spot.wp")), asWritten(expected));
+
+    // Saving again under the name without extension asks before replacing it.
+    f.find<QSpinBox>(MainControl::repeatSpin)->setValue(40);
+    f.dialogs.setNextFileName(f.folder() + QStringLiteral("presets/Radio spot"));
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+    QCOMPARE(f.dialogs.shown().last().kind, RecordingDialogs::Kind::question);
+    QCOMPARE(fileBytes(f.folder() + QStringLiteral("presets/Radio spot.wp")), asWritten(expected));
+
+    // A cancelled dialog writes nothing; the settings file is still the store's file.
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+    QCOMPARE(QDir(f.folder() + QStringLiteral("presets")).entryList(QDir::Files).size(), 1);
+    f.mainWindow().close();
+    QVERIFY(fileBytes(f.folder() + QStringLiteral("settings.ini"))
+                .contains(asWritten({QStringLiteral("spinedit2.value=40")}).mid(2)));
+}
+
+void PresetsTest::aMissingPresetsFolderIsMadeOnTheFirstSave() {
+    ShellFixture f([](const QString& folder) { QDir(folder + QStringLiteral("presets")).removeRecursively(); });
+    QVERIFY(f.dialogs.shown().isEmpty());
+    QCOMPARE(menuCaptions(f), QStringList());
+    f.dialogs.setNextFileName(f.folder() + QStringLiteral("presets/first.wp"));
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+    QVERIFY(QFile::exists(f.folder() + QStringLiteral("presets/first.wp")));
+    QCOMPARE(menuCaptions(f), QStringList {QStringLiteral("First")});
+}
+
+void PresetsTest::aPresetThatCannotBeWrittenIsSaid() {
+    ShellFixture f;
+    const QString path = f.folder() + QStringLiteral("no such folder/p.wp");
+    f.dialogs.setNextFileName(path);
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::error),
+             QStringList {QStringLiteral("cannot save preset %1: it cannot be written").arg(path)});
+}
+
+void PresetsTest::theMenuListsThePresetsFolderEachTimeItOpens() {
+    ShellFixture f([](const QString& folder) {
+        for (const char* name : {"b.WP", "notes.txt", "c.wp.bak", "Radio SPOT.mix.wp"})
+            putFile(folder + QStringLiteral("presets/") + QLatin1String(name), asWritten({QStringLiteral("[Form1]")}));
+        putFile(folder + QStringLiteral("presets/a.wp"),
+                asWritten({QStringLiteral("[Form1]"), QStringLiteral("spinedit3.value=7")}));
+        QDir(folder + QStringLiteral("presets")).mkdir(QStringLiteral("folder.wp"));
+    });
+    auto* menu = f.find<QMenu>(MainControl::presetMenu);
+    QCOMPARE(menuCaptions(f), (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Radio spot")}));
+    QVERIFY(!menu->actions().first()->icon().isNull());
+
+    menu->actions().first()->trigger();
+    QCOMPARE(f.find<QSpinBox>(MainControl::mergeGapSpin)->value(), 7);
+
+    putFile(f.folder() + QStringLiteral("presets/new.wp"), asWritten({QStringLiteral("[Form1]")}));
+    QCOMPARE(menuCaptions(f).size(), 4);
+}
+
+QTEST_MAIN(PresetsTest)
+#include "presets_test.moc"

@@ -1,0 +1,138 @@
+// The list's rows and the one road every file takes into them: type test, duplicate
+// test, measuring off this thread, then a row appended in the order the files came.
+#include "filelist/file_list.h"
+
+#include "engine/file_types.h"
+#include "filelist/file_probe.h"
+#include "filelist/probe_queue.h"
+#include "filelist/row_texts.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QUrl>
+
+namespace filelist {
+
+namespace {
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The bytes of a local file URL's path; empty for other URLs.
+std::string localPath(const QUrl& url) {
+    if (!url.isLocalFile()) return {};
+    if (!url.host().isEmpty()) return QFile::encodeName(url.toLocalFile()).toStdString();
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+}  // namespace
+
+FileList::FileList(QWidget* parent) : QTreeWidget(parent), probes_(new ProbeQueue(this)) {
+    setColumnCount(4);
+    setHeaderLabels(
+        {QStringLiteral("File"), QStringLiteral("Length"), QStringLiteral("Path"), QStringLiteral("Created")});
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &FileList::sortOnHeaderClick);
+    connect(probes_, &ProbeQueue::probed, this, &FileList::appendRows);
+    connect(probes_, &ProbeQueue::drained, this, &FileList::addingFinished);
+    buildContextMenu();
+}
+
+FileList::~FileList() = default;
+
+void FileList::addFiles(std::vector<NewFile> files) {
+    std::erase_if(files, [](const NewFile& file) { return !engine::validfiletype(file.path); });
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const NewFile& file : files)
+        paths.push_back(file.path);
+    std::vector<NewFile> accepted;
+    for (const std::size_t i : listed_.addNew(paths))
+        accepted.push_back(std::move(files[i]));
+    if (!accepted.empty()) {
+        probes_->enqueue(std::move(accepted));
+        return;
+    }
+    updateDropHint();
+    if (!isAdding()) emit addingFinished();
+}
+
+void FileList::addFiles(const QStringList& paths) {
+    std::vector<NewFile> files;
+    for (const QString& path : paths)
+        files.push_back({QFile::encodeName(path).toStdString(), {}});
+    addFiles(std::move(files));
+}
+
+void FileList::addDropped(const QList<QUrl>& urls) {
+    std::vector<std::string> folders;
+    std::vector<NewFile> files;
+    for (const QUrl& url : urls) {
+        std::string path = localPath(url);
+        if (path.empty()) continue;
+        if (entryStatus(path).kind == EntryStatus::Kind::folder)
+            folders.push_back(std::move(path));
+        else
+            files.push_back({std::move(path), {}});
+    }
+    addFiles(std::move(files));
+    if (!folders.empty()) emit foldersDropped(folders);
+}
+
+bool FileList::isAdding() const { return probes_->busy(); }
+
+void FileList::appendRows(const std::vector<ProbedFile>& files) {
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(files.size()));
+    for (const ProbedFile& probed : files) {
+        const std::string& path = probed.file.path;
+        auto* row = new QTreeWidgetItem;
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled
+                      | Qt::ItemNeverHasChildren);
+        row->setCheckState(fileColumn, Qt::Unchecked);
+        row->setText(fileColumn, QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
+        row->setData(fileColumn, pathRole, QByteArray::fromStdString(path));
+        row->setText(lengthColumn, lengthText(probed.lengthMs));
+        row->setText(pathColumn, QFile::decodeName(QByteArray::fromStdString(folderOf(path))));
+        row->setText(createdColumn, probed.file.created.isValid() ? dateText(probed.file.created) : QString());
+        row->setData(createdColumn, dateRole, probed.file.created);
+        rows.push_back(row);
+    }
+    addTopLevelItems(rows);
+    updateDropHint();
+    if (!rows.isEmpty()) emit rowsAdded(rows.back()->text(fileColumn));
+}
+
+std::string FileList::fullPath(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(fileColumn, pathRole).toByteArray().toStdString() : std::string();
+}
+
+std::vector<std::string> FileList::checkedPaths() const {
+    std::vector<std::string> paths;
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        if (topLevelItem(row)->checkState(fileColumn) == Qt::Checked) paths.push_back(fullPath(row));
+    }
+    return paths;
+}
+
+void FileList::clearRows() {
+    probes_->discard();
+    clear();
+    listed_.clear();
+    updateDropHint();
+}
+
+void FileList::updateDropHint() {
+    if (dropHint_) dropHint_->setVisible(topLevelItemCount() == 0);
+}
+
+}  // namespace filelist

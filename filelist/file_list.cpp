@@ -49,7 +49,7 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent), probes_(new ProbeQueu
 FileList::~FileList() = default;
 
 void FileList::addFiles(std::vector<NewFile> files) {
-    std::erase_if(files, [](const NewFile& file) { return !engine::validfiletype(file.path); });
+    std::erase_if(files, [](const NewFile& file) { return !engine::validFileType(file.path); });
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const NewFile& file : files)

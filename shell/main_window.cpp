@@ -18,6 +18,7 @@
 #include "engine/stored_settings.h"
 
 #include "audio/audio.h"
+#include "filelist/file_list.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -25,7 +25,12 @@ class QSlider;
 class QSpinBox;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
+
+namespace filelist {
+class FileList;
+class FolderScan;
+class ScanDialog;
+}  // namespace filelist
 
 namespace shell {
 
@@ -61,6 +66,8 @@ public:
     // The windows created after this one, reached by its handlers.
     void setProgressDialog(ProgressDialog* dialog) { progressDialog_ = dialog; }
     void setAboutWindow(AboutWindow* window) { aboutWindow_ = window; }
+    // Names the folder-scan dialog's controls and sets up the scan a dropped folder starts.
+    void setScanDialog(filelist::ScanDialog* dialog);
 
     // The audio library's error box with its last error code and `message`.
     void showAudioError(const QString& message);
@@ -105,6 +112,8 @@ private:
     void buildCommandBar();
     void buildPreviewBar();
     void buildFileList();
+    void addFiles();
+    void clearList();
     void connectSettingsHandlers();
     void connectSettingsFiles();
     void setTabOrder();
@@ -130,6 +139,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     ProgressDialog* progressDialog_ = nullptr;
     AboutWindow* aboutWindow_ = nullptr;
+    filelist::FolderScan* folderScan_ = nullptr;
     bool startFailed_ = false;
     bool audioStarted_ = false;
     // Settings, presets and the recent paths; made once the controls exist.
@@ -196,12 +206,11 @@ private:
     FlatGauge* positionBar = nullptr;
     ClickableLabel* positionLabel = nullptr;
 
-    // File list and its drop hint.
-    QTreeWidget* fileList = nullptr;
-    QMenu* fileListMenu = nullptr;
-    QLabel* dropHint = nullptr;
     QTimer* previewTimer = nullptr;
-    QTimer* scanTimer = nullptr;
+
+    // File list and its drop hint.
+    filelist::FileList* fileList = nullptr;
+    QLabel* dropHint = nullptr;
 };
 
 }  // namespace shell

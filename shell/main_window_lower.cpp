@@ -1,5 +1,4 @@
-// Builds the lower half of the main window: the command bar, the preview bar, and the
-// file list with its drop hint.
+// Builds the lower half of the main window: the command bar and the preview bar.
 #include "shell/main_window.h"
 
 #include "shell/clickable_label.h"
@@ -10,32 +9,13 @@
 
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace shell {
 
 namespace {
-
-// Grid lines between the cells of the file list.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(QColor(47, 59, 70));
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
-    }
-};
 
 QPushButton* commandButton(QWidget* bar, MainControl role, const QString& caption, ImageIndex icon, int x, int width) {
     auto* button = named(new QPushButton(imageListIcon(icon), caption, bar), role);
@@ -110,45 +90,9 @@ void MainWindow::buildPreviewBar() {
     keepOwnColors(positionLabel, QStringLiteral("QLabel { color: rgb(242, 242, 242); background: transparent; }"));
     positionLabel->setGeometry(36, 7, 880, 14);
     positionLabel->setAccessibleName(QStringLiteral("Preview position"));
-}
-
-void MainWindow::buildFileList() {
-    fileList = named(new QTreeWidget(this), MainControl::fileList);
-    fileList->setGeometry(0, 336, 960, 326);
-    fileList->setColumnCount(4);
-    fileList->setHeaderLabels(
-        {QStringLiteral("File"), QStringLiteral("Length"), QStringLiteral("Path"), QStringLiteral("Created")});
-    fileList->setColumnWidth(0, 200);
-    fileList->setColumnWidth(2, 500);
-    fileList->setColumnWidth(3, 150);
-    fileList->header()->setStretchLastSection(false);
-    fileList->setRootIsDecorated(false);
-    fileList->setUniformRowHeights(true);
-    fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fileList->setDragEnabled(true);
-    fileList->setItemDelegate(new GridDelegate(fileList));
-    fileList->setAccessibleName(QStringLiteral("File list"));
-    fileList->setContextMenuPolicy(Qt::CustomContextMenu);
-    fileListMenu = named(new QMenu(this), MainControl::fileListMenu);
-
-    // The drop hint takes no input: clicks and drops fall through to the list beneath.
-    dropHint = named(new QLabel(QStringLiteral("drag and drop files here"), this), MainControl::dropHint);
-    dropHint->setGeometry(3, 422, 955, 118);
-    dropHint->setAlignment(Qt::AlignCenter);
-    dropHint->setEnabled(false);
-    dropHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont hint = dropHint->font();
-    hint.setPixelSize(16);
-    dropHint->setFont(hint);
-    keepOwnColors(dropHint, QStringLiteral("QLabel { color: rgb(128, 128, 128); }"));
 
     previewTimer = named(new QTimer(this), MainControl::previewTimer);
     previewTimer->setInterval(50);
-    scanTimer = named(new QTimer(this), MainControl::scanTimer);
-    scanTimer->setInterval(2);
-    scanTimer->setSingleShot(true);
 }
 
 }  // namespace shell

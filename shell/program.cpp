@@ -2,9 +2,11 @@
 #include "shell/program.h"
 
 #include "shell/about_window.h"
+#include "shell/icons.h"
 #include "shell/progress_dialog.h"
-#include "shell/scan_dialog.h"
 #include "shell/theme.h"
+
+#include "filelist/scan_dialog.h"
 
 #include <QApplication>
 
@@ -20,9 +22,10 @@ Program::Program(QApplication& app, ShellServices services) : app_(app) {
     // The other windows belong to the main window, so they stay over it and go with it.
     progressDialog_ = new ProgressDialog(mainWindow_.get());
     aboutWindow_ = new AboutWindow(mainWindow_.get());
-    scanDialog_ = new ScanDialog(mainWindow_.get());
+    scanDialog_ = std::make_unique<filelist::ScanDialog>(programPicture(32));
     mainWindow_->setProgressDialog(progressDialog_);
     mainWindow_->setAboutWindow(aboutWindow_);
+    mainWindow_->setScanDialog(scanDialog_.get());
 }
 
 Program::~Program() = default;

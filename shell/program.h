@@ -6,11 +6,14 @@
 
 class QApplication;
 
+namespace filelist {
+class ScanDialog;
+}
+
 namespace shell {
 
 class AboutWindow;
 class ProgressDialog;
-class ScanDialog;
 
 class Program {
 public:
@@ -30,15 +33,18 @@ public:
     MainWindow& mainWindow() { return *mainWindow_; }
     ProgressDialog& progressDialog() { return *progressDialog_; }
     AboutWindow& aboutWindow() { return *aboutWindow_; }
-    ScanDialog& scanDialog() { return *scanDialog_; }
+    filelist::ScanDialog& scanDialog() { return *scanDialog_; }
 
 private:
     QApplication& app_;
     bool themeApplied_ = false;
+    // A window of its own, not the main window's child: the scan disables the main
+    // window, which would disable its children with it. It outlives
+    // the main window, whose scan refers to it.
+    std::unique_ptr<filelist::ScanDialog> scanDialog_;
     std::unique_ptr<MainWindow> mainWindow_;
     ProgressDialog* progressDialog_ = nullptr;  // owned by mainWindow_
     AboutWindow* aboutWindow_ = nullptr;
-    ScanDialog* scanDialog_ = nullptr;
 };
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // failure exits of the audio library, and what closing the window runs.
 #include "support/shell_fixture.h"
 
+#include "filelist/scan_dialog.h"
 #include "shell/about_window.h"
 #include "shell/component_names.h"
 #include "shell/dialogs.h"
@@ -10,7 +11,6 @@
 #include "shell/progress_dialog.h"
 #include "shell/radio_group.h"
 #include "shell/recent_paths.h"
-#include "shell/scan_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

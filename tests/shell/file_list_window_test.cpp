@@ -1,0 +1,140 @@
+// The file list in the main window: "Add files", the list buttons and the context
+// menu, Clear list with the preview bar, and a dropped folder scanned while the window
+// takes no input.
+#include "support/shell_fixture.h"
+
+#include "list_helpers.h"
+#include "temp_dir.h"
+#include "test_audio.h"
+
+#include "filelist/file_list.h"
+#include "filelist/scan_dialog.h"
+#include "shell/component_names.h"
+#include "shell/flat_gauge.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using filelist::FileList;
+using shell::MainControl;
+using testing_support::column;
+using testing_support::settled;
+using testing_support::ShellFixture;
+using testing_support::TempDir;
+
+namespace {
+
+QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+class FileListWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addFilesListsTheChosenFiles();
+    void listButtonsActAndHandTheFocusBack();
+    void clearListEmptiesTheListAndResetsThePreviewBar();
+    void droppedFolderIsScannedWhileTheWindowWaits();
+};
+
+void FileListWindowTest::addFilesListsTheChosenFiles() {
+    TempDir dir;
+    QVERIFY(testing_support::writeTone(dir / "a.wav", 1, 1000, 1));
+    QVERIFY(testing_support::writeTone(dir / "b.wav", 1, 1000, 1));
+    ShellFixture f;
+    f.mainWindow().show();
+    auto* list = f.find<FileList>(MainControl::fileList);
+    auto* hint = f.find<QLabel>(MainControl::dropHint);
+    QVERIFY(hint->isVisible());
+
+    f.find<QPushButton>(MainControl::addFilesButton)->click();  // cancelled: nothing changes
+    QCOMPARE(list->topLevelItemCount(), 0);
+    f.dialogs.setNextFileNames({qpath(dir / "a.wav"), qpath(dir / "notes.txt"), qpath(dir / "b.wav")});
+    f.find<QPushButton>(MainControl::addFilesButton)->click();
+    QVERIFY(settled(*list));
+    QCOMPARE(column(*list, FileList::fileColumn), (QStringList {"a.wav", "b.wav"}));
+    QVERIFY(!hint->isVisible());
+    QCOMPARE(f.dialogs.shown().size(), 2);
+    QCOMPARE(f.dialogs.shown().back().kind, testing_support::RecordingDialogs::Kind::openFiles);
+}
+
+void FileListWindowTest::listButtonsActAndHandTheFocusBack() {
+    TempDir dir;
+    QVERIFY(testing_support::writeTone(dir / "a.wav", 1, 1000, 1));
+    ShellFixture f;
+    f.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow()));
+    auto* list = f.find<FileList>(MainControl::fileList);
+    list->addFiles(QStringList {qpath(dir / "a.wav")});
+    QVERIFY(settled(*list));
+
+    const struct {
+        MainControl button;
+        Qt::CheckState after;
+    } cases[] = {
+        {MainControl::checkAllButton, Qt::Checked},      {MainControl::uncheckAllButton, Qt::Unchecked},
+        {MainControl::invertCheckedButton, Qt::Checked}, {MainControl::uncheckSelectedButton, Qt::Checked},
+        {MainControl::uncheckAllButton, Qt::Unchecked},  {MainControl::checkSelectedButton, Qt::Unchecked},
+    };
+    for (const auto& c : cases) {
+        auto* button = f.find<QPushButton>(c.button);
+        button->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(list->topLevelItem(0)->checkState(0), c.after);
+        QVERIFY2(list->hasFocus(), qPrintable(button->objectName()));
+    }
+    QCOMPARE(f.find<QMenu>(MainControl::fileListMenu), list->contextMenu());
+}
+
+void FileListWindowTest::clearListEmptiesTheListAndResetsThePreviewBar() {
+    TempDir dir;
+    QVERIFY(testing_support::writeTone(dir / "a.wav", 1, 1000, 1));
+    ShellFixture f;
+    f.mainWindow().show();
+    auto* list = f.find<FileList>(MainControl::fileList);
+    auto* label = f.find<QLabel>(MainControl::positionLabel);
+    auto* bar = f.find<shell::FlatGauge>(MainControl::positionBar);
+    for (QAction* clear : {static_cast<QAction*>(nullptr), list->clearAction}) {
+        list->addFiles(QStringList {qpath(dir / "a.wav")});
+        QVERIFY(settled(*list));
+        label->setText(QStringLiteral("  00:01 / 00:01        a.wav"));
+        bar->setValue(40);
+        if (clear)
+            clear->trigger();
+        else
+            f.find<QPushButton>(MainControl::clearListButton)->click();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QVERIFY(list->listedPaths().size() == 0);
+        QVERIFY(f.find<QLabel>(MainControl::dropHint)->isVisible());
+        QCOMPARE(label->text(), QString());
+        QCOMPARE(bar->value(), 0);
+    }
+}
+
+void FileListWindowTest::droppedFolderIsScannedWhileTheWindowWaits() {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "beats/old");
+    QVERIFY(testing_support::writeTone(dir / "beats/old/b.wav", 1, 1000, 1));
+    QVERIFY(testing_support::writeTone(dir / "a.wav", 1, 1000, 1));
+    ShellFixture f;
+    f.mainWindow().show();
+    auto* list = f.find<FileList>(MainControl::fileList);
+    filelist::ScanDialog& dialog = f.program().scanDialog();
+    bool waited = false;
+    QObject::connect(list, &FileList::rowsAdded, [&](const QString& name) {
+        if (name == QStringLiteral("b.wav")) waited = !f.mainWindow().isEnabled() && dialog.isVisible();
+    });
+    testing_support::dropUrls(*list, {testing_support::urlOf(dir / "a.wav"), testing_support::urlOf(dir / "beats")});
+    QTRY_COMPARE(column(*list, FileList::fileColumn), (QStringList {"a.wav", "b.wav"}));
+    QVERIFY(waited);
+    QTRY_VERIFY(f.mainWindow().isEnabled());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.fileLabel->text(), QStringLiteral("b.wav"));
+    QCOMPARE(dialog.folderLabel->text(), qpath(dir / "beats/old") + "/");
+}
+
+QTEST_MAIN(FileListWindowTest)
+#include "file_list_window_test.moc"

@@ -2,6 +2,8 @@
 // check and help text made from the same lists the window offers.
 #include "cli/options.h"
 
+#include "cli/preset.h"
+
 #include "engine/file_types.h"
 #include "engine/setting_lists.h"
 #include "engine/text_helpers.h"
@@ -93,6 +95,21 @@ std::string errorText(const CLI::Error& error) {
     return text;
 }
 
+// The last --preset of the arguments, found before the full parse; an error text when
+// it has no value.
+std::string presetOption(int argc, const char* const* argv, std::string& preset) {
+    CLI::App scan;
+    scan.allow_extras();
+    scan.set_help_flag();
+    scan.add_option("--preset", preset)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    try {
+        scan.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return errorText(error);
+    }
+    return {};
+}
+
 // Sources in argument order; other types, folders and repeats go to `skipped`.
 void takeFiles(const std::vector<std::string>& arguments, Options& options) {
     std::set<std::string> taken;
@@ -130,20 +147,39 @@ ParseResult parseOptions(int argc, const char* const* argv) {
                "  2    a settings error (reported); nothing rendered\n"
                "  130  interrupted: unfinished outputs removed, finished ones kept and listed");
 
-    std::string format = "wav";
+    // A preset's values come first, so that every option given here overrides them.
+    std::string preset;
+    if (const std::string error = presetOption(argc, argv, preset); !error.empty()) {
+        result.error = error;
+        return result;
+    }
+    if (!preset.empty()) {
+        if (std::string error = readPreset(preset, o); !error.empty()) {
+            result.error = std::move(error);
+            return result;
+        }
+    }
+
+    std::string format;
     std::vector<std::string> formats;
-    for (const auto& [name, value] : formatNames)
+    for (const auto& [name, value] : formatNames) {
         formats.emplace_back(name);
+        if (value == o.format) format = name;
+    }
     std::string rate = engine::beforeFirst(o.rateText, " ");
     std::string mp3 = engine::beforeFirst(o.mp3Text, " ");
     std::string ogg = engine::beforeFirst(o.oggText, " ");
     const auto rates = listValues(engine::sampleRateItems);
     const auto bitrates = listValues(engine::mp3BitrateItems);
     const auto qualities = listValues(engine::oggQualityItems);
-    int channels = 2;
+    int channels = o.channelsIndex == 1 ? 1 : 2;
     std::vector<std::string> arguments;
 
-    app.add_option("-w,--watermark", o.watermark, "watermark file (required)")->type_name("FILE");
+    app.add_option("--preset", preset,
+                   "every stored setting from a preset (.wp) or settings.ini; the options here override them")
+        ->type_name("FILE");
+    app.add_option("-w,--watermark", o.watermark, "watermark file (required unless the preset names one)")
+        ->type_name("FILE");
     app.add_option("-o,--output-dir", o.outputDir, "outputs go to DIR (default: beside each source)")->type_name("DIR");
     app.add_flag("--folder-per-file", o.folderPerFile, "one folder per source inside DIR (needs --output-dir)")
         ->disable_flag_override();

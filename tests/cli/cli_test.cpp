@@ -1,4 +1,5 @@
 // The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
+#include "engine/text_file.h"
 #include "temp_dir.h"
 #include "test_audio.h"
 
@@ -95,6 +96,62 @@ TEST_F(CliFixture, SettingsErrorsExitWithTwoAndTheWindowsMessage) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
     EXPECT_FALSE(fs::exists(dir / "a_WATERMARKED.wav"));
+}
+
+TEST_F(CliFixture, APresetRendersWhatTheSameOptionsRender) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 4.0, 44100, 2));
+    fs::create_directories(dir / "byPreset");
+    fs::create_directories(dir / "byOptions");
+    std::ofstream(dir / "p.wp", std::ios::binary) << engine::encodeLines({
+        "[Form1]",
+        "Combobox4.Text=" + wm,
+        "ComboBox5.Text=" + (dir / "byPreset").string(),
+        "Edit3.Text=_SPOT",
+        "spinedit1.value=0",
+        "spinedit2.value=2",
+        "trackbar1.position=150",
+        "trackbar2.position=4",
+        "checkbox2.checked=False",
+        "combobox1.itemindex=1",
+        "combobox2.itemindex=3",
+        "combobox6.itemindex=6",
+        "radiogroup1.itemindex=1",
+        "",
+    });
+    const Outcome preset = cli({"--preset", dir / "p.wp", "--quiet", dir / "a.wav"});
+    ASSERT_EQ(preset.status, 0) << preset.output;
+    const Outcome options = cli({"-w",
+                                 wm,
+                                 "-o",
+                                 dir / "byOptions",
+                                 "-s",
+                                 "_SPOT",
+                                 "--at",
+                                 "0",
+                                 "--every",
+                                 "2",
+                                 "--volume",
+                                 "150",
+                                 "--pan",
+                                 "4",
+                                 "--channels",
+                                 "1",
+                                 "--rate",
+                                 "22050",
+                                 "--mp3-bitrate",
+                                 "80",
+                                 "-f",
+                                 "mp3",
+                                 "--quiet",
+                                 dir / "a.wav"});
+    ASSERT_EQ(options.status, 0) << options.output;
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string rendered = bytes(dir / "byPreset/a_SPOT.mp3");
+    EXPECT_FALSE(rendered.empty());
+    EXPECT_EQ(rendered, bytes(dir / "byOptions/a_SPOT.mp3"));
 }
 
 TEST_F(CliFixture, RendersAFolderOfMixedFilesAndReportsTheBadOne) {

@@ -1,5 +1,6 @@
 // Parsing the command line: values into settings, errors, which files are taken.
 #include "cli/options.h"
+#include "engine/text_file.h"
 
 #include "temp_dir.h"
 
@@ -116,6 +117,94 @@ TEST(Options, TakesTheWindowsFileTypesAndSaysWhatItSkipped) {
     EXPECT_NE(r.options.skipped[0].find("f.flac: not a"), std::string::npos);
     EXPECT_NE(r.options.skipped[2].find("folder.wav: is a folder"), std::string::npos);
     EXPECT_NE(r.options.skipped[3].find("listed twice"), std::string::npos);
+}
+
+// A preset as the window writes it, with the keys in the files' own spelling.
+std::string writePreset(const testing_support::TempDir& dir, const std::vector<std::string>& keys) {
+    std::vector<std::string> lines {"[Form1]"};
+    lines.insert(lines.end(), keys.begin(), keys.end());
+    const std::string path = dir / "p.wp";
+    std::ofstream(path, std::ios::binary) << engine::encodeLines(lines);
+    return path;
+}
+
+TEST(Options, APresetGivesEveryStoredSettingAndOptionsOverrideIt) {
+    testing_support::TempDir dir;
+    const std::string preset = writePreset(dir,
+                                           {
+                                               "Combobox4.Text=/tags/tag.wav",
+                                               "ComboBox5.Text=/out",
+                                               "Edit3.Text=_RADIO",
+                                               "spinedit1.value=-4",
+                                               "spinedit2.value=30",
+                                               "trackbar1.position=250",
+                                               "trackbar2.position=-3",
+                                               "checkbox2.checked=False",
+                                               "checkbox4.checked=True",
+                                               "checkbox8.checked=False",
+                                               "combobox1.itemindex=1",
+                                               "combobox2.itemindex=3",
+                                               "combobox3.itemindex=0",
+                                               "combobox6.itemindex=9",
+                                               "radiogroup1.itemindex=2",
+                                               "CheckBox3.Checked=true",
+                                               "CheckBox5.Checked=true",
+                                           });
+    const auto r = parse({"--preset", preset, "a.wav"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.skipped.empty());
+    const cli::OptionSettings s(r.options);
+    EXPECT_EQ(s.watermarkFile(), "/tags/tag.wav");  // no -w needed
+    EXPECT_FALSE(s.sameDirectory());
+    EXPECT_EQ(s.outputDirectory(), "/out");
+    EXPECT_TRUE(s.folderPerFile());
+    EXPECT_EQ(s.suffix(), "_RADIO");
+    EXPECT_EQ(s.insertAt(), 0);
+    EXPECT_EQ(s.repeatInterval(), 30);
+    EXPECT_FALSE(s.repeat());
+    EXPECT_TRUE(s.insertWatermark());
+    EXPECT_EQ(s.volume(), 250);
+    EXPECT_EQ(s.pan(), -3);
+    EXPECT_TRUE(s.randomPan() && s.keepLength());
+    EXPECT_EQ(s.channelsIndex(), 1);
+    EXPECT_EQ(s.sampleRateText(), "22050 hz");
+    EXPECT_EQ(s.oggQualityText(), "-1 (very low quality)");
+    EXPECT_EQ(s.mp3BitrateText(), "32 kbps");
+    EXPECT_EQ(s.outputFormat(), engine::OutputFormat::ogg);
+
+    const auto o = parse({"--every", "5", "--preset=" + preset, "-w", "/w.wav", "-o", "/else", "-f", "wav", "--rate",
+                          "48000", "--channels", "2", "-s", "_X", "a.wav"});
+    ASSERT_EQ(o.error, "");
+    const cli::OptionSettings over(o.options);
+    EXPECT_EQ(over.repeatInterval(), 5);
+    EXPECT_EQ(over.watermarkFile(), "/w.wav");
+    EXPECT_EQ(over.outputDirectory(), "/else");
+    EXPECT_EQ(over.outputFormat(), engine::OutputFormat::wav);
+    EXPECT_EQ(over.sampleRateText(), "48000 hz");
+    EXPECT_EQ(over.channelsIndex(), 0);
+    EXPECT_EQ(over.suffix(), "_X");
+    EXPECT_EQ(over.volume(), 250);  // not given here: the preset's
+}
+
+TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {
+    testing_support::TempDir dir;
+    EXPECT_NE(parse({"--preset", dir / "none.wp", "a.wav"}).error.find("cannot read preset"), std::string::npos);
+    EXPECT_NE(parse({"--preset", dir.path(), "a.wav"}).error, "");
+    EXPECT_NE(parse({"a.wav", "--preset"}).error, "");
+
+    const std::string preset = writePreset(dir,
+                                           {"spinedit2.value=9", "combobox2.itemindex=99", "Label3.Caption=x",
+                                            "checkbox7.checked=1", "CheckBox1.Checked=True"});
+    std::ofstream(preset, std::ios::binary | std::ios::app) << std::string("\x00\xD8garbage\xFF", 10);
+    const auto r = parse({"--preset", preset, "a.wav"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(cli::OptionSettings(r.options).repeatInterval(), 9);
+    EXPECT_EQ(cli::OptionSettings(r.options).sampleRateText(), "44100 hz");
+    std::string said;
+    for (const std::string& line : r.options.skipped)
+        said += line + "\n";
+    for (const char* key : {"combobox2.itemindex", "Label3.Caption", "checkbox7.checked", "CheckBox1.Checked"})
+        EXPECT_NE(said.find("preset " + preset + ": " + key), std::string::npos) << said;
 }
 
 }  // namespace

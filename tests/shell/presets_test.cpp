@@ -3,6 +3,7 @@
 // repairs, the preset menu, and values a preset cannot push past a control's range.
 #include "support/shell_fixture.h"
 
+#include "cli/options.h"
 #include "shell/main_window.h"
 
 #include <QCheckBox>
@@ -93,6 +94,7 @@ private slots:
     void aMissingPresetsFolderIsMadeOnTheFirstSave();
     void aPresetThatCannotBeWrittenIsSaid();
     void theMenuListsThePresetsFolderEachTimeItOpens();
+    void theCommandLineReadsAWindowPresetAsTheWindowDoes();
 };
 
 void PresetsTest::closingAfterAFirstStartWritesTheSettingsFile() {
@@ -247,6 +249,56 @@ void PresetsTest::theMenuListsThePresetsFolderEachTimeItOpens() {
 
     putFile(f.folder() + QStringLiteral("presets/new.wp"), asWritten({QStringLiteral("[Form1]")}));
     QCOMPARE(menuCaptions(f).size(), 4);
+}
+
+void PresetsTest::theCommandLineReadsAWindowPresetAsTheWindowDoes() {
+    ShellFixture f;
+    QDir(f.folder()).mkdir(QStringLiteral("out"));
+    putFile(f.folder() + QStringLiteral("tag.wav"), "RIFF");
+    f.find<QComboBox>(MainControl::watermarkFileBox)->setEditText(f.folder() + QStringLiteral("tag.wav"));
+    f.find<QComboBox>(MainControl::outputDirBox)->setEditText(f.folder() + QStringLiteral("out"));
+    f.find<QCheckBox>(MainControl::sameDirCheck)->setChecked(false);
+    f.find<QLineEdit>(MainControl::suffixBox)->setText(QStringLiteral("_BEAT \u00e9"));
+    f.find<QSpinBox>(MainControl::insertAtSpin)->setValue(12);
+    f.find<QSpinBox>(MainControl::repeatSpin)->setValue(45);
+    f.find<QCheckBox>(MainControl::repeatCheck)->setChecked(false);
+    f.find<QSlider>(MainControl::volumeSlider)->setValue(37);
+    f.find<QSlider>(MainControl::panSlider)->setValue(7);
+    f.find<QComboBox>(MainControl::channelsBox)->setCurrentIndex(1);
+    f.find<QComboBox>(MainControl::sampleRateBox)->setCurrentIndex(6);
+    f.find<QComboBox>(MainControl::mp3BitrateBox)->setCurrentIndex(2);
+    f.find<QComboBox>(MainControl::oggQualityBox)->setCurrentIndex(10);
+    f.find<shell::RadioGroup>(MainControl::formatGroup)->setItemIndex(3);
+    const QString preset = f.folder() + QStringLiteral("presets/beat.wp");
+    f.dialogs.setNextFileName(preset);
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+
+    const std::string path = preset.toStdString();
+    const char* argv[] = {"sonoglyph-cli", "--preset", path.c_str(), "a.wav"};
+    const cli::ParseResult parsed = cli::parseOptions(4, argv);
+    QCOMPARE(QString::fromStdString(parsed.error), QString());
+    QVERIFY(parsed.options.skipped.empty());
+    const cli::OptionSettings byPreset(parsed.options);
+    const engine::RenderSettings& window = f.mainWindow();
+    QCOMPARE(byPreset.watermarkFile(), window.watermarkFile());
+    QCOMPARE(byPreset.outputDirectory(), window.outputDirectory());
+    QCOMPARE(byPreset.sameDirectory(), window.sameDirectory());
+    QCOMPARE(byPreset.folderPerFile(), window.folderPerFile());
+    QCOMPARE(byPreset.suffix(), window.suffix());
+    QCOMPARE(byPreset.insertWatermark(), window.insertWatermark());
+    QCOMPARE(byPreset.insertAt(), window.insertAt());
+    QCOMPARE(byPreset.repeat(), window.repeat());
+    QCOMPARE(byPreset.repeatInterval(), window.repeatInterval());
+    QCOMPARE(byPreset.keepLength(), window.keepLength());
+    QCOMPARE(byPreset.volume(), window.volume());
+    QCOMPARE(byPreset.pan(), window.pan());
+    QCOMPARE(byPreset.randomPan(), window.randomPan());
+    QCOMPARE(byPreset.outputFormat(), window.outputFormat());
+    QCOMPARE(byPreset.channelsIndex(), window.channelsIndex());
+    QCOMPARE(byPreset.sampleRateText(), window.sampleRateText());
+    QCOMPARE(byPreset.mp3BitrateText(), window.mp3BitrateText());
+    QCOMPARE(byPreset.oggQualityText(), window.oggQualityText());
+    QCOMPARE(byPreset.merge(), window.merge());
 }
 
 QTEST_MAIN(PresetsTest)

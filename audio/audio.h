@@ -22,6 +22,10 @@
 
 namespace audio {
 
+namespace detail {
+class Mixer;
+}
+
 using Handle = std::uint32_t;
 
 enum class ErrorCode : int {
@@ -125,10 +129,27 @@ bool isActive(Handle channel);
 // a mono mixer ignores it. NaN fails with badArgument.
 bool setVolume(Handle channel, float volume);
 bool setPan(Handle channel, float pan);
+// The volume last set (after clamping). NaN and badHandle on failure.
+float volumeOf(Handle channel);
 
 // Playback of a playing mixer through the output device opened by init().
 bool play(Handle mixer, bool restart);
 bool stop(Handle mixer);
+
+// Holds a mixer still while it lives: the mixer makes no audio (a playing mixer's output
+// waits, its buffer playing on), so that several changes made meanwhile, a source moved
+// and others attached, all act on the same sample. Keep it short, and do not stop or free
+// the mixer while holding it. A 0 or stale handle holds nothing.
+class MixerHold {
+public:
+    explicit MixerHold(Handle mixer);
+    ~MixerHold();
+    MixerHold(const MixerHold&) = delete;
+    MixerHold& operator=(const MixerHold&) = delete;
+
+private:
+    std::shared_ptr<detail::Mixer> mixer_;
+};
 
 // Encoders on a decode-only mixer: everything getData() yields from now on is
 // encoded. WAV and AIFF take 16-bit PCM as the mixer yields it; MP3 takes a constant

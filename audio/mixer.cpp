@@ -89,6 +89,7 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
     std::vector<Handle> toFree;
     std::size_t produced;
     {
+        std::lock_guard held(hold);
         std::lock_guard lock(mutex);
         if (frames == 0 || (active_ == 0 && !endless)) return 0;
         const std::size_t samples = frames * channels_;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace audio::detail {
@@ -55,6 +56,9 @@ public:
     std::atomic<float> volume {1.0f};
     std::atomic<float> pan {0.0f};
     std::atomic<bool> playing {false};
+    // Held while a caller makes changes that must act on the same sample (MixerHold);
+    // render() waits for it. Always taken before `mutex`.
+    std::mutex hold;
 
 private:
     // Held inline: thousands of watermark copies may be attached at once.

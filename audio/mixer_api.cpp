@@ -73,6 +73,16 @@ bool setPan(Handle channel, float pan) {
     return true;
 }
 
+float volumeOf(Handle channel) {
+    auto c = lookupChannel(channel);
+    if (!c) {
+        fail(ErrorCode::badHandle);
+        return std::nanf("");
+    }
+    succeed();
+    return c->isMixer() ? static_cast<Mixer&>(*c).volume.load() : static_cast<Stream&>(*c).volume.load();
+}
+
 bool play(Handle mixer, bool restart) {
     auto m = mixerFor(mixer);
     if (!m) return false;
@@ -89,6 +99,14 @@ bool stop(Handle mixer) {
     playbackStop(*m);  // stopping a stopped mixer is fine
     succeed();
     return true;
+}
+
+MixerHold::MixerHold(Handle mixer) : mixer_(mixerFor(mixer)) {
+    if (mixer_) mixer_->hold.lock();
+}
+
+MixerHold::~MixerHold() {
+    if (mixer_) mixer_->hold.unlock();
 }
 
 bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, std::unique_ptr<Sink> sink) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -131,6 +133,7 @@ TEST(MixerGains, VolumeAndPanArithmetic) {
         ASSERT_TRUE(audio::setVolume(src, c.volume));
         ASSERT_TRUE(audio::setPan(src, c.pan));
         ASSERT_TRUE(audio::setVolume(mix, c.mixerVolume));
+        EXPECT_FLOAT_EQ(audio::volumeOf(src), std::clamp(c.volume, 0.0f, 5.0f));
         const auto out = drainMixer(mix);
         ASSERT_EQ(out.size(), 1000u * c.mixerChannels);
         EXPECT_EQ(out[0], c.left);
@@ -332,6 +335,36 @@ TEST(MixerThreads, ParallelRendersMatchARenderAlone) {
         t.join();
     for (const auto& r : results)
         EXPECT_EQ(r, alone);
+}
+
+// A held mixer makes no audio until released, so changes made meanwhile (a source moved,
+// a click attached with a delay) act on the same sample; a stale handle holds nothing.
+TEST(MixerThreads, HoldKeepsPullsWaitingUntilReleased) {
+    TempDir dir;
+    const audio::Handle mix = audio::createMixer(44100, 1, audio::MixerMode::decodeOnly);
+    const audio::Handle bed = audio::openFile(clickFile(dir, 44100, 1, 20000));
+    audio::setVolume(bed, 0.0f);
+    audio::addSource(mix, bed);
+    std::atomic<bool> pulled {false};
+    std::vector<std::int16_t> out(8000);
+    std::thread puller;
+    {
+        audio::MixerHold hold(mix);
+        puller = std::thread([&] {
+            audio::getData(mix, out.data(), out.size() * 2);
+            pulled = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(pulled.load());
+        audio::addSource(mix, audio::openFile(clickFile(dir, 44100, 1)), false, 100 * 2);
+    }
+    puller.join();
+    EXPECT_TRUE(pulled.load());
+    EXPECT_EQ(firstNonZeroFrame(out, 1), 100u);
+
+    audio::MixerHold nothing(0);
+    EXPECT_EQ(audio::getData(mix, out.data(), 2), 2);
+    audio::freeChannel(mix);
 }
 
 // Offsets beyond 2^31 bytes of mixer output are exact to the frame.

@@ -1,0 +1,178 @@
+// The preview player: the play/stop action, the selection and double-click handlers,
+// the position display and the seek.
+#include "filelist/preview_player.h"
+
+#include "filelist/file_list.h"
+#include "filelist/preview_seek.h"
+#include "filelist/row_texts.h"
+
+#include "audio/audio.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+namespace filelist {
+
+namespace {
+
+constexpr int positionInterval = 50;  // ms
+
+// Whole seconds as the milliseconds lengthText takes, held inside int.
+int millis(double seconds) { return static_cast<int>(std::clamp(seconds * 1000, 0.0, double(INT_MAX))); }
+
+// Rounded to the nearest integer with halves to even, held inside int.
+int roundedPercent(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= INT_MIN)) return INT_MIN;
+    return rounded >= INT_MAX ? INT_MAX : static_cast<int>(rounded);
+}
+
+}  // namespace
+
+QString positionLabelText(const QString& position, const QString& length, const QString& name) {
+    return QStringLiteral("  ") + position + QStringLiteral(" / ") + length + QString(8, QLatin1Char(' ')) + name;
+}
+
+PreviewPlayer::PreviewPlayer(FileList& list, engine::Engine& engine, engine::RenderSettings& settings,
+                             engine::RenderFeedback& feedback, QObject* parent)
+    : QObject(parent), list_(list), engine_(engine), settings_(settings), feedback_(feedback),
+      timer_(new QTimer(this)) {
+    timer_->setInterval(positionInterval);
+    connect(timer_, &QTimer::timeout, this, &PreviewPlayer::showPosition);
+    connect(&list_, &QTreeWidget::itemSelectionChanged, this, &PreviewPlayer::showSelectedRow);
+    list_.viewport()->installEventFilter(this);
+}
+
+PreviewPlayer::~PreviewPlayer() = default;
+
+void PreviewPlayer::playOrStop() {
+    if (!engine_.checkWatermarkFile(settings_.watermarkFile())) return;
+    if (audio::isActive(engine_.previewMixer())) {
+        stop();
+        return;
+    }
+    const int row = firstSelectedRow();
+    if (row >= 0) start(row);
+}
+
+void PreviewPlayer::start(int row) {
+    engine_.deriveOutputChannels();
+    engine_.deriveOutputRate();
+    // The old copies read the watermark's bytes until their mixer is gone.
+    engine_.freeMixers();
+    if (!engine_.readWatermarkFile(settings_.watermarkFile())) return;
+    const audio::Handle mixer
+        = audio::createMixer(engine_.outputRate(), engine_.outputChannels(), audio::MixerMode::playing);
+    engine_.setPreviewMixer(mixer);
+    playingName_ = list_.topLevelItem(row)->text(FileList::fileColumn);
+    // A source that cannot be opened has shown its error box; the silent mixer plays on.
+    engine_.previewFile(list_.fullPath(row));
+    audio::play(mixer, true);
+    setPlaying(true);
+    timer_->start();
+}
+
+void PreviewPlayer::togglePreview() {
+    if (list_.topLevelItemCount() == 0) return;
+    if (firstSelectedRow() < 0)
+        list_.setCurrentItem(list_.topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_.setFocus();
+    const std::string path = list_.fullPath(firstSelectedRow());
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        feedback_.message("File " + path + " does not exist.");
+        return;
+    }
+    // The picture and flag follow what the action did, also when its checks stop it.
+    playOrStop();
+}
+
+void PreviewPlayer::stop() { halt(idleText_); }
+
+void PreviewPlayer::stopForClearList() { halt(QString()); }
+
+void PreviewPlayer::halt(const QString& text) {
+    timer_->stop();
+    setPositionPercent(0);
+    audio::stop(engine_.previewMixer());
+    setPositionText(text);
+    setPlaying(false);
+}
+
+void PreviewPlayer::showSelectedRow() {
+    // The list also reports selections made again unchanged (a click released on the
+    // selected row); only a row whose selection state changed counts.
+    QSet<QPersistentModelIndex> selected;
+    for (const QModelIndex& index : list_.selectionModel()->selectedIndexes())
+        if (index.column() == 0) selected.insert(index);
+    if (selected == selectedRows_) return;
+    selectedRows_ = std::move(selected);
+    const int row = firstSelectedRow();
+    if (row < 0) return;
+    const QTreeWidgetItem* item = list_.topLevelItem(row);
+    idleText_ = positionLabelText(lengthText(0), item->text(FileList::lengthColumn), item->text(FileList::fileColumn));
+    halt(idleText_);
+}
+
+void PreviewPlayer::seekTo(int x, int width) {
+    if (!playing_ || width <= 0) return;
+    const audio::Handle source = engine_.sourceChannel();
+    const std::uint64_t total = audio::secondsToBytes(source, engine_.sourceLength());
+    if (total == audio::invalidLength) return;
+    const double fraction = static_cast<double>(x) / width;
+    const double target = std::nearbyint(fraction * static_cast<double>(total));
+    seekPreview(engine_, target > 0 ? static_cast<std::uint64_t>(target) : 0);
+    setPositionPercent(roundedPercent(fraction * 100));
+}
+
+void PreviewPlayer::showPosition() {
+    const audio::Handle source = engine_.sourceChannel();
+    const std::uint64_t bytes = audio::length(source);
+    if (bytes == audio::invalidLength) {
+        // Nothing could be opened: nothing has a position or a length.
+        setPositionPercent(0);
+        setPositionText(positionLabelText(lengthText(0), lengthText(0), playingName_));
+        return;
+    }
+    double length = std::nearbyint(audio::bytesToSeconds(source, bytes));
+    const double position = std::nearbyint(audio::bytesToSeconds(source, audio::position(source)));
+    if (length == 0) length = 1;
+    setPositionPercent(roundedPercent(position / length * 100));
+    setPositionText(positionLabelText(lengthText(millis(position)), lengthText(millis(length)), playingName_));
+}
+
+bool PreviewPlayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_.viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        togglePreview();
+    return QObject::eventFilter(watched, event);
+}
+
+void PreviewPlayer::setPlaying(bool playing) {
+    playing_ = playing;
+    emit playingChanged(playing);
+}
+
+void PreviewPlayer::setPositionText(const QString& text) {
+    positionText_ = text;
+    emit positionTextChanged(text);
+}
+
+void PreviewPlayer::setPositionPercent(int percent) {
+    positionPercent_ = percent;
+    emit positionPercentChanged(percent);
+}
+
+int PreviewPlayer::firstSelectedRow() const {
+    int first = -1;
+    for (const QModelIndex& index : list_.selectionModel()->selectedIndexes())
+        if (index.column() == 0 && (first < 0 || index.row() < first)) first = index.row();
+    return first;
+}
+
+}  // namespace filelist

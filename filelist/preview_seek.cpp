@@ -1,0 +1,28 @@
+// The seek of a preview: the source moved, the copies detached and laid out again.
+#include "filelist/preview_seek.h"
+
+#include "audio/audio.h"
+
+namespace filelist {
+
+void seekPreview(engine::Engine& engine, std::uint64_t target) {
+    const audio::Handle source = engine.sourceChannel();
+    const audio::Handle mixer = engine.previewMixer();
+    if (audio::length(source) == audio::invalidLength) return;
+    const double seek = audio::bytesToSeconds(source, target);
+
+    const audio::MixerHold hold(mixer);
+    audio::setPosition(source, target);
+    const auto& copies = engine.copies();
+    const auto& offsets = engine.copyOffsets();
+    for (std::size_t i = 0; i < copies.size() && i < offsets.size(); ++i) {
+        audio::removeSource(copies[i]);
+        const double start = audio::bytesToSeconds(mixer, offsets[i]);
+        if (!(seek < start)) continue;
+        // A copy that had begun before a backward seek sounds again from its beginning.
+        audio::setPosition(copies[i], 0);
+        audio::addSource(mixer, copies[i], false, audio::secondsToBytes(mixer, start - seek), 0);
+    }
+}
+
+}  // namespace filelist

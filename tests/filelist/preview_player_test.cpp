@@ -1,0 +1,252 @@
+// The preview player on SDL's dummy output, which plays in real time: start and stop,
+// the picture click and double click, selection changes and Clear list while playing,
+// the position display, and what bad input does.
+#include "list_helpers.h"
+#include "temp_dir.h"
+#include "test_audio.h"
+#include "test_doubles.h"
+
+#include "audio/audio.h"
+#include "engine/engine.h"
+#include "filelist/file_list.h"
+#include "filelist/preview_player.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <filesystem>
+
+using filelist::FileList;
+using filelist::PreviewPlayer;
+using testing_support::TempDir;
+
+namespace {
+
+// A list of tones (name, seconds), a 0.2 s watermark chosen, and the player over them.
+class PlayerFixture {
+public:
+    explicit PlayerFixture(std::initializer_list<std::pair<const char*, double>> files) {
+        testing_support::writeTone(dir / "tag.wav", 0.2, 44100, 2, 1000);
+        settings.watermarkFileValue = (dir / "tag.wav").string();
+        QStringList paths;
+        for (const auto& [name, seconds] : files) {
+            if (seconds > 0)
+                testing_support::writeTone(dir / name, seconds);
+            else
+                testing_support::writeJunk(dir / name);
+            paths << QString::fromStdString((dir / name).string());
+        }
+        list.addFiles(paths);
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(testing_support::settled(list));
+    }
+    void select(int row) { list.setCurrentItem(list.topLevelItem(row)); }
+    void doubleClick(int row) {
+        const QPoint at = list.visualItemRect(list.topLevelItem(row)).center();
+        // As the system delivers one: press, release, press, double click, release.
+        QWidget* viewport = list.viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &twice);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    }
+    bool sounding() { return audio::isActive(engine.previewMixer()); }
+    // Playing in every respect: flag, mixer and position timer.
+    bool playing() { return player.isPlaying() && sounding() && player.positionTimer().isActive(); }
+    bool idle() { return !player.isPlaying() && !sounding() && !player.positionTimer().isActive(); }
+
+    TempDir dir;
+    enginetest::PlainSettings settings;
+    enginetest::RecordingFeedback feedback;
+    engine::Engine engine {settings, feedback, 1};
+    FileList list;
+    PreviewPlayer player {list, engine, settings, feedback};
+};
+
+}  // namespace
+
+class PreviewPlayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(audio::init(44100));
+    }
+    void cleanupTestCase() { audio::shutdown(); }
+    void startPlaysTheSelectedRowAndStopShowsItsIdleText();
+    void doubleClickStartsARowAndStopsThePlayingOne();
+    void selectionChangeWhilePlayingStopsAndSeekThenDoesNothing();
+    void clearListWhilePlayingStopsAndEmptiesTheLabel();
+    void pictureClickPicksRowZeroAndChecksTheFiles();
+    void halfSecondSourceShowsOneSecond();
+    void volumeChangeReachesThePlayingCopies();
+    void sourceThatCannotBeOpenedPlaysSilence();
+};
+
+void PreviewPlayerTest::startPlaysTheSelectedRowAndStopShowsItsIdleText() {
+    PlayerFixture f {{"a.wav", 3}, {"b.wav", 10}};
+    QSignalSpy pictures(&f.player, &PreviewPlayer::playingChanged);
+    f.player.playOrStop();  // no row selected: nothing happens
+    QVERIFY(f.idle());
+
+    f.select(1);
+    QCOMPARE(f.player.idleText(), QStringLiteral("  00:00 / 00:10        b.wav"));
+    f.player.playOrStop();
+    QVERIFY(f.playing());
+    QCOMPARE(pictures.last().at(0).toBool(), true);
+    QCOMPARE(f.engine.copies().size(), std::size_t {3});  // at 1, 4 and 7 s
+    QCOMPARE(f.engine.outputRate(), 44100);
+
+    // Real time: the source moves on, and the display follows every 50 ms.
+    const audio::Handle source = f.engine.sourceChannel();
+    const std::uint64_t early = audio::position(source);
+    QTRY_VERIFY_WITH_TIMEOUT(audio::position(source) > early + 44100 * 8 / 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.player.positionText(), QStringLiteral("  00:01 / 00:10        b.wav"), 5000);
+    QCOMPARE(f.player.positionPercent(), 10);
+
+    f.player.playOrStop();
+    QVERIFY(f.idle());
+    QCOMPARE(pictures.last().at(0).toBool(), false);
+    QCOMPARE(f.player.positionText(), f.player.idleText());
+    QCOMPARE(f.player.positionPercent(), 0);
+    QVERIFY(f.feedback.messages.empty());
+}
+
+void PreviewPlayerTest::doubleClickStartsARowAndStopsThePlayingOne() {
+    PlayerFixture f {{"a.wav", 3}, {"b.wav", 4}};
+    f.doubleClick(1);
+    QVERIFY(f.playing());
+    QCOMPARE(f.list.currentItem(), f.list.topLevelItem(1));
+    f.doubleClick(1);
+    QVERIFY(f.idle());
+    // Double-clicking another row while one plays: its selection stops the first, the
+    // double click starts it.
+    f.doubleClick(0);
+    QVERIFY(f.playing());
+    f.doubleClick(1);
+    QVERIFY(f.playing());
+    f.player.showPosition();
+    QVERIFY(f.player.positionText().endsWith(QStringLiteral("        b.wav")));
+}
+
+void PreviewPlayerTest::selectionChangeWhilePlayingStopsAndSeekThenDoesNothing() {
+    PlayerFixture f {{"a.wav", 3}, {"b.wav", 10}};
+    f.select(1);
+    f.player.playOrStop();
+    QVERIFY(f.playing());
+    f.player.seekTo(50, 100);
+    QCOMPARE(f.player.positionPercent(), 50);
+    QVERIFY(audio::position(f.engine.sourceChannel()) >= 44100 * 8 * 5);
+
+    f.select(0);
+    QVERIFY(f.idle());
+    QCOMPARE(f.player.positionText(), QStringLiteral("  00:00 / 00:03        a.wav"));
+    QCOMPARE(f.player.positionPercent(), 0);
+    const std::uint64_t stopped = audio::position(f.engine.sourceChannel());
+    f.player.seekTo(10, 100);
+    QCOMPARE(audio::position(f.engine.sourceChannel()), stopped);
+    QCOMPARE(f.player.positionPercent(), 0);
+
+    // Deselecting every row changes nothing.
+    f.player.playOrStop();
+    QVERIFY(f.playing());
+    f.list.clearSelection();
+    QVERIFY(f.playing());
+}
+
+void PreviewPlayerTest::clearListWhilePlayingStopsAndEmptiesTheLabel() {
+    PlayerFixture f {{"a.wav", 3}};
+    f.select(0);
+    f.player.playOrStop();
+    QVERIFY(f.playing());
+    f.player.stopForClearList();
+    f.list.clearRows();
+    QVERIFY(f.idle());
+    QCOMPARE(f.player.positionText(), QString());
+    QCOMPARE(f.player.idleText(), QStringLiteral("  00:00 / 00:03        a.wav"));
+    // Nothing listed: the picture does nothing, the action finds no row.
+    f.player.togglePreview();
+    f.player.playOrStop();
+    QVERIFY(f.idle());
+}
+
+void PreviewPlayerTest::pictureClickPicksRowZeroAndChecksTheFiles() {
+    PlayerFixture f {{"a.wav", 3}, {"b.wav", 3}};
+    QSignalSpy pictures(&f.player, &PreviewPlayer::playingChanged);
+
+    // A missing watermark: its message, and the picture shows what plays: nothing.
+    f.settings.watermarkFileValue = (f.dir / "gone.wav").string();
+    f.player.togglePreview();
+    QCOMPARE(f.list.currentItem(), f.list.topLevelItem(0));
+    QVERIFY(f.idle());
+    QCOMPARE(f.feedback.messages.back(), "Can't find watermark file: " + f.settings.watermarkFileValue);
+    QVERIFY(!pictures.isEmpty() && !pictures.last().at(0).toBool());
+
+    f.settings.watermarkFileValue = (f.dir / "tag.wav").string();
+    f.player.togglePreview();
+    QVERIFY(f.playing());
+    // The watermark check fails while playing: the preview plays on.
+    f.settings.watermarkFileValue.clear();
+    f.player.togglePreview();
+    QVERIFY(f.playing());
+    QCOMPARE(f.feedback.messages.back(), std::string("Please choose a watermark file"));
+    QVERIFY(pictures.last().at(0).toBool());
+
+    // A selected file deleted since it was listed.
+    f.settings.watermarkFileValue = (f.dir / "tag.wav").string();
+    f.select(1);
+    std::filesystem::remove(f.dir / "b.wav");
+    f.player.togglePreview();
+    QVERIFY(f.idle());
+    QCOMPARE(f.feedback.messages.back(), "File " + (f.dir / "b.wav").string() + " does not exist.");
+}
+
+void PreviewPlayerTest::halfSecondSourceShowsOneSecond() {
+    PlayerFixture f {{"half.wav", 0.5}};
+    f.select(0);
+    f.player.playOrStop();
+    f.player.showPosition();
+    QCOMPARE(f.player.positionText(), QStringLiteral("  00:00 / 00:01        half.wav"));
+    QCOMPARE(f.player.positionPercent(), 0);
+}
+
+void PreviewPlayerTest::volumeChangeReachesThePlayingCopies() {
+    PlayerFixture f {{"a.wav", 10}};
+    f.settings.volumeValue = 50;
+    f.select(0);
+    f.player.playOrStop();
+    QVERIFY(f.playing());
+    for (const audio::Handle copy : f.engine.copies())
+        QCOMPARE(audio::volumeOf(copy), 0.5f);
+    f.engine.setCopyVolume(250);
+    for (const audio::Handle copy : f.engine.copies())
+        QCOMPARE(audio::volumeOf(copy), 2.5f);
+    // A seek re-attaches the copies with their volume.
+    f.player.seekTo(1, 10);
+    for (const audio::Handle copy : f.engine.copies())
+        QCOMPARE(audio::volumeOf(copy), 2.5f);
+}
+
+void PreviewPlayerTest::sourceThatCannotBeOpenedPlaysSilence() {
+    PlayerFixture f {{"junk.wav", 0}};
+    f.select(0);
+    f.player.playOrStop();
+    QVERIFY(f.playing());
+    QCOMPARE(f.feedback.errorBoxes.size(), std::size_t {1});
+    QCOMPARE(f.feedback.errorBoxes[0].first, std::string("Can't Load File!"));
+    f.player.showPosition();
+    QCOMPARE(f.player.positionText(), QStringLiteral("  00:00 / 00:00        junk.wav"));
+    f.player.seekTo(5, 10);
+    QCOMPARE(f.player.positionPercent(), 0);
+    f.player.playOrStop();
+    QVERIFY(f.idle());
+}
+
+QTEST_MAIN(PreviewPlayerTest)
+#include "preview_player_test.moc"

@@ -9,6 +9,7 @@
 #include "shell/flat_gauge.h"
 #include "shell/icons.h"
 #include "shell/path_boxes.h"
+#include "shell/picture_button.h"
 #include "shell/presets.h"
 #include "shell/progress_dialog.h"
 #include "shell/property_store.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     buildCommandBar();
     buildPreviewBar();
     buildFileList();
+    connectPreview();
     connectSettingsHandlers();
     connectSettingsFiles();
     setTabOrder();
@@ -173,7 +175,7 @@ void MainWindow::showAbout() {
 
 void MainWindow::setTabOrder() {
     // Reading order: the paths, the placement row by row, the level, the presets, the
-    // quality group and About, then the command bar and the list.
+    // quality group and About, then the command bar, the preview bar and the list.
     QList<QWidget*> order {
         watermarkFileBox,   chooseWatermarkButton, outputDirBox,     browseOutputDirButton, sameDirCheck,
         folderPerFileCheck, insertAtCheck,         insertAtSpin,     repeatCheck,           repeatSpin,
@@ -184,7 +186,7 @@ void MainWindow::setTabOrder() {
         order << formatGroup->button(i);
     order << aboutLabel << addFilesButton << clearListButton << checkAllButton << uncheckAllButton
           << invertCheckedButton << checkSelectedButton << uncheckSelectedButton << aboutPicture << renderButton
-          << fileList;
+          << playStopPicture << fileList;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

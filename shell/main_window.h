@@ -29,6 +29,7 @@ class QToolButton;
 namespace filelist {
 class FileList;
 class FolderScan;
+class PreviewPlayer;
 class ScanDialog;
 }  // namespace filelist
 
@@ -39,6 +40,7 @@ class ClickableLabel;
 class Dialogs;
 class FlatGauge;
 class PathBoxes;
+class PictureButton;
 class Presets;
 class ProgressDialog;
 class PropertyStore;
@@ -112,6 +114,8 @@ private:
     void buildCommandBar();
     void buildPreviewBar();
     void buildFileList();
+    void connectPreview();
+    void showPlaying(bool playing);
     void addFiles();
     void clearList();
     void connectSettingsHandlers();
@@ -140,6 +144,7 @@ private:
     ProgressDialog* progressDialog_ = nullptr;
     AboutWindow* aboutWindow_ = nullptr;
     filelist::FolderScan* folderScan_ = nullptr;
+    filelist::PreviewPlayer* previewPlayer_ = nullptr;
     bool startFailed_ = false;
     bool audioStarted_ = false;
     // Settings, presets and the recent paths; made once the controls exist.
@@ -202,11 +207,9 @@ private:
 
     // Preview bar.
     QFrame* previewBar = nullptr;
-    ClickableLabel* playStopPicture = nullptr;
+    PictureButton* playStopPicture = nullptr;
     FlatGauge* positionBar = nullptr;
     ClickableLabel* positionLabel = nullptr;
-
-    QTimer* previewTimer = nullptr;
 
     // File list and its drop hint.
     filelist::FileList* fileList = nullptr;

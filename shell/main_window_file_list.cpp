@@ -3,16 +3,13 @@
 // own behaviour lives in filelist/.
 #include "shell/main_window.h"
 
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
 #include "shell/dialogs.h"
-#include "shell/flat_gauge.h"
-#include "shell/icons.h"
 #include "shell/theme.h"
 
-#include "audio/audio.h"
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
+#include "filelist/preview_player.h"
 #include "filelist/scan_dialog.h"
 
 #include <QHeaderView>
@@ -106,12 +103,8 @@ void MainWindow::addFiles() {
 }
 
 void MainWindow::clearList() {
-    previewTimer->stop();
-    audio::stop(engine_->previewMixer());
+    previewPlayer_->stopForClearList();
     fileList->clearRows();
-    positionLabel->clear();
-    playStopPicture->setPixmap(playPicture(20));
-    positionBar->setValue(0);
     fileList->setFocus();
 }
 

@@ -5,13 +5,13 @@
 #include "shell/component_names.h"
 #include "shell/flat_gauge.h"
 #include "shell/icons.h"
+#include "shell/picture_button.h"
 #include "shell/theme.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace shell {
 
@@ -70,12 +70,9 @@ void MainWindow::buildPreviewBar() {
     previewBar = named(new QFrame(this), MainControl::previewBar);
     previewBar->setGeometry(0, 309, 960, 27);
 
-    playStopPicture = named(new ClickableLabel(QString(), previewBar), MainControl::playStopPicture);
+    playStopPicture = named(new PictureButton(previewBar), MainControl::playStopPicture);
     playStopPicture->setGeometry(0, 1, 34, 25);
     playStopPicture->setAlignment(Qt::AlignCenter);
-    playStopPicture->setCursor(Qt::PointingHandCursor);
-    playStopPicture->setAccessibleName(QStringLiteral("Play / Stop preview"));
-    playStopPicture->setPixmap(playPicture(20));
 
     positionBar = named(new FlatGauge(previewBar), MainControl::positionBar);
     positionBar->setGeometry(34, 1, 926, 25);
@@ -89,10 +86,7 @@ void MainWindow::buildPreviewBar() {
     positionLabel->setFont(bold);
     keepOwnColors(positionLabel, QStringLiteral("QLabel { color: rgb(242, 242, 242); background: transparent; }"));
     positionLabel->setGeometry(36, 7, 880, 14);
-    positionLabel->setAccessibleName(QStringLiteral("Preview position"));
-
-    previewTimer = named(new QTimer(this), MainControl::previewTimer);
-    previewTimer->setInterval(50);
+    // Screen readers read the label as its text: the time and the file's name.
 }
 
 }  // namespace shell

@@ -286,7 +286,7 @@ void LookAndAccessTest::tabOrderFollowsReadingOrder() {
                                 "Button10",  "Button11",  "CheckBox3", "Edit3",     "TrackBar1", "TrackBar2",
                                 "CheckBox4", "ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "Label1",
                                 "Button6",   "Button5",   "Button12",  "Button2",   "Button7",   "Button13",
-                                "Button14",  "Image4",    "Button4",   "ListView1"};
+                                "Button14",  "Image4",    "Button4",   "Image3",    "ListView1"};
     QStringList visited;
     QWidget* start = f.find<QWidget>("ComboBox4");
     QWidget* w = start;

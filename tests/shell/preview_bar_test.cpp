@@ -1,0 +1,123 @@
+// The preview bar in the window, on SDL's dummy output: the picture plays and stops,
+// presses on the bar and the label seek, the volume slider reaches the playing copies,
+// Clear list stops, and screen readers hear a button, a value and the label's text.
+#include "support/shell_fixture.h"
+
+#include "list_helpers.h"
+#include "test_audio.h"
+
+#include "audio/audio.h"
+#include "filelist/file_list.h"
+#include "shell/component_names.h"
+#include "shell/flat_gauge.h"
+#include "shell/main_window.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+using filelist::FileList;
+using shell::MainControl;
+using testing_support::ShellFixture;
+
+namespace {
+
+// The window with a watermark chosen and one 10 s song listed.
+struct PreviewFixture {
+    PreviewFixture() {
+        const QString tag = f.folder() + QStringLiteral("tag.wav");
+        song = f.folder() + QStringLiteral("song.wav");
+        QVERIFY(testing_support::writeTone(tag.toStdString(), 0.2, 44100, 2, 1000));
+        QVERIFY(testing_support::writeTone(song.toStdString(), 10));
+        f.find<QComboBox>(MainControl::watermarkFileBox)->setEditText(tag);
+        f.mainWindow().show();
+        list = f.find<FileList>(MainControl::fileList);
+        list->addFiles(QStringList {song});
+        QVERIFY(testing_support::settled(*list));
+    }
+    bool sounding() { return audio::isActive(f.mainWindow().renderEngine().previewMixer()); }
+    QString spokenName(MainControl control) {
+        return QAccessible::queryAccessibleInterface(f.find<QWidget>(control))->text(QAccessible::Name);
+    }
+
+    ShellFixture f;
+    QString song;
+    FileList* list = nullptr;
+};
+
+}  // namespace
+
+class PreviewBarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(audio::init(44100)); }
+    void cleanupTestCase() { audio::shutdown(); }
+    void pictureBarAndLabelDriveThePreview();
+    void clearListStopsThePreview();
+};
+
+void PreviewBarTest::pictureBarAndLabelDriveThePreview() {
+    PreviewFixture p;
+    auto* picture = p.f.find<QWidget>(MainControl::playStopPicture);
+    auto* bar = p.f.find<shell::FlatGauge>(MainControl::positionBar);
+    auto* label = p.f.find<QLabel>(MainControl::positionLabel);
+    auto* timer = p.f.find<QTimer>(MainControl::previewTimer);
+    QVERIFY(timer && !timer->isActive());
+    QCOMPARE(p.spokenName(MainControl::playStopPicture), QStringLiteral("Play preview"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Button);
+
+    // None selected: the picture selects the first row and plays it.
+    QTest::mouseClick(picture, Qt::LeftButton);
+    QVERIFY(p.sounding());
+    QVERIFY(timer->isActive());
+    QCOMPARE(p.list->currentItem(), p.list->topLevelItem(0));
+    QCOMPARE(p.spokenName(MainControl::playStopPicture), QStringLiteral("Stop preview"));
+    QTRY_VERIFY(label->text().startsWith(QStringLiteral("  00:0")));
+    QVERIFY(label->text().endsWith(QStringLiteral(" / 00:10        song.wav")));
+    QCOMPARE(p.spokenName(MainControl::positionLabel), label->text());
+
+    // A press in the middle of the bar seeks there; the bar is read as its value.
+    engine::Engine& engine = p.f.mainWindow().renderEngine();
+    QTest::mousePress(bar, Qt::RightButton, {}, QPoint(bar->width() / 2, 5));
+    QVERIFY(audio::position(engine.sourceChannel()) >= 44100 * 8 * 5);
+    QAccessibleInterface* spokenBar = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(spokenBar->role(), QAccessible::ProgressBar);
+    QTRY_COMPARE(spokenBar->valueInterface()->currentValue().toInt(), 50);
+    // The label lies over the bar's left end; its own x counts.
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, 5));
+    QVERIFY(audio::position(engine.sourceChannel()) < 44100 * 8);
+
+    // The volume slider reaches the copies that play.
+    QVERIFY(!engine.copies().empty());
+    p.f.find<QSlider>(MainControl::volumeSlider)->setValue(250);
+    for (const audio::Handle copy : engine.copies())
+        QCOMPARE(audio::volumeOf(copy), 2.5f);
+
+    // A screen reader's press stops it.
+    QAccessible::queryAccessibleInterface(picture)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    QVERIFY(!p.sounding());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(label->text(), QStringLiteral("  00:00 / 00:10        song.wav"));
+    QCOMPARE(p.spokenName(MainControl::playStopPicture), QStringLiteral("Play preview"));
+    QVERIFY(p.f.dialogs.shown().isEmpty());
+}
+
+void PreviewBarTest::clearListStopsThePreview() {
+    PreviewFixture p;
+    QTest::mouseClick(p.f.find<QWidget>(MainControl::playStopPicture), Qt::LeftButton);
+    QVERIFY(p.sounding());
+    p.f.find<QPushButton>(MainControl::clearListButton)->click();
+    QVERIFY(!p.sounding());
+    QVERIFY(!p.f.find<QTimer>(MainControl::previewTimer)->isActive());
+    QCOMPARE(p.f.find<QLabel>(MainControl::positionLabel)->text(), QString());
+    QCOMPARE(p.spokenName(MainControl::playStopPicture), QStringLiteral("Play preview"));
+}
+
+QTEST_MAIN(PreviewBarTest)
+#include "preview_bar_test.moc"

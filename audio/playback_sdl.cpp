@@ -149,6 +149,9 @@ void removeVoice(Device& dev, Mixer& mixer) {
 bool playbackInit(int rate) {
     playbackShutdown();
     if (rate < 1 || rate > 384000) return fail(ErrorCode::badArgument);
+    // SDL would catch SIGINT and SIGTERM for an event loop nobody runs, and the program
+    // would no longer end on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(ErrorCode::noDevice);
     Device& dev = device();
     SDL_AudioSpec want {};

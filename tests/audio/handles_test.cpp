@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,16 @@ TEST_F(Playback, NeedsADevice) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(audio::init(44100));
     EXPECT_EQ(audio::lastError(), audio::ErrorCode::noDevice);
+}
+
+// Opening the device leaves SIGINT and SIGTERM to the program, so it still ends on them.
+TEST_F(Playback, LeavesTheTerminationSignalsAlone) {
+    ASSERT_TRUE(audio::init(44100));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action { };
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 // A playing mixer advances in real time on the dummy driver, takes changes while it

@@ -20,6 +20,7 @@
 
 #include "audio/audio.h"
 #include "filelist/file_list.h"
+#include "filelist/preview_player.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +69,10 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     startUp();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The player refers to the engine, which goes before the child widgets do.
+    delete previewPlayer_;
+}
 
 void MainWindow::connectSettingsFiles() {
     std::vector<std::string_view> names;

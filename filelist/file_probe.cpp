@@ -53,10 +53,4 @@ QDateTime modificationTime(const std::string& path) {
     return local.addSecs(-oddSecond);
 }
 
-QDateTime creationTime(const std::string& path) {
-    const EntryStatus status = entryStatus(path);
-    if (status.kind == EntryStatus::Kind::missing) return {};
-    return QDateTime::fromMSecsSinceEpoch(status.createdMs);
-}
-
 }  // namespace filelist

@@ -17,10 +17,6 @@ int probeLengthMs(const std::string& path);
 // are kept (odd seconds round down). Invalid when the file cannot be examined.
 QDateTime modificationTime(const std::string& path);
 
-// The creation (birth) time in local time, where the file system keeps one, else the
-// last modification time. Invalid when the file cannot be examined.
-QDateTime creationTime(const std::string& path);
-
 // The file system's identity of a folder (links followed), for telling when a walk
 // comes back to a folder it has seen.
 struct FolderIdentity {
@@ -33,7 +29,9 @@ struct FolderIdentity {
 struct EntryStatus {
     enum class Kind { missing, folder, file, other } kind = Kind::missing;
     FolderIdentity identity;
-    long long createdMs = 0;  // birth time, or modification time, since the epoch
+    // The creation (birth) time where the file system keeps one, else the last
+    // modification time; milliseconds since the epoch.
+    long long createdMs = 0;
 };
 EntryStatus entryStatus(const std::string& path);
 

@@ -29,6 +29,7 @@ public:
         DIR* dir = opendir(folder.c_str());
         if (!dir) return;
         while (const dirent* entry = readdir(dir)) {
+            if (abort_) break;  // a huge folder should not hold up Cancel
             const std::string name = entry->d_name;
             if (name.starts_with('.')) continue;  // hidden, and "." and ".."
             const EntryStatus child = entryStatus(folder + name);

@@ -20,6 +20,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <utility>
+
 namespace shell {
 
 namespace {
@@ -65,17 +67,17 @@ void MainWindow::buildFileList() {
 
     // The buttons hand the keyboard back to the list; the menu's items need not, as
     // opening the menu gives the list the focus.
-    const auto listButton = [this](QPushButton* button, void (filelist::FileList::*command)()) {
-        connect(button, &QPushButton::clicked, fileList, [this, command] {
-            (fileList->*command)();
-            fileList->setFocus();
-        });
+    const std::pair<QPushButton*, void (filelist::FileList::*)()> listButtons[] = {
+        {checkAllButton, &filelist::FileList::checkAll},
+        {uncheckAllButton, &filelist::FileList::uncheckAll},
+        {invertCheckedButton, &filelist::FileList::invertChecked},
+        {checkSelectedButton, &filelist::FileList::checkSelected},
+        {uncheckSelectedButton, &filelist::FileList::uncheckSelected},
     };
-    listButton(checkAllButton, &filelist::FileList::checkAll);
-    listButton(uncheckAllButton, &filelist::FileList::uncheckAll);
-    listButton(invertCheckedButton, &filelist::FileList::invertChecked);
-    listButton(checkSelectedButton, &filelist::FileList::checkSelected);
-    listButton(uncheckSelectedButton, &filelist::FileList::uncheckSelected);
+    for (const auto& [button, command] : listButtons) {
+        connect(button, &QPushButton::clicked, fileList, command);
+        connect(button, &QPushButton::clicked, fileList, qOverload<>(&QWidget::setFocus));
+    }
     connect(addFilesButton, &QPushButton::clicked, this, &MainWindow::addFiles);
     connect(clearListButton, &QPushButton::clicked, this, &MainWindow::clearList);
     connect(fileList, &filelist::FileList::clearRequested, this, &MainWindow::clearList);

@@ -6,7 +6,6 @@
 #include "test_audio.h"
 
 #include "filelist/file_list.h"
-#include "filelist/file_probe.h"
 #include "filelist/folder_scan.h"
 #include "filelist/folder_walker.h"
 #include "filelist/row_texts.h"
@@ -217,10 +216,15 @@ void FolderScanTest::scanListsAudioFilesWithTheWindowDisabled() {
     QVERIFY(!w.dialog.isVisible());
     QVERIFY(!w.hint->isVisible());
     QCOMPARE(w.dialog.fileLabel->text(), QStringLiteral("a.wav"));
-    // Scanned files show their creation time: on file systems that keep one, not the
-    // 2001 modification time.
-    const QDateTime created = filelist::creationTime((dir / "two/b.wav").string());
-    QCOMPARE(w.list->topLevelItem(0)->text(FileList::createdColumn), filelist::dateText(created));
+    // Scanned files show their creation time where the file system keeps one, else
+    // the modification time (here in 2001).
+    struct statx info { };
+    QCOMPARE(statx(AT_FDCWD, (dir / "two/b.wav").c_str(), 0, STATX_BTIME, &info), 0);
+    const QString created = w.list->topLevelItem(0)->text(FileList::createdColumn);
+    if (info.stx_mask & STATX_BTIME)
+        QCOMPARE(created, filelist::dateText(QDateTime::fromSecsSinceEpoch(info.stx_btime.tv_sec)));
+    else
+        QCOMPARE(created, filelist::dateText(QDateTime::fromSecsSinceEpoch(978307200)));
 
     // Scanning the same folders again adds nothing.
     QVERIFY(w.scanToEnd({dir / "one", dir / "two"}));

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -70,13 +71,41 @@ double listOnce(const fs::path& folder) {
     return seconds;
 }
 
+// A drop of every file itself (no folder): the time the drop handler holds the window,
+// and the longest the window then waits for its event loop until every row is listed.
+void dropFilesOnce(const std::vector<fs::path>& files) {
+    QWidget window;
+    auto* list = new filelist::FileList(&window);
+    window.show();
+    QList<QUrl> urls;
+    for (const fs::path& file : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    QElapsedTimer clock;
+    clock.start();
+    list->addDropped(urls);
+    const double handlerMs = clock.nsecsElapsed() / 1e6;
+    // A 5 ms timer that notes how late it fires: the longest the window went unserved.
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+    tick.start(5);
+    QSignalSpy finished(list, &filelist::FileList::addingFinished);
+    finished.wait(600000);
+    std::printf("drop of %zu file URLs: the handler takes %.0f ms, then the window waits at most %lld ms at a time; "
+                "all listed after %.2f s\n",
+                files.size(), handlerMs, static_cast<long long>(longestGapMs), clock.nsecsElapsed() / 1e9);
+}
+
 double ffprobeFilesPerSecond(const QString& ffprobe, const std::vector<fs::path>& files) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < ffprobeSample; ++i) {
         QProcess probe;
-        probe.start(ffprobe, {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                              QString::fromStdString(files[i * (fileCount / ffprobeSample)].string())});
+        probe.start(ffprobe,
+                    {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                     QString::fromStdString(files[i * (fileCount / ffprobeSample)].string())});
         probe.waitForFinished(-1);
     }
     return ffprobeSample / (clock.nsecsElapsed() / 1e9);
@@ -102,6 +131,8 @@ int main(int argc, char** argv) {
     const double oursPerSecond = fileCount / runs[1];
     std::printf("list a dropped folder of %d files (WAV/MP3/OGG, 30 s each): %.2f s, %.0f files/s (median of 3)\n",
                 fileCount, runs[1], oursPerSecond);
+
+    dropFilesOnce(files);
 
     const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty()) {

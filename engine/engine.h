@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -31,6 +33,22 @@ enum class RenderOutcome {
 };
 
 inline constexpr std::size_t renderBlockBytes = 10000;
+
+// The name that replaces the suffix in a merged file's name.
+inline constexpr const char* mergedMark = "_MERGED";
+
+// How a merge ended and the file it made.
+struct MergeOutcome {
+    RenderOutcome outcome = RenderOutcome::sourceFailed;  // sourceFailed: nothing to merge
+    std::string output;                                   // the merged file's final path; empty when none
+};
+
+// part / whole as a percentage, rounded halves to even; 0 for NaN, held inside int
+// because a near-zero whole makes it astronomically large.
+int percentOf(double part, double whole);
+
+// The file extension of an output format, without the dot: "wav", "mp3", "ogg", "aiff".
+std::string extensionOf(OutputFormat format);
 
 class Engine {
 public:
@@ -85,6 +103,22 @@ public:
     // temporary name that is renamed into place once complete. rendered, sourceFailed
     // (error box), outputFailed (reported) or cancelled.
     RenderOutcome renderFile(const std::string& path);
+    // The same mix of `path` written to `output` (a merge's intermediate file, 44100 Hz
+    // stereo WAV in merge mode), without naming or folder-per-source work.
+    RenderOutcome renderFileTo(const std::string& path, const std::string& output);
+
+    // --- Merge ---
+    // Lays `files` end to end on one mixer at the output rate and channels, mergeGap()
+    // seconds apart, with up to 3 s of silence after the last, and encodes them in the
+    // output format. `names[i]` is the name file i goes by (shown while it is merged;
+    // names[0] gives the output name: "_MERGED" in place of the suffix's first
+    // occurrence, matching case). `justMerge`: the sources themselves are merged, and
+    // the output is then renamed with "_MERGED" in place of the suffix, ignoring case,
+    // never replacing a file (both names are recorded). Otherwise the files are
+    // intermediates and are deleted after the merge. A file that cannot be opened is
+    // reported and counts as no audio of no length.
+    MergeOutcome mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                            bool justMerge);
     // The output path for source `path` with extension `ext`; in the folder-per-source
     // layout also makes the folder and the source copy and records them.
     std::string outputFile(const std::string& path, const std::string& ext);
@@ -130,8 +164,16 @@ private:
     // The start both share: a fresh render mixer, the previous source and copies freed,
     // `path` opened and its length taken. False after the error box when it cannot be opened.
     bool openSource(const std::string& path);
+    // Source opened, attached and its copies scheduled on the render mixer.
+    bool prepareRender(const std::string& path);
+    // The prepared mix encoded into `output` in the run's format, with file progress.
+    RenderOutcome renderedTo(const std::string& output);
+    // The encoder of `format` with its options derived from the settings.
+    std::pair<audio::EncoderFormat, std::string> encoderFor(OutputFormat format);
     // The render mixer's encoding into `output`, block by block, then the rename.
-    RenderOutcome encodeMix(const std::string& output);
+    // `progress` gets the mixer's position in seconds after every block.
+    RenderOutcome encodeMix(const std::string& output, OutputFormat format,
+                            const std::function<void(double seconds)>& progress);
 
     RenderSettings& settings_;
     RenderFeedback& feedback_;

@@ -19,9 +19,8 @@ std::string fileName(const std::string& path) {
 
 }  // namespace
 
-std::string Engine::outputExtension() const {
-    if (settings_.merge()) return "wav";
-    switch (settings_.outputFormat()) {
+std::string extensionOf(OutputFormat format) {
+    switch (format) {
     case OutputFormat::mp3:
         return "mp3";
     case OutputFormat::ogg:
@@ -32,6 +31,10 @@ std::string Engine::outputExtension() const {
         break;
     }
     return "wav";
+}
+
+std::string Engine::outputExtension() const {
+    return settings_.merge() ? "wav" : extensionOf(settings_.outputFormat());
 }
 
 std::string Engine::outputName(const std::string& path, const std::string& ext) const {

@@ -20,14 +20,6 @@ std::string temporaryName(const std::string& path) {
     return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
 }
 
-// Seconds over the source length as a percentage, halves to even; held inside int
-// because a near-zero source length makes it astronomically large.
-int progressPercent(double seconds, double sourceLength) {
-    const double value = std::nearbyint(seconds / sourceLength * 100);
-    if (!(value >= 0)) return 0;
-    return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
 std::string errorReason(audio::ErrorCode code) {
     switch (code) {
     case audio::ErrorCode::unwritable:
@@ -66,33 +58,53 @@ RenderOutcome Engine::previewFile(const std::string& path) {
     return RenderOutcome::previewed;
 }
 
-RenderOutcome Engine::renderFile(const std::string& path) {
-    if (!openSource(path)) return RenderOutcome::sourceFailed;
+bool Engine::prepareRender(const std::string& path) {
+    if (!openSource(path)) return false;
     audio::addSource(renderMixer_, sourceChannel_, true);
     scheduleWatermarks(ScheduleTarget::render);
-    return encodeMix(outputFile(path, outputExtension()));
+    return true;
 }
 
-RenderOutcome Engine::encodeMix(const std::string& output) {
-    audio::EncoderFormat format = audio::EncoderFormat::wav;
-    std::string options;
-    if (!settings_.merge()) {
-        switch (settings_.outputFormat()) {
-        case OutputFormat::mp3:
-            format = audio::EncoderFormat::mp3;
-            options = deriveMp3Options();
-            break;
-        case OutputFormat::ogg:
-            format = audio::EncoderFormat::ogg;
-            options = deriveOggOptions();
-            break;
-        case OutputFormat::aiff:
-            format = audio::EncoderFormat::aiff;
-            break;
-        case OutputFormat::wav:
-            break;
-        }
+RenderOutcome Engine::renderFile(const std::string& path) {
+    if (!prepareRender(path)) return RenderOutcome::sourceFailed;
+    return renderedTo(outputFile(path, outputExtension()));
+}
+
+RenderOutcome Engine::renderFileTo(const std::string& path, const std::string& output) {
+    if (!prepareRender(path)) return RenderOutcome::sourceFailed;
+    return renderedTo(output);
+}
+
+int percentOf(double part, double whole) {
+    const double value = std::nearbyint(part / whole * 100);
+    if (!(value >= 0)) return 0;
+    return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+RenderOutcome Engine::renderedTo(const std::string& output) {
+    // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
+    const OutputFormat format = settings_.merge() ? OutputFormat::wav : settings_.outputFormat();
+    return encodeMix(output, format,
+                     [this](double seconds) { feedback_.fileProgress(percentOf(seconds, sourceLength_)); });
+}
+
+std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::mp3:
+        return {audio::EncoderFormat::mp3, deriveMp3Options()};
+    case OutputFormat::ogg:
+        return {audio::EncoderFormat::ogg, deriveOggOptions()};
+    case OutputFormat::aiff:
+        return {audio::EncoderFormat::aiff, {}};
+    case OutputFormat::wav:
+        break;
     }
+    return {audio::EncoderFormat::wav, {}};
+}
+
+RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFormat,
+                                const std::function<void(double seconds)>& progress) {
+    const auto [format, options] = encoderFor(outputFormat);
     const std::string temporary = temporaryName(output);
     if (!audio::startEncoder(renderMixer_, format, options, temporary)) {
         const audio::ErrorCode code = audio::lastError();
@@ -115,8 +127,7 @@ RenderOutcome Engine::encodeMix(const std::string& output) {
             stoppedByCancel = true;
             break;
         }
-        const double seconds = audio::bytesToSeconds(renderMixer_, audio::position(renderMixer_));
-        feedback_.fileProgress(progressPercent(seconds, sourceLength_));
+        progress(audio::bytesToSeconds(renderMixer_, audio::position(renderMixer_)));
     }
     const bool complete = audio::stopEncoder(renderMixer_);
     const audio::ErrorCode code = audio::lastError();

@@ -25,6 +25,13 @@ public:
     virtual void outputError(const std::string& path, const std::string& reason) {
         message("cannot write " + path + ": " + reason);
     }
+    // A merge has begun ("Merging files").
+    virtual void mergeBegun() { }
+    // The merge is estimated to be writing file `index` (from 0) of `count`, which goes
+    // by the name `name`, into `output`. Called when the estimate moves to a new file.
+    virtual void mergeEstimate(int index, int count, const std::string& name, const std::string& output) {
+        (void)index, (void)count, (void)name, (void)output;
+    }
 };
 
 // The error box's text for `text` and the audio library's `errorCode`; the \n\r pair is

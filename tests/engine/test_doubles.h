@@ -65,6 +65,8 @@ struct RecordingFeedback : engine::RenderFeedback {
     std::vector<int> progress;
     std::vector<std::string> outputErrors;
     int blocks = 0;
+    int mergesBegun = 0;
+    std::vector<std::pair<int, int>> estimates;  // the merge's file estimate: index, bar when it moved
     std::function<void()> onBlock;
 
     void message(const std::string& text) override { messages.push_back(text); }
@@ -76,6 +78,10 @@ struct RecordingFeedback : engine::RenderFeedback {
         if (onBlock) onBlock();
     }
     void outputError(const std::string& path, const std::string&) override { outputErrors.push_back(path); }
+    void mergeBegun() override { ++mergesBegun; }
+    void mergeEstimate(int index, int, const std::string&, const std::string&) override {
+        estimates.emplace_back(index, progress.empty() ? -1 : progress.back());
+    }
 };
 
 }  // namespace enginetest

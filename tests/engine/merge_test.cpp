@@ -1,0 +1,184 @@
+// The merge: gaps and closing silence, the file estimate, the "_MERGED" names, cancel.
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+namespace {
+
+using namespace engine;
+using testing_support::readBack;
+using testing_support::writeTone;
+namespace fs = std::filesystem;
+
+struct MergeFixture : enginetest::EngineFixture {
+    MergeFixture() : EngineFixture(5) {
+        settings.mergeValue = true;
+        settings.insertWatermarkValue = false;
+    }
+    // Tones of the given lengths as "<prefix>0.wav", "<prefix>1.wav", ... in the folder.
+    std::vector<std::string> tones(const std::vector<double>& seconds, const std::string& prefix = "t") {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+            paths.push_back(dir / (prefix + std::to_string(i) + ".wav"));
+            EXPECT_TRUE(writeTone(paths.back(), seconds[i], 44100, 2, 440, 0.3));
+        }
+        return paths;
+    }
+};
+
+TEST_F(MergeFixture, GapsAndClosingSilenceMakeTheLength) {
+    const struct {
+        std::vector<double> files;
+        int gap;
+        double seconds;
+    } cases[] = {
+        {{10, 10}, 5, 28},  // 10 + 5 + 10 + 3 of closing silence
+        {{10, 10}, 0, 23}, {{4, 4, 4}, 20, 55},
+        {{10}, 1, 13},     {{1.5}, 1, 3},  // a short file: as much silence as it is long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files.size()) + " files, gap " + std::to_string(c.gap));
+        settings.mergeGapValue = c.gap;
+        const auto files = tones(c.files);
+        const MergeOutcome merged = engine.mergeFiles(files, files, true);
+        ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+        EXPECT_EQ(merged.output, dir / "t0_MERGED.wav");
+        const auto back = readBack(merged.output);
+        ASSERT_TRUE(back.ok);
+        EXPECT_NEAR(back.seconds(), c.seconds, 0.01);
+        fs::remove(merged.output);
+    }
+}
+
+TEST_F(MergeFixture, MixesAtTheOutputRateAndFormat) {
+    settings.outputFormatValue = OutputFormat::ogg;
+    settings.sampleRateTextValue = "22050 hz";
+    settings.channelsIndexValue = 1;
+    const auto files = tones({2, 2});
+    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+    const auto back = readBack(dir / "t0_MERGED.ogg");
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.major, SF_FORMAT_OGG);
+    EXPECT_EQ(back.rate, 22050);
+    EXPECT_EQ(back.channels, 1);
+    EXPECT_NEAR(back.seconds(), 7, 0.05);  // 2 + 1 + 2 + 2 of closing silence
+    EXPECT_EQ(feedback.mergesBegun, 1);
+}
+
+// The estimate treats all files as equally long: with three, it moves at 33 and 66 and
+// stays on the third from 99 on; with eight the step is 12 (12.5 halves to even).
+TEST_F(MergeFixture, FileEstimateMovesInBands) {
+    settings.mergeGapValue = 0;
+    const struct {
+        std::size_t count;
+        double seconds;
+        std::vector<std::pair<int, int>> firstBars;  // file index, lowest bar it may move at
+    } cases[] = {
+        {3, 4, {{0, 0}, {1, 33}, {2, 66}}},
+        {8, 2, {{0, 0}, {1, 12}, {2, 24}, {3, 36}, {4, 48}, {5, 60}, {6, 72}, {7, 84}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " files");
+        feedback.estimates.clear();
+        feedback.progress.clear();
+        const auto files = tones(std::vector<double>(c.count, c.seconds), "band" + std::to_string(c.count) + "_");
+        ASSERT_EQ(engine.mergeFiles(files, files, true).outcome, RenderOutcome::rendered);
+        ASSERT_EQ(feedback.estimates.size(), c.firstBars.size());
+        for (std::size_t i = 0; i < c.firstBars.size(); ++i) {
+            EXPECT_EQ(feedback.estimates[i].first, c.firstBars[i].first);
+            EXPECT_GE(feedback.estimates[i].second, c.firstBars[i].second);
+            // Each move comes within a block (57 ms of audio, under 1 %) of its band's start.
+            EXPECT_LE(feedback.estimates[i].second, c.firstBars[i].second + 1);
+        }
+        EXPECT_EQ(feedback.progress.back(), 100);
+    }
+}
+
+TEST_F(MergeFixture, FromTwoHundredFilesNoBandMatches) {
+    const auto files = tones(std::vector<double>(200, 0.01));
+    ASSERT_EQ(engine.mergeFiles(files, files, true).outcome, RenderOutcome::rendered);
+    EXPECT_TRUE(feedback.estimates.empty());
+}
+
+TEST_F(MergeFixture, MergedNameNeverReplacesAFile) {
+    const auto files = tones({1, 1});
+    testing_support::writeBytes(dir / "t0_MERGED.wav", {std::byte {'k'}});
+    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(merged.output, dir / "t0_WATERMARKED.wav");
+    EXPECT_TRUE(readBack(merged.output).ok);
+    EXPECT_EQ(testing_support::readBytes(dir / "t0_MERGED.wav").size(), 1u);
+    // Both names are on the record; a clean-up deletes whichever exists.
+    EXPECT_EQ(engine.createdFiles(), (std::vector<std::string> {dir / "t0_WATERMARKED.wav", dir / "t0_MERGED.wav"}));
+}
+
+// The output's name is made with "_MERGED" matching the suffix's case exactly; the
+// rename after a merge only ignores case. Folders keep their names.
+TEST_F(MergeFixture, CaseRuleOfEachNamingStep) {
+    settings.suffixValue = "_wm";
+    fs::create_directory(dir / "in_wm");
+    const std::string source = dir / "in_wm/Intro_WM.wav";
+    ASSERT_TRUE(writeTone(source, 1));
+
+    MergeOutcome merged = engine.mergeFiles({source}, {source}, true);
+    ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(merged.output, dir / "in_wm/Intro_MERGED_wm.wav");
+
+    // After watermarking the name comes from the intermediate's name.
+    const std::string intermediate = dir / "in_wm/Intro_wm.wav.part";
+    fs::copy_file(source, intermediate);
+    settings.outputFormatValue = OutputFormat::mp3;
+    merged = engine.mergeFiles({intermediate}, {dir / "in_wm/Intro_wm.wav"}, false);
+    ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(merged.output, dir / "in_wm/Intro_MERGED_wm.mp3");
+    EXPECT_FALSE(fs::exists(intermediate));
+    EXPECT_TRUE(fs::exists(source));
+}
+
+TEST_F(MergeFixture, UnopenableFileCountsAsNoAudioAndIsReported) {
+    auto files = tones({2, 2});
+    const std::string bad = dir / "bad.wav";
+    testing_support::writeBytes(bad, std::vector<std::byte>(100, std::byte {7}));
+    files.insert(files.begin() + 1, bad);
+    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(feedback.errorBoxes.size(), 1u);
+    // 2, a gap, nothing, a gap, 2, and 2 of closing silence (a file no longer than 3 s).
+    EXPECT_NEAR(readBack(merged.output).seconds(), 8, 0.01);
+
+    feedback.errorBoxes.clear();
+    EXPECT_EQ(engine.mergeFiles({bad}, {bad}, true).outcome, RenderOutcome::sourceFailed);
+    EXPECT_EQ(engine.mergeFiles({}, {}, true).outcome, RenderOutcome::sourceFailed);
+}
+
+TEST_F(MergeFixture, CancelLeavesNoFileUnderAFinalName) {
+    const auto files = tones({5, 5});
+    std::vector<std::string> intermediates;
+    for (const std::string& file : files) {
+        intermediates.push_back(file + ".part");
+        fs::copy_file(file, intermediates.back());
+    }
+    for (const bool justMerge : {true, false}) {
+        SCOPED_TRACE(justMerge ? "merge only" : "after watermarking");
+        feedback.onBlock = [&] {
+            if (feedback.blocks == 20) engine.setCancelled(true);
+        };
+        feedback.blocks = 0;
+        engine.beginRun();
+        const MergeOutcome merged = engine.mergeFiles(justMerge ? files : intermediates, files, justMerge);
+        EXPECT_EQ(merged.outcome, RenderOutcome::cancelled);
+        EXPECT_TRUE(merged.output.empty());
+        EXPECT_FALSE(fs::exists(dir / "t0_WATERMARKED.wav"));
+        EXPECT_FALSE(fs::exists(dir / "t0_MERGED.wav"));
+        // The partial file is closed and recorded for the clean-up.
+        ASSERT_EQ(engine.createdFiles().size(), 1u);
+        EXPECT_TRUE(fs::exists(engine.createdFiles().front()));
+        fs::remove(engine.createdFiles().front());
+    }
+    for (const std::string& intermediate : intermediates)
+        EXPECT_FALSE(fs::exists(intermediate));
+}
+
+}  // namespace

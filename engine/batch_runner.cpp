@@ -1,0 +1,196 @@
+// The batch run: the plan of jobs, the workers, the merge.
+#include "engine/batch_runner.h"
+
+#include "engine/run_checks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An engine's voice on one worker, passed on with the worker's slot and source.
+class WorkerFeedback final : public RenderFeedback {
+public:
+    WorkerFeedback(BatchFeedback& to, int slot) : to_(to), slot_(slot) { }
+    void setSource(const std::string& source) { source_ = source; }
+
+    void message(const std::string& text) override { to_.message(slot_, text); }
+    void errorBox(const std::string& text, int errorCode) override { to_.errorBox(slot_, source_, text, errorCode); }
+    void destination(const std::string& path) override { to_.destination(slot_, path); }
+    void fileProgress(int percent) override { to_.fileProgress(slot_, percent); }
+    void processEvents() override { to_.block(slot_); }
+    void outputError(const std::string& path, const std::string& reason) override {
+        to_.outputError(slot_, path, reason);
+    }
+    void mergeBegun() override { to_.mergeBegun(); }
+    void mergeEstimate(int index, int count, const std::string& name, const std::string& output) override {
+        to_.mergeEstimate(index, count, name, output);
+    }
+
+private:
+    BatchFeedback& to_;
+    int slot_;
+    std::string source_;
+};
+
+// A merge's intermediate file, beside where the output of its name would go, under a
+// name no other file has: an earlier output of that name is never written over.
+std::string intermediateName(const std::string& output) {
+    static std::atomic<unsigned> counter {0};
+    const fs::path path(output);
+    const std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-"
+        + std::to_string(counter++) + ".merging.wav";
+    return (path.parent_path() / name).string();
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+BatchRunner::BatchRunner(RenderSettings& settings, BatchFeedback& feedback, BatchOptions options)
+    : settings_(settings), feedback_(feedback), options_(options) { }
+
+void BatchRunner::cancel() {
+    cancelled_.store(true);
+    std::lock_guard lock(mutex_);
+    for (Engine* engine : engines_)
+        engine->setCancelled(true);
+}
+
+void BatchRunner::watch(Engine* engine) {
+    std::lock_guard lock(mutex_);
+    engines_.push_back(engine);
+}
+
+void BatchRunner::unwatch(Engine* engine) {
+    std::lock_guard lock(mutex_);
+    std::erase(engines_, engine);
+}
+
+void BatchRunner::keepOrRemove(const Engine& engine, bool finished, BatchResult& result) {
+    if (!finished && options_.removeUnfinished) {
+        removeCreated(engine.createdFiles(), engine.createdDirs());
+        return;
+    }
+    append(result.createdFiles, engine.createdFiles());
+    append(result.createdDirs, engine.createdDirs());
+}
+
+BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
+    BatchResult result;
+    const bool mergeMode = settings_.merge();
+    if (mergeMode && !settings_.insertWatermark()) {
+        if (!cancelled()) merge(sources, sources, true, result);
+        result.cancelled = cancelled();
+        return result;
+    }
+
+    // The plan: sources that share an output name render one after another, in list
+    // order, so the last one's output stands as it would with one worker.
+    WorkerFeedback planFeedback(feedback_, 0);
+    const Engine planner(settings_, planFeedback);
+    const std::string ext = planner.outputExtension();
+    std::vector<Job> jobs;
+    std::vector<std::string> outputs(sources.size());
+    std::vector<std::string> intermediates(mergeMode ? sources.size() : 0);
+    std::map<std::string, std::size_t> jobOfOutput;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        outputs[i] = planner.outputName(sources[i], ext);
+        if (mergeMode) {
+            intermediates[i] = intermediateName(outputs[i]);
+            jobs.push_back({{i}});
+            continue;
+        }
+        std::error_code ec;
+        if (options_.skipExisting && fs::exists(outputs[i], ec)) {
+            result.skippedExisting.push_back(i);
+            continue;
+        }
+        const auto [it, isNew] = jobOfOutput.emplace(outputs[i], jobs.size());
+        if (isNew) jobs.emplace_back();
+        jobs[it->second].sources.push_back(i);
+    }
+
+    renderAll(sources, jobs, intermediates, static_cast<int>(sources.size() - result.skippedExisting.size()), result);
+    std::sort(result.rendered.begin(), result.rendered.end());
+
+    if (mergeMode) {
+        // A cancelled run does not merge; its intermediates go whatever the clean-up does.
+        std::vector<std::string> files;
+        std::vector<std::string> names;
+        for (const auto& [source, file] : result.rendered) {
+            files.push_back(file);
+            names.push_back(outputs[source]);
+        }
+        if (cancelled()) removeCreated(result.createdFiles, {});
+        result.createdFiles.clear();
+        result.rendered.clear();
+        if (!cancelled() && !files.empty()) merge(files, names, false, result);
+    }
+    result.cancelled = cancelled();
+    return result;
+}
+
+void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::vector<Job>& jobs,
+                            const std::vector<std::string>& intermediates, int count, BatchResult& result) {
+    std::atomic<std::size_t> nextJob {0};
+    std::atomic<int> begun {0};
+    auto worker = [&](int slot) {
+        WorkerFeedback feedback(feedback_, slot);
+        Engine engine(settings_, feedback);
+        watch(&engine);
+        engine.deriveOutputChannels();
+        engine.deriveOutputRate();
+        engine.readWatermarkFile(settings_.watermarkFile());
+        for (std::size_t j; !cancelled() && (j = nextJob++) < jobs.size();) {
+            for (const std::size_t source : jobs[j].sources) {
+                if (cancelled()) break;
+                const std::string& path = sources[source];
+                engine.beginRun();
+                // A cancel that came between the test above and beginRun() still counts.
+                if (cancelled()) engine.setCancelled(true);
+                feedback.setSource(path);
+                feedback_.fileBegun(slot, ++begun, count, path);
+                const RenderOutcome outcome = intermediates.empty() ? engine.renderFile(path)
+                                                                    : engine.renderFileTo(path, intermediates[source]);
+                feedback_.fileEnded(slot, path, outcome);
+                const bool finished = outcome == RenderOutcome::rendered;
+                std::lock_guard lock(mutex_);
+                if (finished) result.rendered.emplace_back(source, engine.createdFiles().back());
+                if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
+                keepOrRemove(engine, finished, result);
+            }
+        }
+        unwatch(&engine);
+    };
+    const int workers = std::max(1, std::min<int>(options_.workers, static_cast<int>(jobs.size())));
+    std::vector<std::thread> threads;
+    for (int slot = 1; slot < workers; ++slot)
+        threads.emplace_back(worker, slot);
+    worker(0);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+void BatchRunner::merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
+                        BatchResult& result) {
+    WorkerFeedback feedback(feedback_, 0);
+    Engine engine(settings_, feedback);
+    watch(&engine);
+    if (cancelled()) engine.setCancelled(true);
+    result.merge = engine.mergeFiles(files, names, justMerge);
+    unwatch(&engine);
+    if (result.merge.outcome == RenderOutcome::outputFailed) ++result.failed;
+    keepOrRemove(engine, result.merge.outcome == RenderOutcome::rendered, result);
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// The batch run shared by the window and the command line: every source rendered with
+// its watermark copies, several at once (one Engine per worker), then in merge mode the
+// merge; progress and messages go to a BatchFeedback, and cancel() stops it all after
+// the current block.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// What a run tells its user. Called from the worker threads, possibly several at once;
+// `slot` names the worker (0 to workers - 1).
+class BatchFeedback {
+public:
+    virtual ~BatchFeedback() = default;
+
+    // File `n` of `count` (n counts files begun, from 1) starts on worker `slot`.
+    virtual void fileBegun(int slot, int n, int count, const std::string& source) = 0;
+    // The file on worker `slot` has ended as `outcome`.
+    virtual void fileEnded(int slot, const std::string& source, RenderOutcome outcome) {
+        (void)slot, (void)source, (void)outcome;
+    }
+    // The audio library's error box for `source`: the source could not be opened, or (when
+    // the file still renders) the watermark could not be decoded.
+    virtual void errorBox(int slot, const std::string& source, const std::string& text, int errorCode) = 0;
+    virtual void message(int slot, const std::string& text) = 0;
+    virtual void outputError(int slot, const std::string& path, const std::string& reason) = 0;
+    virtual void destination(int slot, const std::string& path) = 0;
+    virtual void fileProgress(int slot, int percent) = 0;
+    // After every block of audio on worker `slot`.
+    virtual void block(int slot) { (void)slot; }
+    // The merge, on worker 0 after every render: see RenderFeedback.
+    virtual void mergeBegun() { }
+    virtual void mergeEstimate(int index, int count, const std::string& name, const std::string& output) {
+        (void)index, (void)count, (void)name, (void)output;
+    }
+};
+
+struct BatchOptions {
+    int workers = 1;                // at most this many files at once
+    bool skipExisting = false;      // pass over sources whose output exists (reported as skipped)
+    bool removeUnfinished = false;  // delete at once what an unfinished file made, instead of recording it
+};
+
+struct BatchResult {
+    std::vector<std::pair<std::size_t, std::string>> rendered;  // source index, output; in source order
+    std::vector<std::size_t> skippedExisting;                   // source indices
+    int failed = 0;  // sources that could not be opened, outputs that could not be written
+    bool cancelled = false;
+    MergeOutcome merge;  // merge mode only
+    // Everything the run made that still stands or may stand, in the order made, for a
+    // clean-up; in merge mode the intermediates are gone and not listed.
+    std::vector<std::string> createdFiles;
+    std::vector<std::string> createdDirs;
+};
+
+class BatchRunner {
+public:
+    // `settings` is read from every worker at once: it must not change during run().
+    BatchRunner(RenderSettings& settings, BatchFeedback& feedback, BatchOptions options);
+
+    // Renders `sources` (full paths in list order) and, in merge mode, merges them. The
+    // watermark is read from its file by every worker. Returns when every worker is done.
+    BatchResult run(const std::vector<std::string>& sources);
+    // Safe from any thread: each render stops after its current block, the schedule
+    // before its next copy, and no further file or merge starts.
+    void cancel();
+    bool cancelled() const { return cancelled_.load(); }
+
+private:
+    struct Job {
+        std::vector<std::size_t> sources;  // rendered one after another, in list order
+    };
+    // Renders the jobs on the workers; in merge mode into `intermediates` (by source index).
+    void renderAll(const std::vector<std::string>& sources, const std::vector<Job>& jobs,
+                   const std::vector<std::string>& intermediates, int count, BatchResult& result);
+    // One merge on worker 0: `files` going by `names`, into result.merge.
+    void merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
+               BatchResult& result);
+    // What an unfinished file or merge made: deleted now or recorded, as the options say.
+    void keepOrRemove(const Engine& engine, bool finished, BatchResult& result);
+    void watch(Engine* engine);
+    void unwatch(Engine* engine);
+
+    RenderSettings& settings_;
+    BatchFeedback& feedback_;
+    BatchOptions options_;
+    std::atomic<bool> cancelled_ {false};
+    std::mutex mutex_;              // guards engines_ and the result while workers run
+    std::vector<Engine*> engines_;  // the live engines, told at once on cancel
+};
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+// The batch run: checks in order, files on several workers, cancel, clean-up, merge.
+#include "engine/batch_runner.h"
+#include "engine/run_checks.h"
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+using namespace engine;
+using testing_support::readBack;
+using testing_support::writeTone;
+namespace fs = std::filesystem;
+
+// Records what a run reports; `onBlock` runs at every block of every worker.
+struct RecordingBatchFeedback : BatchFeedback {
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> begun;  // n, count
+    std::vector<std::string> sources;
+    std::vector<std::string> errors;  // error boxes and output errors, with their path
+    std::vector<std::string> messages;
+    std::function<void()> onBlock;
+
+    void fileBegun(int, int n, int count, const std::string& source) override {
+        std::lock_guard lock(mutex);
+        begun.emplace_back(n, count);
+        sources.push_back(source);
+    }
+    void errorBox(int, const std::string& source, const std::string& text, int) override {
+        std::lock_guard lock(mutex);
+        errors.push_back(source + ": " + text);
+    }
+    void message(int, const std::string& text) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(text);
+    }
+    void outputError(int, const std::string& path, const std::string&) override {
+        std::lock_guard lock(mutex);
+        errors.push_back(path);
+    }
+    void destination(int, const std::string&) override { }
+    void fileProgress(int, int) override { }
+    void block(int) override {
+        if (onBlock) onBlock();
+    }
+};
+
+struct BatchFixture : enginetest::EngineFixture {
+    BatchFixture() : EngineFixture(7) { }
+    RecordingBatchFeedback batchFeedback;
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadWatermark(0.5, 44100, 2)); }
+    std::vector<std::string> sources(int count, double seconds = 1) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            paths.push_back(dir / ("s" + std::to_string(i) + ".wav"));
+            EXPECT_TRUE(writeTone(paths.back(), seconds));
+        }
+        return paths;
+    }
+    BatchResult run(const std::vector<std::string>& paths, int workers = 1) {
+        BatchRunner runner(settings, batchFeedback, {.workers = workers});
+        batchFeedback.onBlock = nullptr;
+        return runner.run(paths);
+    }
+};
+
+TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
+    const std::string missing = dir / "made";
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        int rows;
+        int checked;
+        std::vector<std::string> messages;
+        bool ok;
+        bool suffixDefaulted = false;
+    } cases[] = {
+        {"no watermark", [&] { settings.watermarkFileValue = ""; }, 1, 1, {"Please choose a watermark file"}, false},
+        {"missing watermark",
+         [&] { settings.watermarkFileValue = dir / "none.wav"; },
+         1,
+         1,
+         {"Can't find watermark file: " + (dir / "none.wav").string()},
+         false},
+        {"empty suffix", [&] { settings.suffixValue = ""; }, 1, 1, {emptySuffixMessage}, true, true},
+        {"empty suffix, then no rows",
+         [&] { settings.suffixValue = ""; },
+         0,
+         0,
+         {emptySuffixMessage, "No files in the list"},
+         false,
+         true},
+        {"no output directory",
+         [&] { settings.sameDirectoryValue = false; },
+         1,
+         1,
+         {"Please choose output directory"},
+         false},
+        {"output directory without parent",
+         [&] {
+             settings.sameDirectoryValue = false;
+             settings.outputDirectoryValue = dir / "no/such";
+         },
+         1,
+         1,
+         {"Output directory " + (dir / "no/such").string() + " does not exist"},
+         false},
+        {"no rows", [] {}, 0, 0, {"No files in the list"}, false},
+        {"nothing checked", [] {}, 10, 0, {"No files selected for processing"}, false},
+        {"all well", [] {}, 10, 3, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = {};
+        settings.watermarkFileValue = dir / "wm.wav";
+        feedback.messages.clear();
+        c.set();
+        const RunCheck check = checkRunSettings(engine, settings, feedback, c.rows, c.checked);
+        EXPECT_EQ(feedback.messages, c.messages);
+        EXPECT_EQ(check.ok, c.ok);
+        EXPECT_EQ(check.suffixDefaulted, c.suffixDefaulted);
+    }
+
+    // A missing output directory whose parent exists is made, one level deep.
+    settings = {};
+    settings.watermarkFileValue = dir / "wm.wav";
+    settings.sameDirectoryValue = false;
+    settings.outputDirectoryValue = missing;
+    feedback.messages.clear();
+    const RunCheck made = checkRunSettings(engine, settings, feedback, 1, 1);
+    EXPECT_TRUE(made.ok);
+    EXPECT_TRUE(made.outputDirCreated);
+    EXPECT_TRUE(fs::is_directory(missing));
+    EXPECT_FALSE(checkRunSettings(engine, settings, feedback, 1, 1).outputDirCreated);
+    EXPECT_TRUE(feedback.messages.empty());
+}
+
+TEST_F(BatchFixture, EveryWorkerRendersAndFilesBegunCount) {
+    const auto paths = sources(5);
+    const BatchResult result = run(paths, 3);
+    EXPECT_FALSE(result.cancelled);
+    ASSERT_EQ(result.rendered.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(result.rendered[i].first, i);
+        EXPECT_TRUE(readBack(result.rendered[i].second).ok);
+    }
+    std::set<int> counted;
+    for (const auto& [n, count] : batchFeedback.begun) {
+        EXPECT_EQ(count, 5);
+        counted.insert(n);
+    }
+    EXPECT_EQ(counted, (std::set<int> {1, 2, 3, 4, 5}));
+    EXPECT_EQ(result.createdFiles.size(), 5u);
+}
+
+TEST_F(BatchFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
+    auto paths = sources(3);
+    testing_support::writeBytes(dir / "bad.mp3", std::vector<std::byte>(64, std::byte {1}));
+    paths.insert(paths.begin() + 1, dir / "bad.mp3");
+    BatchResult result = run(paths);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.rendered.size(), 3u);
+    ASSERT_EQ(batchFeedback.errors.size(), 1u);
+    EXPECT_EQ(batchFeedback.errors[0], (dir / "bad.mp3").string() + ": Can't Load File!");
+
+    // The output folder is gone once the run starts: every output fails, none is done.
+    settings.sameDirectoryValue = false;
+    settings.outputDirectoryValue = dir / "gone";
+    batchFeedback.errors.clear();
+    result = run(sources(2));
+    EXPECT_EQ(result.failed, 2);
+    EXPECT_TRUE(result.rendered.empty());
+    EXPECT_TRUE(result.createdFiles.empty());
+    EXPECT_EQ(batchFeedback.errors.size(), 2u);
+}
+
+// Cancel during the third of five: two outputs and the partial third are recorded, the
+// clean-up counts down from three, and nothing else is touched.
+TEST_F(BatchFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
+    const auto paths = sources(5, 3);
+    BatchRunner runner(settings, batchFeedback, {.workers = 1});
+    batchFeedback.onBlock = [&] {
+        if (batchFeedback.begun.size() == 3) runner.cancel();
+    };
+    const BatchResult result = runner.run(paths);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(batchFeedback.begun.size(), 3u);
+    ASSERT_EQ(result.createdFiles.size(), 3u);
+    for (const std::string& file : result.createdFiles)
+        EXPECT_TRUE(fs::exists(file));
+
+    std::vector<int> left;
+    removeCreated(result.createdFiles, result.createdDirs, [&](int count) { left.push_back(count); });
+    EXPECT_EQ(left, (std::vector<int> {2, 1, 0}));
+    for (const std::string& file : result.createdFiles)
+        EXPECT_FALSE(fs::exists(file));
+    for (const std::string& source : paths)
+        EXPECT_TRUE(fs::exists(source));
+    // A second clean-up finds nothing left to count.
+    left.clear();
+    removeCreated(result.createdFiles, result.createdDirs, [&](int count) { left.push_back(count); });
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(BatchFixture, CleanUpRemovesOnlyEmptyFolders) {
+    settings.sameDirectoryValue = false;
+    settings.outputDirectoryValue = dir / "out";
+    settings.folderPerFileValue = true;
+    fs::create_directory(dir / "out");
+    fs::create_directory(dir / "out/s1");
+    testing_support::writeBytes(dir / "out/s1/notes.txt", {std::byte {'n'}});
+    const BatchResult result = run(sources(2));
+    EXPECT_EQ(result.createdDirs, (std::vector<std::string> {dir / "out/s0", dir / "out/s1"}));
+    removeCreated(result.createdFiles, result.createdDirs);
+    EXPECT_FALSE(fs::exists(dir / "out/s0"));
+    EXPECT_TRUE(fs::exists(dir / "out/s1/notes.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out/s1/s1.wav"));
+}
+
+TEST_F(BatchFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
+    settings.mergeValue = true;
+    settings.mergeGapValue = 1;
+    const auto paths = sources(3, 2);
+    testing_support::writeBytes(dir / "s0_WATERMARKED.wav", {std::byte {'u'}, std::byte {'s'}});
+    const BatchResult result = run(paths, 2);
+    ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(result.merge.output, dir / "s0_MERGED_WATERMARKED.wav");
+    EXPECT_NEAR(readBack(result.merge.output).seconds(), 2 + 1 + 2 + 1 + 2 + 2, 0.01);
+    EXPECT_EQ(testing_support::readBytes(dir / "s0_WATERMARKED.wav").size(), 2u);
+    EXPECT_EQ(result.createdFiles, std::vector<std::string> {result.merge.output});
+    // No intermediate is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3 + 1 + 1 + 1);
+}
+
+TEST_F(BatchFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {
+    settings.mergeValue = true;
+    const auto paths = sources(3, 3);
+    BatchRunner runner(settings, batchFeedback, {.workers = 1});
+    batchFeedback.onBlock = [&] {
+        if (batchFeedback.begun.size() == 2) runner.cancel();
+    };
+    const BatchResult result = runner.run(paths);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.merge.outcome, RenderOutcome::sourceFailed);
+    EXPECT_TRUE(result.createdFiles.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3 + 1);
+}
+
+TEST_F(BatchFixture, MergeOnlyTakesTheSources) {
+    settings.mergeValue = true;
+    settings.insertWatermarkValue = false;
+    const BatchResult result = run(sources(2, 1));
+    ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(result.merge.output, dir / "s0_MERGED.wav");
+    EXPECT_EQ(result.createdFiles, (std::vector<std::string> {dir / "s0_WATERMARKED.wav", dir / "s0_MERGED.wav"}));
+    EXPECT_TRUE(batchFeedback.begun.empty());
+}
+
+}  // namespace

@@ -11,7 +11,6 @@
 #include "shell/path_boxes.h"
 #include "shell/picture_button.h"
 #include "shell/presets.h"
-#include "shell/progress_dialog.h"
 #include "shell/property_store.h"
 #include "shell/recent_paths.h"
 #include "shell/theme.h"
@@ -19,6 +18,7 @@
 #include "engine/stored_settings.h"
 
 #include "audio/audio.h"
+#include "batch/progress_dialog.h"
 #include "filelist/file_list.h"
 #include "filelist/preview_player.h"
 

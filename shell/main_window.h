@@ -8,6 +8,8 @@
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
 
+#include "batch/render_command.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +27,10 @@ class QSlider;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+
+namespace batch {
+class RenderCommand;
+}  // namespace batch
 
 namespace filelist {
 class FileList;
@@ -54,7 +60,10 @@ struct ShellServices {
     engine::AudioStartup& audio;
 };
 
-class MainWindow : public QWidget, public engine::RenderSettings, public engine::RenderFeedback {
+class MainWindow : public QWidget,
+                   public engine::RenderSettings,
+                   public engine::RenderFeedback,
+                   private batch::RenderWindow {
     Q_OBJECT
 public:
     // Builds every control and runs the start-up sequence. When the audio library cannot
@@ -64,9 +73,12 @@ public:
 
     bool startFailed() const { return startFailed_; }
     const QString& programFolder() const { return services_.programFolder; }
-    engine::Engine& renderEngine() { return *engine_; }
-    // The windows created after this one, reached by its handlers.
-    void setProgressDialog(ProgressDialog* dialog) { progressDialog_ = dialog; }
+    engine::Engine& renderEngine() override { return *engine_; }
+    // The windows created after this one, reached by its handlers. The progress dialog's
+    // controls get their names and colours here, and RENDER starts runs in it.
+    void setProgressDialog(batch::ProgressDialog* dialog);
+    // RENDER's runs: how many files at once (as many as there are cores at first).
+    batch::RenderCommand& renderCommand() { return *renderCommand_; }
     void setAboutWindow(AboutWindow* window) { aboutWindow_ = window; }
     // Names the folder-scan dialog's controls and sets up the scan a dropped folder starts.
     void setScanDialog(filelist::ScanDialog* dialog);
@@ -131,6 +143,17 @@ private:
     // Shut-down.
     void shutDown();
 
+    // batch::RenderWindow: what RENDER needs of this window.
+    QWidget* window() override { return this; }
+    void focusFileList() override;
+    void stopPreview() override;
+    int rowCount() const override;
+    std::vector<std::string> checkedPaths() const override;
+    void useDefaultSuffix() override;
+    void rememberOutputDirectory(const std::string& dir) override;
+    engine::RenderSettings& renderSettings() override { return *this; }
+    engine::RenderFeedback& renderFeedback() override { return *this; }
+
     // Handlers of the settings controls.
     void raiseNegativeInsertAt();
     void applyVolume();
@@ -141,7 +164,8 @@ private:
 
     ShellServices services_;
     std::unique_ptr<engine::Engine> engine_;
-    ProgressDialog* progressDialog_ = nullptr;
+    batch::ProgressDialog* progressDialog_ = nullptr;
+    batch::RenderCommand* renderCommand_ = nullptr;
     AboutWindow* aboutWindow_ = nullptr;
     filelist::FolderScan* folderScan_ = nullptr;
     filelist::PreviewPlayer* previewPlayer_ = nullptr;

@@ -3,9 +3,9 @@
 
 #include "shell/about_window.h"
 #include "shell/icons.h"
-#include "shell/progress_dialog.h"
 #include "shell/theme.h"
 
+#include "batch/progress_dialog.h"
 #include "filelist/scan_dialog.h"
 
 #include <QApplication>
@@ -20,10 +20,11 @@ Program::Program(QApplication& app, ShellServices services) : app_(app) {
     QApplication::setApplicationDisplayName(QStringLiteral("Sonoglyph"));
     mainWindow_ = std::make_unique<MainWindow>(std::move(services));
     // The other windows belong to the main window, so they stay over it and go with it.
-    progressDialog_ = new ProgressDialog(mainWindow_.get());
+    progressDialog_ = std::make_unique<batch::ProgressDialog>(programPicture(32), imageListIcon(ImageIndex::cancel),
+                                                              imageListIcon(ImageIndex::check));
     aboutWindow_ = new AboutWindow(mainWindow_.get());
     scanDialog_ = std::make_unique<filelist::ScanDialog>(programPicture(32));
-    mainWindow_->setProgressDialog(progressDialog_);
+    mainWindow_->setProgressDialog(progressDialog_.get());
     mainWindow_->setAboutWindow(aboutWindow_);
     mainWindow_->setScanDialog(scanDialog_.get());
 }

@@ -6,6 +6,10 @@
 
 class QApplication;
 
+namespace batch {
+class ProgressDialog;
+}
+
 namespace filelist {
 class ScanDialog;
 }
@@ -13,7 +17,6 @@ class ScanDialog;
 namespace shell {
 
 class AboutWindow;
-class ProgressDialog;
 
 class Program {
 public:
@@ -31,7 +34,7 @@ public:
 
     bool themeApplied() const { return themeApplied_; }
     MainWindow& mainWindow() { return *mainWindow_; }
-    ProgressDialog& progressDialog() { return *progressDialog_; }
+    batch::ProgressDialog& progressDialog() { return *progressDialog_; }
     AboutWindow& aboutWindow() { return *aboutWindow_; }
     filelist::ScanDialog& scanDialog() { return *scanDialog_; }
 
@@ -42,8 +45,9 @@ private:
     // window, which would disable its children with it. It outlives
     // the main window, whose scan refers to it.
     std::unique_ptr<filelist::ScanDialog> scanDialog_;
+    // A window of its own for the same reason: a run disables the main window.
+    std::unique_ptr<batch::ProgressDialog> progressDialog_;
     std::unique_ptr<MainWindow> mainWindow_;
-    ProgressDialog* progressDialog_ = nullptr;  // owned by mainWindow_
     AboutWindow* aboutWindow_ = nullptr;
 };
 

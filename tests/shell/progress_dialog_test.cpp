@@ -2,7 +2,7 @@
 #include "support/shell_fixture.h"
 
 #include "shell/component_names.h"
-#include "shell/progress_dialog.h"
+#include "batch/progress_dialog.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +20,7 @@ private slots:
 
 void ProgressDialogTest::engineReportsReachTheDialog() {
     ShellFixture f;
-    shell::ProgressDialog& dialog = f.program().progressDialog();
+    batch::ProgressDialog& dialog = f.program().progressDialog();
     auto* destination = dialog.findChild<QLabel*>(shell::objectNameOf(ProgressControl::destinationLabel));
     auto* fileBar = dialog.findChild<QProgressBar*>(shell::objectNameOf(ProgressControl::fileBar));
     QCOMPARE(destination->text(), QStringLiteral("file"));
@@ -40,7 +40,7 @@ void ProgressDialogTest::engineReportsReachTheDialog() {
 
 void ProgressDialogTest::runReportsShowInTheDialog() {
     ShellFixture f;
-    shell::ProgressDialog& dialog = f.program().progressDialog();
+    batch::ProgressDialog& dialog = f.program().progressDialog();
     auto* source = dialog.findChild<QLabel*>(shell::objectNameOf(ProgressControl::sourceLabel));
     auto* overallBar = dialog.findChild<QProgressBar*>(shell::objectNameOf(ProgressControl::overallBar));
     dialog.showFile(QStringLiteral("/music/song.mp3"));

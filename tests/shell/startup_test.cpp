@@ -8,7 +8,7 @@
 #include "shell/dialogs.h"
 #include "shell/flat_gauge.h"
 #include "shell/main_window.h"
-#include "shell/progress_dialog.h"
+#include "batch/progress_dialog.h"
 #include "shell/radio_group.h"
 #include "shell/recent_paths.h"
 

@@ -1,0 +1,66 @@
+// The window's batch run: the engine's BatchRunner on a thread of its own, its reports
+// passed to the user-interface thread as queued signals. The window stays responsive;
+// Cancel reaches the workers through the runner's atomic flag.
+#pragma once
+
+#include "engine/batch_runner.h"
+#include "engine/settings_snapshot.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace batch {
+
+class BatchRun : public QObject {
+    Q_OBJECT
+public:
+    explicit BatchRun(QObject* parent = nullptr);
+    // Cancels a run still going and waits for it.
+    ~BatchRun() override;
+
+    // Starts rendering `sources` with `settings` (copied now) on `workers` workers.
+    // Only one run at a time: false when one is still going.
+    bool start(const engine::RenderSettings& settings, std::vector<std::string> sources, int workers);
+    bool isRunning() const { return running_; }
+    // Stops the run after the current block of each worker; no effect once it has ended.
+    void cancel();
+    // What the last run made and how it ended; valid once finished() has been emitted.
+    const engine::BatchResult& result() const { return result_; }
+    // Called on the workers after every block of audio, with the worker's slot; set it
+    // before start(). Lets tests hold a run at a chosen moment.
+    void setBlockObserver(std::function<void(int slot)> observer) { blockObserver_ = std::move(observer); }
+
+signals:
+    // File `n` of `count` has begun (n counts files begun).
+    void fileBegun(int n, int count, const QString& source);
+    // The file begun last is being written to `path` and is at `percent`.
+    void destination(const QString& path);
+    void fileProgress(int percent);
+    void mergeBegun();
+    void mergeEstimate(int index, int count, const QString& name, const QString& output);
+    // A box for the user: the audio library's error box, or a plain message.
+    void errorBox(const QString& text, int errorCode);
+    void message(const QString& text);
+    // The run has ended (finished or cancelled); result() tells which.
+    void finished();
+
+private:
+    class Reports;
+    void join();
+
+    std::unique_ptr<Reports> reports_;
+    std::unique_ptr<engine::SettingsSnapshot> settings_;
+    std::unique_ptr<engine::BatchRunner> runner_;
+    std::thread thread_;
+    bool running_ = false;
+    std::function<void(int slot)> blockObserver_;
+    engine::BatchResult result_;
+};
+
+}  // namespace batch

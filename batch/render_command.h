@@ -1,0 +1,75 @@
+// RENDER: the checks in their order, the checked files rendered (or merged) by a
+// BatchRun while the main window is disabled, the progress dialog kept up to date,
+// and Cancel's clean-up of what the run made.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace batch {
+
+class BatchRun;
+class ProgressDialog;
+
+// What a run needs of the main window.
+class RenderWindow {
+public:
+    virtual ~RenderWindow() = default;
+    // The window to disable during the run and to centre the dialog over.
+    virtual QWidget* window() = 0;
+    virtual void focusFileList() = 0;
+    // Stops a playing preview as its own stop does; nothing when none plays.
+    virtual void stopPreview() = 0;
+    virtual int rowCount() const = 0;
+    // Full paths of the checked rows, in list order.
+    virtual std::vector<std::string> checkedPaths() const = 0;
+    // The suffix box was empty: it gets the default suffix.
+    virtual void useDefaultSuffix() = 0;
+    // A missing output directory was made: it joins the recent directories.
+    virtual void rememberOutputDirectory(const std::string& dir) = 0;
+    // The engine, its settings and its boxes, as the window offers them.
+    virtual engine::Engine& renderEngine() = 0;
+    virtual engine::RenderSettings& renderSettings() = 0;
+    virtual engine::RenderFeedback& renderFeedback() = 0;
+};
+
+class RenderCommand : public QObject {
+    Q_OBJECT
+public:
+    // `workers`: files rendered at once.
+    RenderCommand(RenderWindow& window, ProgressDialog& dialog, int workers, QObject* parent = nullptr);
+    ~RenderCommand() override;
+
+    // The RENDER click. Returns whether a run started (false after a check's message).
+    bool start();
+    bool isRunning() const;
+    int workers() const { return workers_; }
+    void setWorkers(int workers) { workers_ = workers; }
+    BatchRun& run() { return *run_; }
+
+signals:
+    // The run has ended, finished or cancelled (before any clean-up).
+    void runEnded();
+    // The dialog has closed and the main window takes input again.
+    void closed();
+
+private:
+    void runFinished();
+    void cleanUp();
+    void close();
+
+    RenderWindow& window_;
+    ProgressDialog& dialog_;
+    BatchRun* run_;
+    int workers_;
+    int checkedCount_ = 0;
+    bool cleanUpWaiting_ = false;  // Cancel's clean-up waits for the run to stop
+};
+
+}  // namespace batch

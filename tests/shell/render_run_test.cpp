@@ -1,0 +1,238 @@
+// RENDER through the window: the checks' messages in order, the progress dialog during
+// a run, Cancel with and without deletion, Cancel after "DONE !", and the merge.
+#include "support/shell_fixture.h"
+
+#include "list_helpers.h"
+#include "temp_dir.h"
+#include "test_audio.h"
+
+#include "batch/batch_run.h"
+#include "batch/progress_dialog.h"
+#include "batch/render_command.h"
+#include "filelist/file_list.h"
+#include "shell/component_names.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using shell::MainControl;
+using testing_support::RecordingDialogs;
+using testing_support::settled;
+using testing_support::ShellFixture;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// A window with `count` listed tones ("s0.wav", ...), the first `checked` checked, a
+// watermark and the outputs going to "out" inside `dir`.
+struct RenderSetup {
+    RenderSetup(ShellFixture& f, const TempDir& dir, int count, int checked, double seconds = 1) : f(f) {
+        QVERIFY(testing_support::writeTone(dir / "wm.wav", 0.5, 44100, 2, 1000));
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const fs::path path = dir / ("s" + std::to_string(i) + ".wav");
+            QVERIFY(testing_support::writeTone(path, seconds));
+            paths << qpath(path);
+        }
+        f.mainWindow().show();
+        f.find<QComboBox>(MainControl::watermarkFileBox)->setCurrentText(qpath(dir / "wm.wav"));
+        f.find<QCheckBox>(MainControl::sameDirCheck)->setChecked(false);
+        f.find<QComboBox>(MainControl::outputDirBox)->setCurrentText(qpath(dir / "out"));
+        list = f.find<filelist::FileList>(MainControl::fileList);
+        list->addFiles(paths);
+        QVERIFY(settled(*list));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setCheckState(0, i < checked ? Qt::Checked : Qt::Unchecked);
+        f.mainWindow().renderCommand().setWorkers(1);
+    }
+    template <typename Widget> Widget* dialogChild(shell::ProgressControl role) {
+        return dialog().findChild<Widget*>(shell::objectNameOf(role));
+    }
+    batch::ProgressDialog& dialog() { return f.program().progressDialog(); }
+    void render() { f.find<QPushButton>(MainControl::renderButton)->click(); }
+    bool done() {
+        return QTest::qWaitFor(
+            [&] { return dialogChild<QPushButton>(shell::ProgressControl::doneButton)->isEnabled(); }, 20000);
+    }
+
+    ShellFixture& f;
+    filelist::FileList* list = nullptr;
+};
+
+}  // namespace
+
+class RenderRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void checksShowTheirMessagesInOrder();
+    void processingCountsTheCheckedFiles();
+    void cancelCleansUpAfterTheRunStops();
+    void cancelAfterDoneAndTwoCancels();
+    void mergeOnlyThroughTheWindow();
+};
+
+void RenderRunTest::checksShowTheirMessagesInOrder() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 2, 0);
+    auto* suffix = f.find<QLineEdit>(MainControl::suffixBox);
+
+    setup.render();
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::message), QStringList {"No files selected for processing"});
+    QVERIFY(!setup.dialog().isVisible());
+    QVERIFY(f.mainWindow().isEnabled());
+
+    f.dialogs.clear();
+    suffix->clear();
+    f.find<QPushButton>(MainControl::clearListButton)->click();
+    setup.render();
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::message),
+             (QStringList {R"(Output file suffix field can't be empty, using default: "_WATERMARKED")",
+                           "No files in the list"}));
+    QCOMPARE(suffix->text(), QStringLiteral("_WATERMARKED"));
+    // The missing output folder was made (its parent exists) and remembered.
+    QVERIFY(fs::is_directory(dir / "out"));
+    auto* outputDirBox = f.find<QComboBox>(MainControl::outputDirBox);
+    QVERIFY(outputDirBox->findText(qpath(dir / "out")) >= 0);
+    QVERIFY(!setup.dialog().isVisible());
+}
+
+void RenderRunTest::processingCountsTheCheckedFiles() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 10, 0);
+    for (const int row : {1, 4, 8})
+        setup.list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    auto* processing = setup.dialogChild<QLabel>(shell::ProgressControl::processingLabel);
+    auto* overall = setup.dialogChild<QProgressBar>(shell::ProgressControl::overallBar);
+    QStringList seen;
+    QObject::connect(overall, &QProgressBar::valueChanged,
+                     [&](int value) { seen << processing->text() + " " + QString::number(value); });
+
+    setup.render();
+    QVERIFY(setup.dialog().isVisible());
+    QVERIFY(!f.mainWindow().isEnabled());
+    QVERIFY(setup.done());
+    QCOMPARE(seen, (QStringList {"Processing: 1 of 3 33", "Processing: 2 of 3 67", "Processing: 3 of 3 100"}));
+    for (const char* name : {"s1", "s4", "s8"})
+        QVERIFY(fs::exists(dir / "out" / (std::string(name) + "_WATERMARKED.wav")));
+    QVERIFY(!fs::exists(dir / "out/s0_WATERMARKED.wav"));
+
+    // "DONE !" closes the dialog and deletes nothing.
+    QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::doneButton), Qt::LeftButton);
+    QVERIFY(!setup.dialog().isVisible());
+    QVERIFY(f.mainWindow().isEnabled());
+    QVERIFY(fs::exists(dir / "out/s8_WATERMARKED.wav"));
+}
+
+// Cancel during the third of five: with deletion on, the two outputs and the partial
+// third go, counting down 40, 20, 0; with it off, they stay. Either way the dialog
+// closes and the window takes input again.
+void RenderRunTest::cancelCleansUpAfterTheRunStops() {
+    for (const bool deleteFiles : {true, false}) {
+        TempDir dir;
+        ShellFixture f;
+        RenderSetup setup(f, dir, 5, 5, 2);
+        batch::RenderCommand& command = f.mainWindow().renderCommand();
+        // Without a context object this runs on the worker, as the file begins.
+        std::atomic<int> begun {0};
+        QObject::connect(&command.run(), &batch::BatchRun::fileBegun, [&](int n, int, const QString&) { begun = n; });
+        // The worker waits in file 3 until the test has clicked Cancel.
+        std::atomic<bool> released {false};
+        command.run().setBlockObserver([&](int) {
+            while (begun.load() == 3 && !released.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        auto* overall = setup.dialogChild<QProgressBar>(shell::ProgressControl::overallBar);
+        setup.render();
+        QTRY_COMPARE_WITH_TIMEOUT(overall->value(), 60, 20000);
+        setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(deleteFiles);
+        QList<int> countdown;
+        QObject::connect(overall, &QProgressBar::valueChanged, [&](int value) { countdown << value; });
+        QSignalSpy closed(&command, &batch::RenderCommand::closed);
+        QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton), Qt::LeftButton);
+        released = true;
+        QVERIFY(closed.wait(20000));
+        QVERIFY(!setup.dialog().isVisible());
+        QVERIFY(f.mainWindow().isEnabled());
+        QVERIFY(!setup.dialogChild<QPushButton>(shell::ProgressControl::doneButton)->isEnabled());
+        int left = 0;
+        for (const auto& entry : fs::directory_iterator(dir / "out")) {
+            (void)entry;
+            ++left;
+        }
+        if (deleteFiles) {
+            QCOMPARE(countdown, (QList<int> {40, 20, 0}));
+            QCOMPARE(left, 0);
+        } else {
+            QVERIFY(countdown.isEmpty());
+            QCOMPARE(left, 3);  // two outputs and the partial third
+        }
+        QVERIFY(!fs::exists(dir / "out/s3_WATERMARKED.wav"));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(fs::exists(dir / ("s" + std::to_string(i) + ".wav")));
+    }
+}
+
+void RenderRunTest::cancelAfterDoneAndTwoCancels() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 2, 2);
+    batch::RenderCommand& command = f.mainWindow().renderCommand();
+    setup.render();
+    QVERIFY(setup.done());
+    QVERIFY(fs::exists(dir / "out/s1_WATERMARKED.wav"));
+
+    // Cancel after the run: the same clean-up, once for two clicks.
+    QSignalSpy closed(&command, &batch::RenderCommand::closed);
+    QSignalSpy due(&setup.dialog(), &batch::ProgressDialog::cleanUpDue);
+    auto* cancel = setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(closed.wait(5000));
+    QTest::qWait(400);
+    QCOMPARE(due.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!fs::exists(dir / "out/s0_WATERMARKED.wav"));
+    QVERIFY(!fs::exists(dir / "out/s1_WATERMARKED.wav"));
+    QVERIFY(f.mainWindow().isEnabled());
+
+    // The next run starts with deletion chosen again.
+    setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(false);
+    setup.render();
+    QVERIFY(setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->isChecked());
+    QVERIFY(setup.done());
+}
+
+void RenderRunTest::mergeOnlyThroughTheWindow() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 2, 2, 2);
+    f.find<QCheckBox>(MainControl::mergeCheck)->setChecked(true);
+    f.find<QCheckBox>(MainControl::insertAtCheck)->setChecked(false);
+    setup.render();
+    QVERIFY(setup.done());
+    QVERIFY(setup.dialogChild<QLabel>(shell::ProgressControl::mergingLabel)->isVisible());
+    QCOMPARE(setup.dialogChild<QLabel>(shell::ProgressControl::processingLabel)->text(),
+             QStringLiteral("Processing: 2 of 2"));
+    const auto merged = testing_support::readBack(dir / "out/s0_MERGED.wav");
+    QVERIFY(merged.ok);
+    QVERIFY(std::abs(merged.seconds() - (2 + 1 + 2 + 2)) < 0.01);
+}
+
+QTEST_MAIN(RenderRunTest)
+#include "render_run_test.moc"

@@ -2,16 +2,15 @@
 #include "shell/main_window.h"
 
 #include "shell/component_names.h"
-#include "shell/flat_gauge.h"
 #include "shell/recent_paths.h"
 #include "shell/theme.h"
 
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"
 
-#include "audio/audio.h"
 #include "engine/setting_lists.h"
 #include "filelist/file_list.h"
+#include "filelist/preview_player.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,12 +54,9 @@ void MainWindow::setProgressDialog(batch::ProgressDialog* dialog) {
 
 void MainWindow::focusFileList() { fileList->setFocus(); }
 
-// The preview's own stop, for a run that must not play over its render.
+// A run does not play over its render: the preview stops as its own stop button does.
 void MainWindow::stopPreview() {
-    if (!audio::isActive(engine_->previewMixer())) return;
-    previewTimer->stop();
-    positionBar->setValue(0);
-    audio::stop(engine_->previewMixer());
+    if (previewPlayer_->isPlaying()) previewPlayer_->stop();
 }
 
 int MainWindow::rowCount() const { return fileList->topLevelItemCount(); }

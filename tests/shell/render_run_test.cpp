@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 #include "test_audio.h"
 
+#include "audio/audio.h"
 #include "batch/batch_run.h"
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -78,6 +80,9 @@ struct RenderSetup {
 class RenderRunTest : public QObject {
     Q_OBJECT
 private slots:
+    // The preview plays on SDL's dummy output.
+    void initTestCase() { QVERIFY(audio::init(44100)); }
+    void cleanupTestCase() { audio::shutdown(); }
     void checksShowTheirMessagesInOrder();
     void processingCountsTheCheckedFiles();
     void cancelCleansUpAfterTheRunStops();
@@ -90,11 +95,16 @@ void RenderRunTest::checksShowTheirMessagesInOrder() {
     ShellFixture f;
     RenderSetup setup(f, dir, 2, 0);
     auto* suffix = f.find<QLineEdit>(MainControl::suffixBox);
+    auto* previewTimer = f.find<QTimer>(MainControl::previewTimer);
+    QTest::mouseClick(f.find<QWidget>(MainControl::playStopPicture), Qt::LeftButton);
+    QVERIFY(previewTimer->isActive());
 
+    // A rejected run has still stopped the preview.
     setup.render();
     QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::message), QStringList {"No files selected for processing"});
     QVERIFY(!setup.dialog().isVisible());
     QVERIFY(f.mainWindow().isEnabled());
+    QVERIFY(!previewTimer->isActive());
 
     f.dialogs.clear();
     suffix->clear();

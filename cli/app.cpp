@@ -2,6 +2,7 @@
 #include "cli/app.h"
 
 #include "cli/batch.h"
+#include "cli/merge.h"
 
 #include <atomic>
 #include <csignal>
@@ -35,6 +36,7 @@ int run(int argc, const char* const* argv) {
     sigaction(SIGINT, &action, nullptr);
 
     Console console(stderr, parsed.options.quiet, ::isatty(STDERR_FILENO) == 1);
+    if (parsed.options.mergeGap) return runMerge(std::move(parsed.options), console, interrupted);
     return runBatch(std::move(parsed.options), console, interrupted);
 }
 

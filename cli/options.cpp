@@ -217,6 +217,11 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.add_option("-j,--jobs", o.jobs, "files rendered at once (default: the number of cores)")
         ->type_name("N")
         ->check(wholeNumberIn(1, 256));
+    app.add_option("--merge", o.mergeGap,
+                   "join every source into one file, GAP seconds (0 to 20) apart; with --no-watermark the "
+                   "sources are joined as they are")
+        ->type_name("GAP")
+        ->check(wholeNumberIn(0, 20));
     app.add_flag("--skip-existing", o.skipExisting, "pass over sources whose output already exists")
         ->disable_flag_override();
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary")->disable_flag_override();

@@ -31,6 +31,7 @@ struct Options {
     std::string oggText {engine::oggQualityItems[engine::defaultOggQualityIndex]};
     int jobs = 1;
     bool skipExisting = false;
+    std::optional<int> mergeGap;  // set: every source joined into one file, this many seconds apart
     bool quiet = false;
     std::vector<std::string> files;    // accepted sources, in argument order
     std::vector<std::string> skipped;  // "<argument>: <why>" for every argument passed over
@@ -69,8 +70,8 @@ public:
     bool sameDirectory() const override { return !o_.outputDir.has_value(); }
     std::string outputDirectory() const override { return o_.outputDir.value_or(""); }
     bool folderPerFile() const override { return o_.folderPerFile; }
-    bool merge() const override { return false; }
-    int mergeGap() const override { return 1; }
+    bool merge() const override { return o_.mergeGap.has_value(); }
+    int mergeGap() const override { return o_.mergeGap.value_or(1); }
 
 private:
     const Options& o_;

@@ -15,8 +15,7 @@ std::string readPreset(const std::string& path, Options& o) {
     if (report.truncated) o.skipped.push_back(origin + "only its first 1 MiB was read");
     for (const engine::SkippedKey& key : report.skipped)
         o.skipped.push_back(origin + key.key + " (" + key.reason + ")");
-    if (v.merge)
-        o.skipped.push_back(origin + "CheckBox1.Checked (merging is not available here; files render one by one)");
+    if (v.merge) o.mergeGap = v.mergeGap;
 
     if (!v.watermarkFile.empty()) o.watermark = v.watermarkFile;
     // The output directory counts only while output beside the sources is off, and a

@@ -331,4 +331,23 @@ TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
+// --merge: the window's merge in both ways; intermediates never outlive the run.
+TEST_F(CliFixture, MergeJoinsTheSourcesAsTheWindowDoes) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 4.0));
+    ASSERT_TRUE(writeTone(dir / "b.wav", 4.0));
+    Outcome run = cli({"-w", wm, "--merge", "5", "--no-watermark", "-q", dir / "a.wav", dir / "b.wav"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(readBack(dir / "a_MERGED.wav").seconds(), 4 + 5 + 4 + 3, 0.01);
+    EXPECT_FALSE(fs::exists(dir / "a_WATERMARKED.wav"));
+
+    run = cli({"-w", wm, "--merge", "0", "-o", dir / "out", "-f", "ogg", dir / "a.wav", dir / "b.wav"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("into " + (dir / "out/a_MERGED_WATERMARKED.ogg").string()), std::string::npos)
+        << run.output;
+    EXPECT_NEAR(readBack(dir / "out/a_MERGED_WATERMARKED.ogg").seconds(), 4 + 4 + 3, 0.05);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(cli({"-w", wm, "--merge", "21", dir / "a.wav"}).status, 2);
+}
+
 }  // namespace

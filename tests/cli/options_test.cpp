@@ -93,7 +93,8 @@ TEST(Options, BadValuesAreSettingsErrors) {
              {"--bogus"},
              {"-w"},
              {"--once=yes"},
-             {"--merge", "2"},
+             {"--merge", "21"},
+             {"--merge", "-1"},
              {"--preset", "a.wp"},
              {"--folder-per-file"},
          }) {
@@ -200,10 +201,11 @@ TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(cli::OptionSettings(r.options).repeatInterval(), 9);
     EXPECT_EQ(cli::OptionSettings(r.options).sampleRateText(), "44100 hz");
+    EXPECT_TRUE(cli::OptionSettings(r.options).merge());  // the preset's merge is the command line's --merge
     std::string said;
     for (const std::string& line : r.options.skipped)
         said += line + "\n";
-    for (const char* key : {"combobox2.itemindex", "Label3.Caption", "checkbox7.checked", "CheckBox1.Checked"})
+    for (const char* key : {"combobox2.itemindex", "Label3.Caption", "checkbox7.checked"})
         EXPECT_NE(said.find("preset " + preset + ": " + key), std::string::npos) << said;
 }
 

@@ -1,0 +1,17 @@
+// The command line's merge (--merge GAP): the window's checks, then every source
+// rendered with its copies on the workers (or taken as it is with --no-watermark) and
+// joined into one file by the engine's batch runner.
+#pragma once
+
+#include "cli/console.h"
+#include "cli/options.h"
+
+#include <atomic>
+
+namespace cli {
+
+// Merges `options.files` into one output; the exit statuses of runBatch. An interrupt
+// removes the unfinished merge and every intermediate.
+int runMerge(Options options, Console& console, const std::atomic<bool>& interrupt);
+
+}  // namespace cli

@@ -2,6 +2,7 @@
 #include "batch/progress_dialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,6 +136,9 @@ void ProgressDialog::enableDone() {
 }
 
 bool ProgressDialog::deleteOnCancel() const { return deleteOnCancelCheck->isChecked(); }
+
+// The window manager's close (Alt+F4) would leave the main window disabled for good.
+void ProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 // Escape would close the dialog behind the run's back; Cancel and "DONE !" end it.
 void ProgressDialog::keyPressEvent(QKeyEvent* event) {

@@ -67,6 +67,7 @@ signals:
     void doneClicked();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -136,6 +136,9 @@ void RenderRunTest::processingCountsTheCheckedFiles() {
     setup.render();
     QVERIFY(setup.dialog().isVisible());
     QVERIFY(!f.mainWindow().isEnabled());
+    // Only Cancel and "DONE !" end it: a close from the window manager is refused.
+    QVERIFY(!setup.dialog().close());
+    QVERIFY(setup.dialog().isVisible());
     QVERIFY(setup.done());
     QCOMPARE(seen, (QStringList {"Processing: 1 of 3 33", "Processing: 2 of 3 67", "Processing: 3 of 3 100"}));
     for (const char* name : {"s1", "s4", "s8"})

@@ -35,6 +35,12 @@ bool isPathDrag(const QDropEvent* event) {
     return event->mimeData()->hasUrls() && (event->possibleActions() & (Qt::CopyAction | Qt::LinkAction));
 }
 
+// Never a move: a file browser would delete what it believes was moved here.
+void acceptAsCopyOrLink(QDropEvent* event) {
+    event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
+    event->accept();
+}
+
 QStringList droppedPaths(const QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
@@ -78,14 +84,13 @@ bool PathBoxes::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
         if (!isPathDrag(drag)) return false;
-        drag->setDropAction(drag->proposedAction() == Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
-        drag->accept();
+        acceptAsCopyOrLink(drag);
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!isPathDrag(drop)) return false;
-        drop->acceptProposedAction();
+        acceptAsCopyOrLink(drop);
         if (box == parts_.watermarkBox)
             dropOnWatermarkBox(droppedPaths(drop));
         else

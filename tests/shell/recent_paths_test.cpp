@@ -54,8 +54,10 @@ QStringList items(const QComboBox* box) {
     return result;
 }
 
-// Drops `paths` on `box` the way a file browser does: URLs offered for copying.
-void drop(QComboBox* box, const QStringList& paths) {
+// Drops `paths` on `box` the way a file browser does, offering `actions`; the action the
+// box took.
+Qt::DropAction drop(QComboBox* box, const QStringList& paths,
+                    Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths)
@@ -63,11 +65,12 @@ void drop(QComboBox* box, const QStringList& paths) {
     data.setUrls(urls);
     QWidget* target = box->lineEdit();
     const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent dropped(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent dropped(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
 }
 
 // Records the folders the system is asked to open.
@@ -173,7 +176,8 @@ void RecentPathsTest::dropsTakeTheFirstPathOnlyWhenItFitsTheBox() {
 
     drop(watermarkBox, {text, wav});
     QCOMPARE(watermarkBox->currentText(), QString());
-    drop(watermarkBox, {wav, text});
+    // A browser offering a move gets a copy: it must not delete the file.
+    QCOMPARE(drop(watermarkBox, {wav, text}, Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
     QCOMPARE(watermarkBox->currentText(), wav);
     QCOMPARE(items(watermarkBox), QStringList {wav});
 

@@ -64,8 +64,10 @@ void Presets::loadPreset(const QString& path) {
 void Presets::fillMenu() {
     parts_.menu->clear();
     for (const QString& path : presetFiles(presetsFolder())) {
-        QAction* item
-            = parts_.menu->addAction(imageListIcon(ImageIndex::preset), presetMenuCaption(QFileInfo(path).fileName()));
+        // "&" in a file name is a letter of its caption, not a keyboard accelerator.
+        const QString caption
+            = presetMenuCaption(QFileInfo(path).fileName()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = parts_.menu->addAction(imageListIcon(ImageIndex::preset), caption);
         connect(item, &QAction::triggered, this, [this, path] { loadPreset(path); });
     }
 }

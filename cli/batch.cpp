@@ -1,6 +1,8 @@
 // The batch runner: settings checks, the plan of jobs, the workers and the clean-up.
 #include "cli/batch.h"
 
+#include "cli/report.h"
+
 #include "engine/engine.h"
 #include "engine/setting_lists.h"
 
@@ -38,10 +40,17 @@ public:
     JobFeedback(Console& console, int slot, const std::atomic<bool>& interrupt)
         : console_(console), slot_(slot), interrupt_(interrupt) { }
     void attach(engine::Engine& engine) { engine_ = &engine; }
-    void startSource() { errorBox_.reset(); }
+    void startSource() {
+        errorBox_.reset();
+        lastMessage_.clear();
+    }
     std::optional<std::pair<std::string, int>> takeErrorBox() { return std::exchange(errorBox_, std::nullopt); }
 
-    void message(const std::string& text) override { console_.error(text); }
+    void message(const std::string& text) override {
+        lastMessage_ = text;
+        console_.error(text);
+    }
+    std::string takeLastMessage() { return std::exchange(lastMessage_, {}); }
     void errorBox(const std::string& text, int errorCode) override { errorBox_.emplace(text, errorCode); }
     void destination(const std::string&) override { }
     void fileProgress(int percent) override { console_.fileProgress(slot_, percent); }
@@ -56,6 +65,7 @@ private:
     const std::atomic<bool>& interrupt_;
     engine::Engine* engine_ = nullptr;
     std::optional<std::pair<std::string, int>> errorBox_;
+    std::string lastMessage_;
 };
 
 // Sources that share an output name render one after another, in argument order, so
@@ -92,7 +102,8 @@ std::optional<int> checkSettings(Options& options, engine::Engine& engine, Conso
             return exitSettings;
         }
     }
-    if (options.files.empty()) {
+    // A shard may rightly hold none of the listed sources.
+    if (options.files.empty() && options.otherShards == 0) {
         console.error("No files in the list");
         return exitSettings;
     }
@@ -111,6 +122,16 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
     if (const auto status = checkSettings(options, planner, console)) return *status;
     // The watermark must be readable once here, or no worker could read it either.
     if (!planner.readWatermarkFile(options.watermark)) return exitSettings;
+    std::optional<Report> report;
+    if (options.report) {
+        report.emplace(*options.report);
+        if (const std::string error = report->error(); !error.empty()) {
+            console.error(error);
+            return exitSettings;
+        }
+        for (const auto& [source, why] : options.rejected)
+            report->add(skippedEntry(source, "", why));
+    }
 
     // Plan: skip existing outputs, group sources by output name.
     const std::string ext = planner.outputExtension();
@@ -122,6 +143,7 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
         std::error_code ec;
         if (options.skipExisting && fs::exists(output, ec)) {
             console.note("skipped " + options.files[i] + ": " + output + " exists");
+            if (report) report->add(skippedEntry(options.files[i], output, "output exists"));
             ++skippedExisting;
             continue;
         }
@@ -152,9 +174,21 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
                 engine.beginRun();
                 feedback.startSource();
                 console.fileStarted(slot, path);
+                const auto fileStarted = std::chrono::steady_clock::now();
                 const engine::RenderOutcome outcome = engine.renderFile(path);
                 const auto box = feedback.takeErrorBox();
                 console.fileEnded(slot);
+                if (report) {
+                    std::string reason = feedback.takeLastMessage();
+                    if (outcome == engine::RenderOutcome::sourceFailed)
+                        reason = "cannot open: " + reasonOf(box ? box->second : 0);
+                    else if (outcome == engine::RenderOutcome::rendered)
+                        reason = box ? "the watermark could not be decoded; rendered without it" : "";
+                    else if (outcome == engine::RenderOutcome::cancelled)
+                        reason = "interrupted";
+                    report->add(outcomeEntry(path, planner.outputName(path, ext), outcome, engine, std::move(reason),
+                                             std::chrono::steady_clock::now() - fileStarted));
+                }
                 std::lock_guard lock(resultsMutex);
                 switch (outcome) {
                 case engine::RenderOutcome::rendered:
@@ -190,6 +224,13 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
         t.join();
 
     std::sort(finished.begin(), finished.end());
+    if (report) {
+        report->finish(options.shard ? options.shard->text() : "1/1");
+        if (const std::string error = report->error(); !error.empty()) {
+            console.error(error);
+            failed += 1;
+        }
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (interrupt.load()) {
         console.error("interrupted: unfinished outputs removed, " + std::to_string(finished.size())

@@ -2,6 +2,7 @@
 // check and help text made from the same lists the window offers.
 #include "cli/options.h"
 
+#include "cli/manifest.h"
 #include "cli/preset.h"
 
 #include "engine/file_types.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -110,24 +112,40 @@ std::string presetOption(int argc, const char* const* argv, std::string& preset)
     return {};
 }
 
-// Sources in argument order; other types, folders and repeats go to `skipped`.
-void takeFiles(const std::vector<std::string>& arguments, Options& options) {
-    std::set<std::string> taken;
-    for (const std::string& arg : arguments) {
-        std::error_code ec;
-        if (fs::is_directory(arg, ec)) {
-            options.skipped.push_back(arg + ": is a folder");
-        } else if (!engine::validFileType(arg)) {
-            options.skipped.push_back(arg + ": not a .wav, .aiff, .aif, .mp3 or .ogg file");
-        } else {
-            // Sources are kept as absolute paths so every output name has a folder.
-            const std::string full = fs::absolute(arg, ec).lexically_normal().string();
-            if (!taken.insert(full).second)
-                options.skipped.push_back(arg + ": listed twice");
-            else
-                options.files.push_back(full);
-        }
+// Takes one listed source: other types, folders and repeats go to `skipped`.
+void takeFile(const std::string& arg, Options& options, std::set<std::string>& taken) {
+    auto reject = [&](const std::string& why) {
+        options.skipped.push_back(arg + ": " + why);
+        options.rejected.emplace_back(arg, why);
+    };
+    std::error_code ec;
+    if (fs::is_directory(arg, ec)) {
+        reject("is a folder");
+    } else if (!engine::validFileType(arg)) {
+        reject("not a .wav, .aiff, .aif, .mp3 or .ogg file");
+    } else {
+        // Sources are kept as absolute paths so every output name has a folder.
+        const std::string full = fs::absolute(arg, ec).lexically_normal().string();
+        if (!taken.insert(full).second)
+            reject("listed twice");
+        else
+            options.files.push_back(full);
     }
+}
+
+// The sources of this shard: the arguments, then the manifest's entries, as they stream in.
+std::string takeFiles(const std::vector<std::string>& arguments, Options& options) {
+    std::set<std::string> taken;
+    auto take = [&](const std::string& listed) {
+        if (options.shard && !inShard(listed, *options.shard))
+            ++options.otherShards;
+        else
+            takeFile(listed, options, taken);
+    };
+    for (const std::string& arg : arguments)
+        take(arg);
+    if (!options.manifest) return {};
+    return readManifestFile(*options.manifest, options.nullSeparated ? '\0' : '\n', take);
 }
 
 }  // namespace
@@ -224,6 +242,20 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         ->check(wholeNumberIn(0, 20));
     app.add_flag("--skip-existing", o.skipExisting, "pass over sources whose output already exists")
         ->disable_flag_override();
+    std::string shard;
+    app.add_option("--manifest", o.manifest,
+                   "more sources, one path per line (relative to the working folder); - reads standard input")
+        ->type_name("FILE");
+    app.add_flag("--null", o.nullSeparated, "the manifest's paths end with NUL (find -print0), not a line end")
+        ->disable_flag_override();
+    app.add_option("--shard", shard,
+                   "render only shard K of N: the sources whose FNV-1a 64-bit hash of the path as listed, modulo N, "
+                   "is K-1. auto: K from SLURM_ARRAY_TASK_ID (counted from SLURM_ARRAY_TASK_MIN) of "
+                   "SLURM_ARRAY_TASK_COUNT, else JOB_COMPLETION_INDEX (from 0) of JOB_COMPLETIONS")
+        ->type_name("K/N|auto");
+    app.add_option("--report", o.report,
+                   "write a JSON Lines report: one line per source as it ends, then a summary line")
+        ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary")->disable_flag_override();
     app.add_option("FILE", arguments, "audio files to stamp; after -- even names that start with -")
         ->option_text("...");
@@ -245,6 +277,15 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         result.error = "--folder-per-file needs --output-dir";
         return result;
     }
+    if (o.nullSeparated && !o.manifest) {
+        result.error = "--null needs --manifest";
+        return result;
+    }
+    if (!shard.empty()) {
+        o.shard = parseShard(
+            shard, [](const char* name) { return std::getenv(name); }, result.error);
+        if (!o.shard) return result;
+    }
     // Negative insertion times become 0, as in the window; there is no upper bound.
     o.at = std::max(0, o.at);
     o.channelsIndex = channels == 1 ? 1 : 0;
@@ -254,7 +295,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     o.rateText = listItem(rate, engine::sampleRateItems);
     o.mp3Text = listItem(mp3, engine::mp3BitrateItems);
     o.oggText = listItem(ogg, engine::oggQualityItems);
-    takeFiles(arguments, o);
+    result.error = takeFiles(arguments, o);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // engine as its render settings.
 #pragma once
 
+#include "cli/shard.h"
 #include "engine/render_settings.h"
 #include "engine/setting_lists.h"
 
@@ -33,8 +34,14 @@ struct Options {
     bool skipExisting = false;
     std::optional<int> mergeGap;  // set: every source joined into one file, this many seconds apart
     bool quiet = false;
-    std::vector<std::string> files;    // accepted sources, in argument order
-    std::vector<std::string> skipped;  // "<argument>: <why>" for every argument passed over
+    std::optional<std::string> manifest;  // more sources listed in a file, "-" for standard input
+    bool nullSeparated = false;           // the manifest's entries end with NUL, not a line end
+    std::optional<Shard> shard;           // render only the listed sources of this shard
+    std::optional<std::string> report;    // JSON Lines report file
+    std::size_t otherShards = 0;          // listed sources that belong to other shards
+    std::vector<std::string> files;       // accepted sources, in argument order, then the manifest's
+    std::vector<std::string> skipped;     // "<argument>: <why>" for every argument passed over
+    std::vector<std::pair<std::string, std::string>> rejected;  // each source passed over and why
 };
 
 struct ParseResult {

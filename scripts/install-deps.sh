@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Sonoglyph needs to build, test and benchmark.
+# Installs the Debian packages Sonoglyph needs to build, test and benchmark; with a
+# file argument, the packages listed in it instead (one a line, # for comments).
 # Idempotent: asks apt only for what is missing.
 set -euo pipefail
 
@@ -7,11 +8,14 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsndfile1-dev libmp3lame-dev libvorbis-dev libogg-dev libsoxr-dev libsdl2-dev
-  libcli11-dev
+  libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick ffmpeg sox libsox-fmt-mp3 bc
   fonts-liberation2
 )
+if [ $# -gt 0 ]; then
+  mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$1")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

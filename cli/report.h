@@ -1,0 +1,62 @@
+// The run's report: JSON Lines, one object per source as it ends, flushed at once so the
+// report of a killed run is true up to its last line, then one summary object.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+struct ReportEntry {
+    std::string source;
+    std::string output;  // empty when there is none
+    std::string status;  // "rendered", "skipped", "failed" or "cancelled"
+    std::string reason;  // why it was not rendered; empty when it was
+    std::optional<double> sourceSeconds;
+    std::optional<std::size_t> copiesPlaced;
+    std::optional<std::uintmax_t> outputBytes;
+    std::optional<long long> wallMs;
+};
+
+// The line for a source passed over for `reason`; `output` (when given) is measured.
+ReportEntry skippedEntry(const std::string& source, const std::string& output, const std::string& reason);
+
+// The line for a source the engine took on: `output` is where it went or would have gone,
+// `reason` why it did not (empty when rendered); lengths and copies come from `engine`.
+ReportEntry outcomeEntry(const std::string& source, const std::string& output, engine::RenderOutcome outcome,
+                         const engine::Engine& engine, std::string reason, std::chrono::steady_clock::duration wall);
+
+class Report {
+public:
+    // Creates (or empties) the report at `path`; check error() before use.
+    explicit Report(const std::string& path);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // "cannot write report <path>: <reason>" once opening or a write failed, else empty.
+    std::string error() const;
+
+    // Writes one source's line. Safe from every render thread.
+    void add(const ReportEntry& entry);
+    // Writes the closing line: the count of each status and the run's wall time.
+    void finish(const std::string& shard);
+
+private:
+    void writeLocked(const std::string& line);
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::string error_;
+    mutable std::mutex mutex_;
+    std::size_t rendered_ = 0, skipped_ = 0, failed_ = 0, cancelled_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace cli

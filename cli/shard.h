@@ -1,0 +1,37 @@
+// Splitting a catalogue between machines: which of N shards a source belongs to, by a
+// hash of its path alone, so every host agrees whatever order it reads the list in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+struct Shard {
+    int index = 1;  // 1 to count
+    int count = 1;
+    std::string text() const { return std::to_string(index) + "/" + std::to_string(count); }
+};
+
+// FNV-1a, 64 bits, over the bytes of `path` exactly as listed.
+std::uint64_t pathHash(std::string_view path);
+
+// True when `path` falls in `shard`: pathHash(path) % count == index - 1.
+bool inShard(std::string_view path, const Shard& shard);
+
+// The environment variable's value, or null; tests pass their own.
+using Environment = std::function<const char*(const char*)>;
+
+// "K/N" with 1 <= K <= N, or "auto" (see shardFromEnvironment). Empty error when it parsed.
+std::optional<Shard> parseShard(const std::string& text, const Environment& env, std::string& error);
+
+// The shard of a scheduler's task: a Slurm job array (SLURM_ARRAY_TASK_ID counted from
+// SLURM_ARRAY_TASK_MIN, default 1, in steps of SLURM_ARRAY_TASK_STEP, of
+// SLURM_ARRAY_TASK_COUNT), else an indexed job (JOB_COMPLETION_INDEX from 0, of
+// JOB_COMPLETIONS). Null with `error` when neither is set or the values do not fit.
+std::optional<Shard> shardFromEnvironment(const Environment& env, std::string& error);
+
+}  // namespace cli

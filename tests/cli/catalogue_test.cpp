@@ -1,0 +1,248 @@
+// Catalogue runs: shard membership and where a task's shard comes from, manifests, and
+// the built program with a manifest, shards, a report and a resumed run.
+#include "cli/manifest.h"
+#include "cli/shard.h"
+
+#include "temp_dir.h"
+#include "test_audio.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+TEST(Shard, HashIsFnv1a64OfThePathBytes) {
+    // Published FNV-1a 64 test vectors: a change here moves sources between shards.
+    EXPECT_EQ(cli::pathHash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(cli::pathHash("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(cli::pathHash("foobar"), 0x85944171f73967e8ull);
+}
+
+TEST(Shard, EverySourceFallsInExactlyOneShard) {
+    for (const int count : {1, 3, 4, 7}) {
+        std::vector<int> perShard(count);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string path = "/music/album " + std::to_string(i % 37) + "/track" + std::to_string(i) + ".wav";
+            int owners = 0;
+            for (int k = 1; k <= count; ++k)
+                if (cli::inShard(path, {k, count})) ++owners, ++perShard[k - 1];
+            EXPECT_EQ(owners, 1) << path;
+        }
+        for (const int n : perShard)
+            EXPECT_GT(n, 1000 / count / 2) << "shards of " << count << " are far from even";
+    }
+}
+
+cli::Environment environment(std::map<std::string, std::string> vars) {
+    return [vars = std::move(vars)](const char* name) -> const char* {
+        const auto it = vars.find(name);
+        return it == vars.end() ? nullptr : it->second.c_str();
+    };
+}
+
+TEST(Shard, ParsesKOfNAndTheSchedulersEnvironment) {
+    struct Case {
+        std::string text;
+        std::map<std::string, std::string> env;
+        std::string expected;  // "K/N", or a piece of the error
+    };
+    for (const Case& c : std::vector<Case> {
+             {"2/5", {}, "2/5"},
+             {"1/1", {}, "1/1"},
+             {"0/5", {}, "not one from 1"},
+             {"6/5", {}, "not one from 1"},
+             {"2", {}, "takes K/N or auto"},
+             {"a/b", {}, "takes K/N or auto"},
+             {"2/5x", {}, "takes K/N or auto"},
+             // Slurm arrays numbered from 1, from 0, and in steps.
+             {"auto",
+              {{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "1"}},
+              "1/4"},
+             {"auto",
+              {{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
+              "4/4"},
+             {"auto", {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, "4/4"},
+             {"auto",
+              {{"SLURM_ARRAY_TASK_ID", "5"},
+               {"SLURM_ARRAY_TASK_COUNT", "3"},
+               {"SLURM_ARRAY_TASK_MIN", "1"},
+               {"SLURM_ARRAY_TASK_STEP", "2"}},
+              "3/3"},
+             {"auto",
+              {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
+              "not one from 1"},
+             {"auto", {{"SLURM_ARRAY_TASK_ID", "1"}}, "SLURM_ARRAY_TASK_COUNT is not set"},
+             {"auto", {{"SLURM_ARRAY_TASK_ID", "x"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, "not a whole number"},
+             // Indexed jobs count from 0; Slurm wins when both are set.
+             {"auto", {{"JOB_COMPLETION_INDEX", "0"}, {"JOB_COMPLETIONS", "3"}}, "1/3"},
+             {"auto", {{"JOB_COMPLETION_INDEX", "2"}, {"JOB_COMPLETIONS", "3"}}, "3/3"},
+             {"auto", {{"JOB_COMPLETION_INDEX", "2"}}, "JOB_COMPLETIONS is not set"},
+             {"auto",
+              {{"JOB_COMPLETION_INDEX", "0"},
+               {"JOB_COMPLETIONS", "3"},
+               {"SLURM_ARRAY_TASK_ID", "2"},
+               {"SLURM_ARRAY_TASK_COUNT", "2"}},
+              "2/2"},
+             {"auto", {}, "needs SLURM_ARRAY_TASK_ID or JOB_COMPLETION_INDEX"},
+         }) {
+        std::string error;
+        const auto shard = cli::parseShard(c.text, environment(c.env), error);
+        if (shard)
+            EXPECT_EQ(shard->text(), c.expected) << c.text;
+        else
+            EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+std::vector<std::string> entries(const std::string& text, char separator) {
+    std::istringstream in(text);
+    std::vector<std::string> found;
+    EXPECT_TRUE(cli::readManifest(in, separator, [&](const std::string& e) { found.push_back(e); }));
+    return found;
+}
+
+TEST(Manifest, LinesOrNulSeparatedEntriesSkippingEmptyOnes) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(entries("a.wav\n\nb c.wav\r\nlast.wav", '\n'), (V {"a.wav", "b c.wav", "last.wav"}));
+    EXPECT_EQ(entries(std::string("a\nb.wav\0c.wav\0\0", 15), '\0'), (V {"a\nb.wav", "c.wav"}));
+    EXPECT_EQ(entries("", '\n'), V {});
+}
+
+TEST(Manifest, AMissingFileOrAFolderIsAnError) {
+    TempDir dir;
+    const auto ignore = [](const std::string&) {};
+    EXPECT_NE(cli::readManifestFile(dir / "none.txt", '\n', ignore).find("cannot read manifest"), std::string::npos);
+    EXPECT_NE(cli::readManifestFile(dir.path(), '\n', ignore).find("is a folder"), std::string::npos);
+}
+
+// --- The built program ---
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (const char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct CatalogueRun : ::testing::Test {
+    TempDir dir;
+    std::vector<std::string> sources;
+    std::map<std::string, double> lengths;
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::writeTone(dir / "wm.wav", 0.2, 44100, 1, 1000));
+        fs::create_directories(dir / "in");
+        std::ofstream manifest(dir / "list.txt");
+        for (int i = 0; i < 12; ++i) {
+            sources.push_back((dir / "in" / ("t" + std::to_string(i) + ".wav")).string());
+            lengths[sources.back()] = 0.5 + 0.1 * i;
+            ASSERT_TRUE(testing_support::writeTone(sources.back(), lengths[sources.back()], 44100, 1));
+            manifest << sources.back() << "\n";
+        }
+    }
+    int cli(const std::string& args) {
+        const std::string command = std::string(SONOGLYPH_CLI) + " -w " + quoted(dir / "wm.wav") + " --every 1 -q "
+            + args + " >>" + quoted(dir / "log.txt") + " 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The report's source lines by source, and its summary.
+    std::map<std::string, nlohmann::json> report(const fs::path& path, nlohmann::json& summary) {
+        std::map<std::string, nlohmann::json> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            const auto json = nlohmann::json::parse(line);
+            if (json.contains("summary"))
+                summary = json["summary"];
+            else
+                EXPECT_TRUE(lines.emplace(json["source"], json).second) << "listed twice: " << line;
+        }
+        return lines;
+    }
+};
+
+TEST_F(CatalogueRun, ShardsOfAManifestRenderEverySourceOnceAndReportIt) {
+    std::set<std::string> rendered;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string out = dir / ("out" + std::to_string(k));
+        const std::string reportFile = dir / ("r" + std::to_string(k) + ".jsonl");
+        EXPECT_EQ(cli("-o " + out + " --manifest " + quoted(dir / "list.txt") + " --shard " + std::to_string(k)
+                      + "/3 --report " + reportFile),
+                  0)
+            << std::ifstream(dir / "log.txt").rdbuf();
+        nlohmann::json summary;
+        for (const auto& [source, line] : report(reportFile, summary)) {
+            if (line["status"] != "rendered") continue;
+            EXPECT_TRUE(rendered.insert(source).second) << source;
+            EXPECT_TRUE(fs::exists(line["output"].get<std::string>()));
+            EXPECT_EQ(line["output_bytes"], fs::file_size(line["output"].get<std::string>()));
+            // The first copy goes in at 1 s: none on the shorter sources.
+            const double seconds = line["source_seconds"].get<double>();
+            EXPECT_NEAR(seconds, lengths.at(source), 0.001);
+            EXPECT_EQ(line["copies_placed"].get<int>() > 0, seconds > 1.0) << source;
+            EXPECT_GE(line["wall_ms"].get<long long>(), 0);
+        }
+        EXPECT_EQ(summary["shard"], std::to_string(k) + "/3");
+    }
+    EXPECT_EQ(rendered, std::set<std::string>(sources.begin(), sources.end()));
+}
+
+TEST_F(CatalogueRun, ResumeRendersOnlyWhatIsMissingAndReportsTheRest) {
+    const std::string list = quoted(dir / "list.txt");
+    std::ofstream(dir / "list.txt", std::ios::app) << (dir / "in").string() << "\n"
+                                                   << (dir / "notes.txt").string() << "\n";
+    ASSERT_NE(cli("--manifest " + list + " --report " + quoted(dir / "first.jsonl")), 2);
+    const std::string gone = dir / "in" / "t3_WATERMARKED.wav";
+    const auto kept = fs::last_write_time(dir / "in" / "t4_WATERMARKED.wav");
+    fs::remove(gone);
+    // NUL-separated from standard input this time: the same sources.
+    std::ofstream(dir / "list0") << std::string(sources[3] + '\0' + sources[4] + '\0');
+    ASSERT_EQ(cli("--skip-existing --null --manifest - --report " + quoted(dir / "again.jsonl") + " < "
+                  + quoted(dir / "list0")),
+              0);
+    nlohmann::json summary;
+    const auto lines = report(dir / "again.jsonl", summary);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.at(sources[3])["status"], "rendered");
+    EXPECT_EQ(lines.at(sources[4])["status"], "skipped");
+    EXPECT_EQ(lines.at(sources[4])["reason"], "output exists");
+    EXPECT_EQ(summary["rendered"], 1);
+    EXPECT_EQ(summary["skipped"], 1);
+    EXPECT_TRUE(fs::exists(gone));
+    EXPECT_EQ(fs::last_write_time(dir / "in" / "t4_WATERMARKED.wav"), kept);
+
+    const auto first = report(dir / "first.jsonl", summary);
+    EXPECT_EQ(first.at((dir / "in").string())["reason"], "is a folder");
+    EXPECT_EQ(first.at((dir / "notes.txt").string())["status"], "skipped");
+    EXPECT_EQ(summary["rendered"], 12);
+}
+
+TEST_F(CatalogueRun, AShardWithNothingToDoSucceedsAndBadListsAreSettingsErrors) {
+    // Three sources over 50 shards: most shards are empty.
+    int empty = 0;
+    std::ofstream(dir / "three.txt") << sources[0] << "\n" << sources[1] << "\n" << sources[2] << "\n";
+    for (int k = 1; k <= 50 && empty == 0; ++k) {
+        bool mine = false;
+        for (int i = 0; i < 3; ++i)
+            mine = mine || cli::inShard(sources[i], {k, 50});
+        if (mine) continue;
+        ++empty;
+        EXPECT_EQ(cli("--manifest " + quoted(dir / "three.txt") + " --shard " + std::to_string(k) + "/50"), 0);
+    }
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(cli("--manifest " + quoted(dir / "missing.txt")), 2);
+    EXPECT_EQ(cli("--null " + sources[0]), 2);
+    EXPECT_EQ(cli("--shard 3/2 " + sources[0]), 2);
+    EXPECT_EQ(cli("--report " + quoted(dir / "no/such/dir/r.jsonl") + " " + sources[0]), 2);
+    EXPECT_FALSE(fs::exists(dir / "in" / "t0_WATERMARKED.wav"));
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
 # The newcomer's entry points: `make run`, `make test`, `make bench`.
-.PHONY: deps configure build run test bench asan fuzz clean
+.PHONY: deps configure build run test test-cluster bench asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -18,6 +18,11 @@ run: build
 
 test: build
 	ctest --preset default
+
+# The catalogue as a Slurm job array on a local single-node cluster, over GNU parallel,
+# and resumed after a kill (needs root for the Slurm daemons; a few minutes).
+test-cluster: build
+	tests/cluster/cluster_test.sh
 
 bench: build
 	bench/run.sh

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-cli=${SONOGLYPH_CLI:-$root/build/cli/sonoglyph-cli}
+cli=${SONOGLYPH_CLI:-$root/build/sonoglyph-cli}
 work=$(mktemp -d /tmp/sonoglyph-cluster.XXXXXX)
 export SLURM_LOCAL_DIR=$work/slurm SONOGLYPH_CLI=$cli
 

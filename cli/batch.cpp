@@ -225,7 +225,7 @@ int runBatch(Options options, Console& console, const std::atomic<bool>& interru
 
     std::sort(finished.begin(), finished.end());
     if (report) {
-        report->finish(options.shard ? options.shard->text() : "1/1");
+        report->finish(options.shard ? options.shard->text() : "1/1", interrupt.load());
         if (const std::string error = report->error(); !error.empty()) {
             console.error(error);
             failed += 1;

@@ -90,7 +90,7 @@ void Report::add(const ReportEntry& entry) {
     writeLocked(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
-void Report::finish(const std::string& shard) {
+void Report::finish(const std::string& shard, bool interrupted) {
     std::lock_guard lock(mutex_);
     const auto wall = std::chrono::steady_clock::now() - started_;
     const nlohmann::ordered_json summary {
@@ -101,6 +101,7 @@ void Report::finish(const std::string& shard) {
              {"failed", failed_},
              {"cancelled", cancelled_},
              {"shard", shard},
+             {"interrupted", interrupted},
              {"wall_ms", std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()},
          }}};
     writeLocked(summary.dump());

@@ -45,8 +45,9 @@ public:
 
     // Writes one source's line. Safe from every render thread.
     void add(const ReportEntry& entry);
-    // Writes the closing line: the count of each status and the run's wall time.
-    void finish(const std::string& shard);
+    // Writes the closing line: the count of each status, the shard, whether the run was
+    // interrupted (then sources not begun have no line) and the run's wall time.
+    void finish(const std::string& shard, bool interrupted);
 
 private:
     void writeLocked(const std::string& line);

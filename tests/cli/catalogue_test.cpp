@@ -191,6 +191,7 @@ TEST_F(CatalogueRun, ShardsOfAManifestRenderEverySourceOnceAndReportIt) {
             EXPECT_GE(line["wall_ms"].get<long long>(), 0);
         }
         EXPECT_EQ(summary["shard"], std::to_string(k) + "/3");
+        EXPECT_EQ(summary["interrupted"], false);
     }
     EXPECT_EQ(rendered, std::set<std::string>(sources.begin(), sources.end()));
 }

@@ -58,14 +58,14 @@ start() {
   # A fresh key for each start: only this machine's daemons share it.
   mungekey --create --keyfile="$dir/munge/munge.key" --force
   chmod 600 "$dir/munge/munge.key"
-  munged --force --socket="$socket" --key-file="$dir/munge/munge.key" --pid-file="$dir/munge/munged.pid" \
+  timeout 30 munged --force --socket="$socket" --key-file="$dir/munge/munge.key" --pid-file="$dir/munge/munged.pid" \
     --log-file="$dir/munge/munged.log" --seed-file="$dir/munge/munged.seed" ||
     start_failed "munged did not start"
-  munge --socket="$socket" -n | unmunge --socket="$socket" >/dev/null || start_failed "munge cannot round-trip a credential"
+  timeout 10 munge --socket="$socket" -n | timeout 10 unmunge --socket="$socket" >/dev/null || start_failed "munge cannot round-trip a credential"
 
   # The node line as slurmd itself detects this host: its CPUs and memory.
   local node host
-  node=$(slurmd -C | head -n 1)
+  node=$(timeout 30 slurmd -C | head -n 1)
   host=$(hostname -s)
   cat >"$conf" <<CONF
 ClusterName=sonoglyph
@@ -97,10 +97,10 @@ $node NodeAddr=127.0.0.1 State=UNKNOWN
 PartitionName=local Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 CONF
   export SLURM_CONF=$conf
-  slurmctld -f "$conf" -c || start_failed "slurmctld did not start"
-  slurmd -f "$conf" || start_failed "slurmd did not start"
+  timeout 30 slurmctld -f "$conf" -c || start_failed "slurmctld did not start"
+  timeout 30 slurmd -f "$conf" || start_failed "slurmd did not start"
   for _ in $(seq 120); do
-    case $(sinfo -h -o %T 2>/dev/null) in
+    case $(timeout 10 sinfo -h -o %T 2>/dev/null) in
     idle*) echo "slurm-local: up; export SLURM_CONF=$conf"; return 0 ;;
     esac
     sleep 0.5

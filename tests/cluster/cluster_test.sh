@@ -31,13 +31,13 @@ step "making 200 sources"
 mkdir -p "$work/in"
 sox -n -r 44100 -c 1 "$work/wm.wav" synth 0.2 sine 1000
 for i in $(seq -w 1 200); do
-  sox -n -r 22050 -c 1 "$work/in/t$i.wav" synth "0.$((10#$i % 7 + 3))" sine "$((200 + 10#$i))"
+  timeout 30 sox -n -r 22050 -c 1 "$work/in/t$i.wav" synth "0.$((10#$i % 7 + 3))" sine "$((200 + 10#$i))"
 done
 find "$work/in" -name '*.wav' | sort >"$work/list"
 settings=(-w "$work/wm.wav" --every 1)
 
 step "one single-machine run"
-"$cli" "${settings[@]}" --manifest "$work/list" -o "$work/ref" --quiet --report "$work/ref.jsonl" ||
+timeout 600 "$cli" "${settings[@]}" --manifest "$work/list" -o "$work/ref" --quiet --report "$work/ref.jsonl" ||
   fail "the single-machine run failed"
 
 # Outputs of `name` in `out` are byte-identical to the single-machine run, and the merged
@@ -55,12 +55,12 @@ check_run() {
 step "starting the local Slurm cluster"
 timeout 180 scripts/slurm-local.sh start || fail "the local Slurm cluster did not start (see the logs above)"
 export SLURM_CONF=$SLURM_LOCAL_DIR/slurm.conf
-job=$(sbatch --parsable --array=1-4 --chdir="$work" --output="$work/slurm-%A_%a.log" \
+job=$(timeout 60 sbatch --parsable --array=1-4 --chdir="$work" --output="$work/slurm-%A_%a.log" \
   scripts/cluster/slurm-array.sh "$work/list" "$work/reports-slurm" "${settings[@]}" -o "$work/out-slurm") ||
   fail "sbatch refused the job array"
 step "job array $job submitted"
 deadline=$((SECONDS + 600))
-while [ -n "$(squeue -h -j "$job" 2>/dev/null)" ]; do
+while [ -n "$(timeout 30 squeue -h -j "$job" 2>/dev/null)" ]; do
   [ $SECONDS -lt $deadline ] || fail "job array $job still queued or running after 600 s"
   sleep 1
 done

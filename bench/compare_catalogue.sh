@@ -16,6 +16,7 @@ sox -n -r 44100 -c 2 "$work/one.wav" synth 1 sine 440 vol 0.5
 sox -n -r 44100 -c 2 "$work/long.wav" synth 600 sine 440 vol 0.5
 mkdir "$work/in"
 seq -f "$work/in/s%05g.wav" "$count" >"$work/list"
+# shellcheck disable=SC2016 # the inner shell expands them
 xargs -a "$work/list" -n 500 sh -c 'tee "$@" <"$0" >/dev/null' "$work/one.wav"
 
 now() { date +%s.%N; }

@@ -101,7 +101,8 @@ diff -r "$work/want-resume" "$work/out-resume" >"$work/diff" ||
   fail "the resumed shard differs from an uninterrupted run: $(head -5 "$work/diff")"
 rendered=$(jq -r 'select(.status == "rendered") | .source' "$work/resumed.jsonl" | wc -l)
 skipped=$(jq -r 'select(.reason == "output exists") | .source' "$work/resumed.jsonl" | wc -l)
-[ "$((rendered + skipped))" -eq "$expected" ] && [ "$skipped" -eq "$done_before" ] ||
+if [ "$((rendered + skipped))" -ne "$expected" ] || [ "$skipped" -ne "$done_before" ]; then
   fail "the resumed report lists $rendered rendered and $skipped existing, not $((expected - done_before)) and $done_before"
+fi
 step "resume: $done_before kept, $rendered rendered, identical to an uninterrupted run"
 step "PASS"

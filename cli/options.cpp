@@ -277,6 +277,11 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         result.error = "--folder-per-file needs --output-dir";
         return result;
     }
+    // One merged file cannot be split between tasks, nor reported per source.
+    if (o.mergeGap && (o.report || !shard.empty())) {
+        result.error = "--merge makes one file: it takes neither --shard nor --report";
+        return result;
+    }
     if (o.nullSeparated && !o.manifest) {
         result.error = "--null needs --manifest";
         return result;

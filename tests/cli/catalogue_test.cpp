@@ -242,6 +242,7 @@ TEST_F(CatalogueRun, AShardWithNothingToDoSucceedsAndBadListsAreSettingsErrors) 
     EXPECT_EQ(cli("--manifest " + quoted(dir / "missing.txt")), 2);
     EXPECT_EQ(cli("--null " + sources[0]), 2);
     EXPECT_EQ(cli("--shard 3/2 " + sources[0]), 2);
+    EXPECT_EQ(cli("--merge 1 --shard 1/2 " + sources[0]), 2);
     EXPECT_EQ(cli("--report " + quoted(dir / "no/such/dir/r.jsonl") + " " + sources[0]), 2);
     EXPECT_FALSE(fs::exists(dir / "in" / "t0_WATERMARKED.wav"));
 }

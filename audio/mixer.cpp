@@ -1,6 +1,8 @@
 // The mixer: sorted sources, float mixing, 16-bit output with clipping.
 #include "audio/mixer.h"
 
+#include "audio/peak_limiter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,91 +87,124 @@ bool Mixer::seekSource(Stream& stream, std::uint64_t frame) {
     return true;
 }
 
+std::size_t Mixer::mixBlock(std::size_t frames, bool endless, bool& silent, std::vector<Handle>& toFree) {
+    if (frames == 0 || (active_ == 0 && !endless)) return 0;
+    const std::size_t samples = frames * channels_;
+    const std::uint64_t blockStart = position_;
+    const std::uint64_t blockEnd = blockStart + frames;
+    silent = active_ == 0 || entries_.front().start >= blockEnd;
+    if (!silent) {
+        mix_.assign(samples, 0.0f);
+        block_.resize(samples);
+    }
+    std::uint64_t soundEnd = blockStart;
+    // Sounding entries move up in order as the pass goes; those that end gather
+    // behind them, at [kept, active_).
+    std::size_t kept = 0;
+    std::size_t at = 0;
+    for (; at < active_; ++at) {
+        Entry& e = entries_[at];
+        if (e.start >= blockEnd) break;  // sorted: nothing later sounds in this block
+        const std::size_t offset = e.start > blockStart ? static_cast<std::size_t>(e.start - blockStart) : 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(frames - offset, e.remaining));
+        Stream& s = *e.stream;
+        std::size_t got;
+        float left, right;
+        {
+            std::lock_guard streamLock(s.mutex);
+            got = pullSource(s, rate_, channels_, block_.data(), want, scratch_);
+            panGains(s.volume.load(), s.pan.load(), left, right);
+        }
+        float* dst = mix_.data() + offset * channels_;
+        if (channels_ == 2) {
+            for (std::size_t k = 0; k < got; ++k) {
+                dst[2 * k] += block_[2 * k] * left;
+                dst[2 * k + 1] += block_[2 * k + 1] * right;
+            }
+        } else {
+            const float gain = s.volume.load();
+            for (std::size_t k = 0; k < got; ++k)
+                dst[k] += block_[k] * gain;
+        }
+        if (e.remaining != unlimited) e.remaining -= got;
+        if (got < want || e.remaining == 0) {
+            soundEnd = std::max<std::uint64_t>(soundEnd, blockStart + offset + got);
+            continue;
+        }
+        soundEnd = blockEnd;
+        if (kept != at) std::swap(entries_[kept], entries_[at]);
+        ++kept;
+    }
+    if (kept != at) {
+        for (; at < active_; ++at)
+            std::swap(entries_[kept++], entries_[at]);
+        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(kept);
+        const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(active_);
+        for (auto it = first; it != last; ++it) {
+            if (!it->freeAtEnd) continue;
+            std::lock_guard streamLock(it->stream->mutex);
+            it->stream->owner = 0;
+            toFree.push_back(it->stream->handle);
+        }
+        entries_.erase(std::remove_if(first, last, [](const Entry& e) { return e.freeAtEnd != 0; }), last);
+        active_ = kept;
+    }
+    const std::size_t produced = (active_ == 0 && !endless) ? static_cast<std::size_t>(soundEnd - blockStart) : frames;
+    position_ += produced;
+    return produced;
+}
+
 std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
     std::vector<Handle> toFree;
-    std::size_t produced;
+    std::size_t produced = 0;
     {
         std::lock_guard held(hold);
         std::lock_guard lock(mutex);
-        if (frames == 0 || (active_ == 0 && !endless)) return 0;
-        const std::size_t samples = frames * channels_;
-        const std::uint64_t blockStart = position_;
-        const std::uint64_t blockEnd = blockStart + frames;
-        const bool silent = active_ == 0 || entries_.front().start >= blockEnd;
-        if (!silent) {
-            mix_.assign(samples, 0.0f);
-            block_.resize(samples);
-        }
-        std::uint64_t soundEnd = blockStart;
-        // Sounding entries move up in order as the pass goes; those that end gather
-        // behind them, at [kept, active_).
-        std::size_t kept = 0;
-        std::size_t at = 0;
-        for (; at < active_; ++at) {
-            Entry& e = entries_[at];
-            if (e.start >= blockEnd) break;  // sorted: nothing later sounds in this block
-            const std::size_t offset = e.start > blockStart ? static_cast<std::size_t>(e.start - blockStart) : 0;
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(frames - offset, e.remaining));
-            Stream& s = *e.stream;
-            std::size_t got;
-            float left, right;
-            {
-                std::lock_guard streamLock(s.mutex);
-                got = pullSource(s, rate_, channels_, block_.data(), want, scratch_);
-                panGains(s.volume.load(), s.pan.load(), left, right);
-            }
-            float* dst = mix_.data() + offset * channels_;
-            if (channels_ == 2) {
-                for (std::size_t k = 0; k < got; ++k) {
-                    dst[2 * k] += block_[2 * k] * left;
-                    dst[2 * k + 1] += block_[2 * k + 1] * right;
-                }
-            } else {
-                const float gain = s.volume.load();
-                for (std::size_t k = 0; k < got; ++k)
-                    dst[k] += block_[k] * gain;
-            }
-            if (e.remaining != unlimited) e.remaining -= got;
-            if (got < want || e.remaining == 0) {
-                soundEnd = std::max<std::uint64_t>(soundEnd, blockStart + offset + got);
-                continue;
-            }
-            soundEnd = blockEnd;
-            if (kept != at) std::swap(entries_[kept], entries_[at]);
-            ++kept;
-        }
-        if (kept != at) {
-            for (; at < active_; ++at)
-                std::swap(entries_[kept++], entries_[at]);
-            const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(kept);
-            const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(active_);
-            for (auto it = first; it != last; ++it) {
-                if (!it->freeAtEnd) continue;
-                std::lock_guard streamLock(it->stream->mutex);
-                it->stream->owner = 0;
-                toFree.push_back(it->stream->handle);
-            }
-            entries_.erase(std::remove_if(first, last, [](const Entry& e) { return e.freeAtEnd != 0; }), last);
-            active_ = kept;
-        }
-        produced = (active_ == 0 && !endless) ? static_cast<std::size_t>(soundEnd - blockStart) : frames;
-
         float left, right;
         panGains(volume.load(), pan.load(), left, right);
         if (channels_ == 1) left = right = std::max(0.0f, volume.load());
-        if (silent) std::fill(out, out + produced * channels_, std::int16_t {0});
-        for (std::size_t i = 0; !silent && i < produced * channels_; ++i) {
-            const float gain = (channels_ == 2 && (i & 1)) ? right : left;
-            // Round to nearest at full scale 32768, so 16-bit input passes unchanged.
-            const float v = std::clamp(mix_[i] * gain * 32768.0f, -32768.0f, 32767.0f);
-            out[i] = static_cast<std::int16_t>(std::lrint(v));
+        const auto gainOf = [&](std::size_t i) { return (channels_ == 2 && (i & 1)) ? right : left; };
+        // Round to nearest at full scale 32768, so 16-bit input passes unchanged.
+        const auto to16 = [](float v) {
+            return static_cast<std::int16_t>(std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
+        };
+        bool silent = true;
+        if (!limiter_) {
+            produced = mixBlock(frames, endless, silent, toFree);
+            if (silent) std::fill(out, out + produced * channels_, std::int16_t {0});
+            for (std::size_t i = 0; !silent && i < produced * channels_; ++i)
+                out[i] = to16(mix_[i] * gainOf(i));
+        } else {
+            // Mixed ahead of what is yielded by the limiter's look-ahead.
+            while (limiter_->ready() < frames && !limiterFinished_) {
+                const std::size_t mixed = mixBlock(frames, false, silent, toFree);
+                if (mixed == 0) {
+                    limiter_->finish();
+                    limiterFinished_ = true;
+                    break;
+                }
+                if (silent) mix_.assign(mixed * channels_, 0.0f);
+                for (std::size_t i = 0; i < mixed * channels_; ++i)
+                    mix_[i] = mix_[i] * gainOf(i);
+                limiter_->push(mix_.data(), mixed);
+            }
+            produced = std::min(frames, limiter_->ready());
+            limited_.resize(produced * channels_);
+            limiter_->pull(limited_.data(), produced);
+            for (std::size_t i = 0; i < produced * channels_; ++i)
+                out[i] = to16(limited_[i]);
         }
-        position_ += produced;
         if (encoder_ && !encoderFailed_ && produced > 0) encoderFailed_ = !encoder_->write(out, produced);
     }
     for (Handle h : toFree)
         unregisterChannel(h);
     return produced;
+}
+
+void Mixer::setLimiter(double ceilingDb) {
+    std::lock_guard lock(mutex);
+    limiter_ = std::make_unique<PeakLimiter>(channels_, rate_, ceilingDb);
+    limiterFinished_ = false;
 }
 
 std::uint64_t Mixer::position() {
@@ -184,7 +219,7 @@ void Mixer::resetPosition() {
 
 bool Mixer::hasSounding() {
     std::lock_guard lock(mutex);
-    return active_ != 0;
+    return active_ != 0 || (limiter_ && limiter_->pending() > 0);
 }
 
 void Mixer::startEncoder(std::unique_ptr<Encoder> encoder) {

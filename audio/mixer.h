@@ -14,6 +14,8 @@
 
 namespace audio::detail {
 
+class PeakLimiter;
+
 // Every method locks the mixer itself, then the sources it touches (never the reverse).
 // Positions, offsets and lengths here are in mixer frames.
 class Mixer final : public Channel {
@@ -47,6 +49,10 @@ public:
     // True while any attached source, delayed ones included, has not ended.
     bool hasSounding();
 
+    // From now on the mix passes a look-ahead peak limiter with this ceiling (dBTP) before
+    // its 16-bit conversion. For decode-only mixers: what render() yields trails the mix.
+    void setLimiter(double ceilingDb);
+
     // Installs an encoder fed by render(); a running one is finished first.
     void startEncoder(std::unique_ptr<Encoder> encoder);
     // Finishes the encoder. False when there was none or any write failed.
@@ -75,6 +81,9 @@ private:
     std::size_t find(const Stream& stream) const;
     void insertActive(Entry entry);
     bool finishEncoderLocked();
+    // Mixes up to `frames` frames at position_ into mix_ (unless `silent`), moves position_
+    // on and returns how many; sources that end are dropped, those to free go to `toFree`.
+    std::size_t mixBlock(std::size_t frames, bool endless, bool& silent, std::vector<Handle>& toFree);
 
     const int rate_;
     const int channels_;
@@ -88,6 +97,9 @@ private:
     std::vector<float> block_;
     ReaderScratch scratch_;
     std::unique_ptr<Encoder> encoder_;
+    std::unique_ptr<PeakLimiter> limiter_;
+    bool limiterFinished_ = false;
+    std::vector<float> limited_;
     bool encoderFailed_ = false;
 };
 

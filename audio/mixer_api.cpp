@@ -92,6 +92,16 @@ bool play(Handle mixer, bool restart) {
     return true;
 }
 
+bool setLimiter(Handle mixer, double ceilingDb) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
+    if (!(ceilingDb < 0)) return fail(ErrorCode::badArgument);
+    m->setLimiter(ceilingDb);
+    succeed();
+    return true;
+}
+
 bool stop(Handle mixer) {
     auto m = mixerFor(mixer);
     if (!m) return false;

@@ -3,6 +3,7 @@
 #include "cli/options.h"
 
 #include "cli/manifest.h"
+#include "cli/output_options.h"
 #include "cli/preset.h"
 
 #include "engine/file_types.h"
@@ -256,6 +257,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.add_option("--report", o.report,
                    "write a JSON Lines report: one line per source as it ends, then a summary line")
         ->type_name("FILE");
+    addOutputOptions(app, o);
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary")->disable_flag_override();
     app.add_option("FILE", arguments, "audio files to stamp; after -- even names that start with -")
         ->option_text("...");

@@ -42,6 +42,9 @@ struct Options {
     std::vector<std::string> files;       // accepted sources, in argument order, then the manifest's
     std::vector<std::string> skipped;     // "<argument>: <why>" for every argument passed over
     std::vector<std::pair<std::string, std::string>> rejected;  // each source passed over and why
+    bool tags = true;                                           // carry each source's tags into its output
+    std::optional<double> limit;                                // true-peak ceiling of the limiter, dBTP
+    std::optional<double> tagLevel;                             // copies' loudness relative to each source, LU
 };
 
 struct ParseResult {
@@ -79,6 +82,9 @@ public:
     bool folderPerFile() const override { return o_.folderPerFile; }
     bool merge() const override { return o_.mergeGap.has_value(); }
     int mergeGap() const override { return o_.mergeGap.value_or(1); }
+    bool copyTags() const override { return o_.tags; }
+    std::optional<double> limitCeiling() const override { return o_.limit; }
+    std::optional<double> tagLevel() const override { return o_.tagLevel; }
 
 private:
     const Options& o_;

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "audio/audio.h"
+#include "audio/tags.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -87,6 +89,13 @@ public:
     void scheduleWatermarks(ScheduleTarget target);
     // Every copy's volume := volume / 100.
     void setCopyVolume(double volume);
+    // Every copy's volume := volume / 100 times the gain that puts the watermark's
+    // integrated loudness `relativeLu` from source `path`'s. Without a measurable
+    // loudness of either, a message and the volume setting alone.
+    void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
+    // The source's loudness (LUFS) and the gain (dB) the last call found, if any.
+    std::optional<double> sourceLoudness() const { return sourceLoudness_; }
+    std::optional<double> copyGainDb() const { return copyGainDb_; }
     // Every copy's pan := pan / 10, or a fresh random table value / 10 per copy when
     // random pan is on.
     void setCopyPan(double pan);
@@ -167,13 +176,17 @@ private:
     // Source opened, attached and its copies scheduled on the render mixer.
     bool prepareRender(const std::string& path);
     // The prepared mix encoded into `output` in the run's format, with file progress.
-    RenderOutcome renderedTo(const std::string& output);
+    RenderOutcome renderedTo(const std::string& path, const std::string& output);
     // The encoder of `format` with its options derived from the settings.
     std::pair<audio::EncoderFormat, std::string> encoderFor(OutputFormat format);
     // The render mixer's encoding into `output`, block by block, then the rename.
     // `progress` gets the mixer's position in seconds after every block.
+    // `tags` go into the finished file before it is put in place.
     RenderOutcome encodeMix(const std::string& output, OutputFormat format,
-                            const std::function<void(double seconds)>& progress);
+                            const std::function<void(double seconds)>& progress, const audio::TrackTags& tags);
+    // The tags of source `path` when the settings carry them (else none); damaged
+    // tags become messages.
+    audio::TrackTags sourceTags(const std::string& path);
 
     RenderSettings& settings_;
     RenderFeedback& feedback_;
@@ -187,6 +200,10 @@ private:
     std::vector<std::uint64_t> copyOffsets_;
     std::vector<float> copyPans_;
     double sourceLength_ = 0;
+    const void* measuredWatermark_ = nullptr;  // the watermark data watermarkLoudness_ is of
+    std::optional<double> watermarkLoudness_;
+    std::optional<double> sourceLoudness_;
+    std::optional<double> copyGainDb_;
     double watermarkLength_ = 0;
     double watermarkEnd_ = 0;
     int outputRate_ = 44100;

@@ -93,18 +93,23 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         const int count = static_cast<int>(files.size());
         const double step = std::nearbyint(100.0 / count);
         int shownFile = -1;
-        result.outcome = encodeMix(result.output, format, [&](double seconds) {
-            const int bar = std::clamp(percentOf(seconds, total), 0, 100);
-            feedback_.fileProgress(bar);
-            // Which file is being written, guessed as if all were equally long.
-            for (int i = 0; i < count; ++i) {
-                if (i * step <= bar && bar < (i + 1) * step) {
-                    if (i != shownFile) feedback_.mergeEstimate(i, count, names[i], result.output);
-                    shownFile = i;
-                    break;
+        // The merged file is one album's worth: the first source's album-level tags.
+        const audio::TrackTags tags = audio::albumTags(sourceTags(names.front()));
+        result.outcome = encodeMix(
+            result.output, format,
+            [&](double seconds) {
+                const int bar = std::clamp(percentOf(seconds, total), 0, 100);
+                feedback_.fileProgress(bar);
+                // Which file is being written, guessed as if all were equally long.
+                for (int i = 0; i < count; ++i) {
+                    if (i * step <= bar && bar < (i + 1) * step) {
+                        if (i != shownFile) feedback_.mergeEstimate(i, count, names[i], result.output);
+                        shownFile = i;
+                        break;
+                    }
                 }
-            }
-        });
+            },
+            tags);
     }
 
     // Every stream is let go before its file is deleted.

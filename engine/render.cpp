@@ -2,6 +2,8 @@
 // into a temporary file that is renamed into place once complete.
 #include "engine/engine.h"
 
+#include "audio/tags.h"
+
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -62,17 +64,19 @@ bool Engine::prepareRender(const std::string& path) {
     if (!openSource(path)) return false;
     audio::addSource(renderMixer_, sourceChannel_, true);
     scheduleWatermarks(ScheduleTarget::render);
+    if (const auto level = settings_.tagLevel()) setCopyLevelRelativeTo(path, *level);
+    if (const auto ceiling = settings_.limitCeiling()) audio::setLimiter(renderMixer_, *ceiling);
     return true;
 }
 
 RenderOutcome Engine::renderFile(const std::string& path) {
     if (!prepareRender(path)) return RenderOutcome::sourceFailed;
-    return renderedTo(outputFile(path, outputExtension()));
+    return renderedTo(path, outputFile(path, outputExtension()));
 }
 
 RenderOutcome Engine::renderFileTo(const std::string& path, const std::string& output) {
     if (!prepareRender(path)) return RenderOutcome::sourceFailed;
-    return renderedTo(output);
+    return renderedTo(path, output);
 }
 
 int percentOf(double part, double whole) {
@@ -81,11 +85,13 @@ int percentOf(double part, double whole) {
     return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-RenderOutcome Engine::renderedTo(const std::string& output) {
+RenderOutcome Engine::renderedTo(const std::string& path, const std::string& output) {
     // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
     const OutputFormat format = settings_.merge() ? OutputFormat::wav : settings_.outputFormat();
-    return encodeMix(output, format,
-                     [this](double seconds) { feedback_.fileProgress(percentOf(seconds, sourceLength_)); });
+    // Intermediates of a merge go without: the merged file takes its tags from the sources.
+    return encodeMix(
+        output, format, [this](double seconds) { feedback_.fileProgress(percentOf(seconds, sourceLength_)); },
+        settings_.merge() ? audio::TrackTags {} : sourceTags(path));
 }
 
 std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat format) {
@@ -102,8 +108,17 @@ std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat for
     return {audio::EncoderFormat::wav, {}};
 }
 
+audio::TrackTags Engine::sourceTags(const std::string& path) {
+    if (!settings_.copyTags()) return {};
+    std::vector<std::string> notes;
+    audio::TrackTags tags = audio::readTags(path, notes);
+    for (const std::string& note : notes)
+        feedback_.message(note);
+    return tags;
+}
+
 RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFormat,
-                                const std::function<void(double seconds)>& progress) {
+                                const std::function<void(double seconds)>& progress, const audio::TrackTags& tags) {
     const auto [format, options] = encoderFor(outputFormat);
     const std::string temporary = temporaryName(output);
     if (!audio::startEncoder(renderMixer_, format, options, temporary)) {
@@ -141,6 +156,11 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
     if (!complete || pullFailed) {
         fs::remove(temporary, ec);
         feedback_.outputError(output, pullFailed ? "the mix could not be read" : errorReason(code));
+        return RenderOutcome::outputFailed;
+    }
+    if (std::string reason; !audio::writeTags(temporary, format, tags, reason)) {
+        fs::remove(temporary, ec);
+        feedback_.outputError(output, reason);
         return RenderOutcome::outputFailed;
     }
     fs::rename(temporary, output, ec);

@@ -2,6 +2,7 @@
 // The window answers from its controls, the command line and the tests from plain values.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -38,6 +39,13 @@ public:
     virtual bool folderPerFile() const = 0;           // one folder per source inside it (only when offered)
     virtual bool merge() const = 0;                   // all sources into one file
     virtual int mergeGap() const = 0;                 // seconds of silence between merged sources, 0 to 20
+
+    // Extras with defaults, so every settings source keeps working without them.
+    virtual bool copyTags() const { return true; }  // outputs carry their source's tags
+    // The true-peak ceiling of a limiter on the mix in dBTP (below 0); none when unset.
+    virtual std::optional<double> limitCeiling() const { return std::nullopt; }
+    // The watermark's loudness relative to each source's, in LU; none: volume() alone.
+    virtual std::optional<double> tagLevel() const { return std::nullopt; }
 };
 
 }  // namespace engine

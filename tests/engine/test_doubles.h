@@ -34,6 +34,9 @@ struct PlainSettings : engine::RenderSettings {
     bool folderPerFileValue = false;
     bool mergeValue = false;
     int mergeGapValue = 1;
+    bool copyTagsValue = true;
+    std::optional<double> limitValue;
+    std::optional<double> tagLevelValue;
 
     bool insertWatermark() const override { return insertWatermarkValue; }
     int insertAt() const override { return insertAtValue; }
@@ -55,6 +58,9 @@ struct PlainSettings : engine::RenderSettings {
     bool folderPerFile() const override { return folderPerFileValue; }
     bool merge() const override { return mergeValue; }
     int mergeGap() const override { return mergeGapValue; }
+    bool copyTags() const override { return copyTagsValue; }
+    std::optional<double> limitCeiling() const override { return limitValue; }
+    std::optional<double> tagLevel() const override { return tagLevelValue; }
 };
 
 // Records everything the engine says; `onBlock` runs at each processEvents.

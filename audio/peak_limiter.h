@@ -1,0 +1,53 @@
+// A look-ahead peak limiter for the mix before its 16-bit conversion: it holds back a few
+// milliseconds so the gain can ramp down before a peak arrives, and ramps back up after.
+// Peaks are found between samples too (4x interpolation), so the output's true peak
+// stays at or under the ceiling. Wherever no peak over the ceiling lies within reach,
+// the gain is exactly 1 and samples pass unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace audio::detail {
+
+class PeakLimiter {
+public:
+    // `ceilingDb` in dB relative to full scale (e.g. -1.0).
+    PeakLimiter(int channels, int rate, double ceilingDb);
+
+    // Queues `frames` interleaved frames of the mix.
+    void push(const float* samples, std::size_t frames);
+    // No more frames will come: everything queued may be released.
+    void finish();
+    // Frames pull() may release now.
+    std::size_t ready() const;
+    // Frames queued and not yet released.
+    std::size_t pending() const { return static_cast<std::size_t>(queued_ - released_); }
+    // Writes the next `frames` (at most ready()) limited frames to `out`.
+    void pull(float* out, std::size_t frames);
+
+private:
+    float sample(std::uint64_t frame, int channel) const;
+    // The frames' required gains, as far as the samples around them are known.
+    void detect();
+
+    const int channels_;
+    const std::size_t lookahead_;
+    const float attackStep_;
+    const float releaseStep_;
+    const float ceiling_;
+    // Frames from base_ on: a few already released (for interpolation) and the queued ones,
+    // with the gain each needs on its own (1 when under the ceiling).
+    std::vector<float> samples_;
+    std::vector<float> required_;
+    std::uint64_t base_ = 0;
+    std::uint64_t released_ = 0;
+    std::uint64_t queued_ = 0;
+    std::uint64_t detected_ = 0;
+    bool finished_ = false;
+    float gain_ = 1.0f;
+    std::vector<float> attack_;
+};
+
+}  // namespace audio::detail

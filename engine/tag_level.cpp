@@ -1,0 +1,39 @@
+// The copies' level relative to each source: integrated loudness of the source and of
+// the watermark (measured once per watermark), the difference made up in the copies'
+// volume, with the volume setting on top.
+#include "engine/engine.h"
+
+#include "audio/loudness.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::optional<double> loudnessOf(audio::Handle stream) {
+    const auto loudness = audio::integratedLoudness(stream);
+    audio::freeChannel(stream);
+    return loudness;
+}
+
+}  // namespace
+
+void Engine::setCopyLevelRelativeTo(const std::string& path, double relativeLu) {
+    copyGainDb_.reset();
+    if (copies_.empty()) return;
+    if (measuredWatermark_ != watermarkData_.get()) {
+        watermarkLoudness_ = loudnessOf(audio::openMemory(watermarkData_));
+        measuredWatermark_ = watermarkData_.get();
+    }
+    sourceLoudness_ = loudnessOf(audio::openFile(path));
+    if (!sourceLoudness_ || !watermarkLoudness_) {
+        feedback_.message(path + ": " + (sourceLoudness_ ? "the watermark" : "the source")
+                          + " has no measurable loudness; the copies keep the volume setting");
+        return;
+    }
+    copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
+    setCopyVolume(settings_.volume() * std::pow(10.0, *copyGainDb_ / 20));
+}
+
+}  // namespace engine

@@ -1,5 +1,5 @@
 # The newcomer's entry points: `make run`, `make test`, `make bench`.
-.PHONY: deps configure build run test test-cluster bench asan fuzz clean
+.PHONY: deps configure build run test test-cluster bench package asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,10 @@ test-cluster: build
 
 bench: build
 	bench/run.sh
+
+# The .deb: build/sonoglyph_<version>_<arch>.deb (`make test` checks one built the same way).
+package: build
+	cmake --build --preset default --target package
 
 # Every test once more, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps

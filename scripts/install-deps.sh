@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick ffmpeg sox libsox-fmt-mp3 bc
   fonts-liberation2
+  help2man python3 desktop-file-utils appstream man-db bash-completion zsh dpkg-dev
 )
 if [ $# -gt 0 ]; then
   mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$1")

@@ -18,6 +18,8 @@ Program::Program(QApplication& app, ShellServices services) : app_(app) {
     themeApplied_ = applyTheme(app);
     QApplication::setApplicationName(QStringLiteral("Sonoglyph"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sonoglyph"));
+    // Ties the window to its menu entry, so the desktop shows the entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sonoglyph"));
     mainWindow_ = std::make_unique<MainWindow>(std::move(services));
     // The other windows belong to the main window, so they stay over it and go with it.
     progressDialog_ = std::make_unique<batch::ProgressDialog>(programPicture(32), imageListIcon(ImageIndex::cancel),

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+#include <QVersionNumber>
 
 namespace shell {
 
@@ -21,6 +22,12 @@ QLabel* label(QWidget* parent, AboutControl role, const QString& text, int x, in
     label->adjustSize();
     label->move(x, y);
     return label;
+}
+
+// "Sonoglyph v" and the major and minor numbers of the build's version.
+QString versionText() {
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(SONOGLYPH_VERSION));
+    return QStringLiteral("Sonoglyph v%1.%2").arg(version.majorVersion()).arg(version.minorVersion());
 }
 }  // namespace
 
@@ -40,7 +47,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
     picture->setGeometry(3, 4, 32, 32);
     picture->setAccessibleName(QStringLiteral("Sonoglyph"));
 
-    QLabel* version = label(card, AboutControl::versionLabel, QStringLiteral("Sonoglyph v1.1"), 84, 36);
+    QLabel* version = label(card, AboutControl::versionLabel, versionText(), 84, 36);
     QFont bold = version->font();
     bold.setBold(true);
     version->setFont(bold);

@@ -2,6 +2,7 @@
 #include "shell/program_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -19,8 +20,13 @@ bool folderIsWritable(const QString& folder) {
     return probe.open();
 }
 
+bool isInstalledProgramFolder(const QString& folder) {
+    return QFileInfo::exists(QDir(folder).filePath(QStringLiteral(SONOGLYPH_MENU_ENTRY_FROM_BINDIR)));
+}
+
 QString resolveProgramFolder(const QString& executableFolder) {
-    if (folderIsWritable(executableFolder)) return withSlash(QDir::cleanPath(executableFolder));
+    if (!isInstalledProgramFolder(executableFolder) && folderIsWritable(executableFolder))
+        return withSlash(QDir::cleanPath(executableFolder));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString perUser = QDir::cleanPath(config + QStringLiteral("/sonoglyph"));
     if (!config.isEmpty() && QDir().mkpath(perUser)) return withSlash(perUser);

@@ -192,14 +192,22 @@ void LookAndAccessTest::programFolderFallsBackToConfigFolder() {
     QTemporaryDir exe;
     QCOMPARE(shell::resolveProgramFolder(exe.path()), exe.path() + "/");
 
-    QTemporaryDir config;
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QString missing = exe.path() + QStringLiteral("/not/there");
-    const QString chosen = shell::resolveProgramFolder(missing);
-    qputenv("XDG_CONFIG_HOME", saved);
-    QCOMPARE(chosen, config.path() + QStringLiteral("/sonoglyph/"));
-    QVERIFY(QDir(chosen).exists());
+    // A folder nobody can write to, and an installed program's writable bin folder.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/applications")));
+    QFile menuEntry(prefix.path() + QStringLiteral("/share/applications/sonoglyph.desktop"));
+    QVERIFY(menuEntry.open(QIODevice::WriteOnly));
+    menuEntry.close();
+    for (const QString& folder : {exe.path() + QStringLiteral("/not/there"), prefix.path() + QStringLiteral("/bin")}) {
+        QTemporaryDir config;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const QString chosen = shell::resolveProgramFolder(folder);
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(chosen, config.path() + QStringLiteral("/sonoglyph/"));
+        QVERIFY(QDir(chosen).exists());
+    }
 }
 
 void LookAndAccessTest::focusedControlsShowAFrame() {

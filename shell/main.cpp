@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     shell::QtDialogs dialogs;
     engine::AudioStartup audio;
     shell::Program program(app, {shell::resolveProgramFolder(QCoreApplication::applicationDirPath()), dialogs, audio});
-    return program.run();
+    return program.run(QCoreApplication::arguments().mid(1));
 }

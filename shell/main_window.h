@@ -82,6 +82,9 @@ public:
     void setAboutWindow(AboutWindow* window) { aboutWindow_ = window; }
     // Names the folder-scan dialog's controls and sets up the scan a dropped folder starts.
     void setScanDialog(filelist::ScanDialog* dialog);
+    // Lists files and folders given by path (relative to the working folder or absolute)
+    // as if they were dropped on the file list: folders are searched.
+    void listDropped(const QStringList& paths);
 
     // The audio library's error box with its last error code and `message`.
     void showAudioError(const QString& message);

@@ -12,6 +12,7 @@
 #include "filelist/preview_player.h"
 #include "filelist/scan_dialog.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QUrl>
 
 #include <utility>
 
@@ -95,6 +97,13 @@ void MainWindow::setScanDialog(filelist::ScanDialog* dialog) {
     folderScan_ = new filelist::FolderScan(*fileList, *dialog, *this, this);
     named(folderScan_->startTimer(), MainControl::scanTimer);
     connect(fileList, &filelist::FileList::foldersDropped, folderScan_, &filelist::FolderScan::schedule);
+}
+
+void MainWindow::listDropped(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (!urls.isEmpty()) fileList->addDropped(urls);
 }
 
 void MainWindow::addFiles() {

@@ -33,9 +33,10 @@ Program::Program(QApplication& app, ShellServices services) : app_(app) {
 
 Program::~Program() = default;
 
-int Program::run() {
+int Program::run(const QStringList& openedPaths) {
     if (mainWindow_->startFailed()) return 1;
     mainWindow_->show();
+    mainWindow_->listDropped(openedPaths);
     return app_.exec();
 }
 

@@ -28,9 +28,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Shows the main window and runs the message loop; returns its exit code. After a
-    // failed start it returns 1 at once, without showing anything or saving.
-    int run();
+    // Shows the main window, lists `openedPaths` (files and folders named on the command
+    // line, as a file manager's "Open with" passes them) as if they were dropped on the
+    // file list, and runs the message loop; returns its exit code. After a failed start
+    // it returns 1 at once, without showing anything or saving.
+    int run(const QStringList& openedPaths = {});
 
     bool themeApplied() const { return themeApplied_; }
     MainWindow& mainWindow() { return *mainWindow_; }

@@ -13,6 +13,7 @@
 #include "shell/flat_gauge.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private slots:
     void listButtonsActAndHandTheFocusBack();
     void clearListEmptiesTheListAndResetsThePreviewBar();
     void droppedFolderIsScannedWhileTheWindowWaits();
+    void pathsFromTheCommandLineAreListedAsIfDropped();
 };
 
 void FileListWindowTest::addFilesListsTheChosenFiles() {
@@ -134,6 +136,24 @@ void FileListWindowTest::droppedFolderIsScannedWhileTheWindowWaits() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.fileLabel->text(), QStringLiteral("b.wav"));
     QCOMPARE(dialog.folderLabel->text(), qpath(dir / "beats/old") + "/");
+}
+
+// A file manager's "Open with" gives paths, absolute or relative to the working folder,
+// of files and folders.
+void FileListWindowTest::pathsFromTheCommandLineAreListedAsIfDropped() {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "beats");
+    QVERIFY(testing_support::writeTone(dir / "a.wav", 1, 1000, 1));
+    QVERIFY(testing_support::writeTone(dir / "beats/b.wav", 1, 1000, 1));
+    ShellFixture f;
+    f.mainWindow().show();
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(qpath(dir.path())));
+    f.mainWindow().listDropped({QStringLiteral("a.wav"), qpath(dir / "beats")});
+    QDir::setCurrent(workingFolder);
+    auto* list = f.find<FileList>(MainControl::fileList);
+    QTRY_COMPARE(column(*list, FileList::fileColumn), (QStringList {"a.wav", "b.wav"}));
+    QCOMPARE(column(*list, FileList::pathColumn).first(), qpath(dir.path()) + "/");
 }
 
 QTEST_MAIN(FileListWindowTest)

@@ -34,10 +34,11 @@ diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f 
 
 cli=$usr/bin/sonoglyph-cli
 [ -x "$cli" ] || fail "sonoglyph-cli is not executable"
-"$cli" --version | grep -qF "$version" || fail "sonoglyph-cli --version does not say $version"
+[ "$("$cli" --version)" = "sonoglyph-cli $version" ] || fail "sonoglyph-cli --version does not say $version"
 
-# The man page renders and names every option --help names.
+# The man page renders, is of this version and names every option --help names.
 page=$(LC_ALL=C MANWIDTH=200 man -l "$usr/share/man/man1/sonoglyph-cli.1.gz" 2>&1) || fail "man -l: $page"
+grep -qF "sonoglyph-cli $version" <<<"$page" || fail "the man page is not of version $version"
 for option in $("$cli" --help | grep -oE -- '--[a-z0-9][a-z0-9-]*' | sort -u); do
   grep -qF -- "$option" <<<"$page" || fail "the man page lacks $option"
 done

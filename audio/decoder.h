@@ -10,15 +10,16 @@
 
 namespace audio::detail {
 
-// One open decoder. Yields exactly frames() frames: if the data ends early (a damaged
-// tail) the rest is silence, so lengths and positions stay consistent.
+// One open decoder. frames() starts as the header's count; where the data ends before
+// that (a damaged tail, a header that lies) the stream ends there and frames() becomes
+// the count actually decoded, so nothing is padded to a length the file does not hold.
 class Decoder {
 public:
     virtual ~Decoder() = default;
     virtual int rate() const = 0;
     virtual int channels() const = 0;
     virtual std::uint64_t frames() const = 0;
-    // Reads up to `count` frames at the current position; 0 at the end.
+    // Reads up to `count` frames at the current position; fewer, or 0, at the end.
     virtual std::size_t read(float* out, std::size_t count) = 0;
     // Moves to `frame` (clamped to the end). False when the decoder cannot seek there.
     virtual bool seek(std::uint64_t frame) = 0;

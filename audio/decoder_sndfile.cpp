@@ -69,14 +69,14 @@ sf_count_t memTell(void* user) { return static_cast<MemoryView*>(user)->position
 class SndfileDecoder final : public Decoder {
 public:
     SndfileDecoder(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryView> view)
-        : file_(file), info_(info), view_(std::move(view)) { }
+        : file_(file), info_(info), view_(std::move(view)), frames_(static_cast<std::uint64_t>(info.frames)) { }
     ~SndfileDecoder() override { sf_close(file_); }
     SndfileDecoder(const SndfileDecoder&) = delete;
     SndfileDecoder& operator=(const SndfileDecoder&) = delete;
 
     int rate() const override { return info_.samplerate; }
     int channels() const override { return info_.channels; }
-    std::uint64_t frames() const override { return static_cast<std::uint64_t>(info_.frames); }
+    std::uint64_t frames() const override { return frames_; }
 
     std::size_t read(float* out, std::size_t count) override {
         const std::uint64_t left = frames() - position_;
@@ -90,10 +90,10 @@ public:
             }
             got += static_cast<std::size_t>(n);
         }
-        // A damaged or cut tail: keep the promised length with silence.
-        std::fill(out + got * channels(), out + count * channels(), 0.0f);
-        position_ += count;
-        return count;
+        position_ += got;
+        // The data ended before the header's count: the stream ends here.
+        if (got < count) frames_ = position_;
+        return got;
     }
 
     bool seek(std::uint64_t frame) override {
@@ -106,16 +106,21 @@ public:
         // start they are exact, so rewind first.
         if ((info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) sf_seek(file_, 0, SEEK_SET);
         exhausted_ = sf_seek(file_, static_cast<sf_count_t>(from), SEEK_SET) < 0;
+        std::uint64_t reached = from;
         for (std::uint64_t skip = frame - from; skip > 0 && !exhausted_;) {
             scratch_.resize(4096 * static_cast<std::size_t>(channels()));
             const sf_count_t n
                 = sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(std::min<std::uint64_t>(skip, 4096)));
-            if (n <= 0)
-                exhausted_ = true;  // past decodable data: silence follows anyway
-            else
+            if (n <= 0) {
+                exhausted_ = true;
+            } else {
                 skip -= static_cast<std::uint64_t>(n);
+                reached += static_cast<std::uint64_t>(n);
+            }
         }
-        position_ = frame;
+        // Past the decodable data: the stream ends where the data did.
+        if (exhausted_) frames_ = std::min(frames_, reached);
+        position_ = std::min(frame, frames_);
         return true;
     }
 
@@ -124,6 +129,7 @@ private:
     SF_INFO info_;
     std::unique_ptr<MemoryView> view_;
     static constexpr std::uint64_t mpegPreroll = 8 * 1152;
+    std::uint64_t frames_;
     std::uint64_t position_ = 0;
     bool exhausted_ = false;
     std::vector<float> scratch_;

@@ -30,22 +30,21 @@ std::shared_ptr<SharedAudio> decodeAll(const SharedBytes& bytes, ErrorCode& erro
     Pcm pcm;
     pcm.rate = decoder->rate();
     pcm.channels = decoder->channels();
-    const auto samples = decoder->frames() * static_cast<std::uint64_t>(pcm.channels);
-    // A header may promise more than the bytes can hold; never trust it for the buffer.
-    const std::uint64_t plausible = std::max<std::uint64_t>(bytes->size(), 1) * 1024;
-    if (samples > plausible || samples > pcm.samples.max_size()) {
-        error = ErrorCode::corrupt;
-        return nullptr;
+    const auto channels = static_cast<std::size_t>(pcm.channels);
+    // The buffer grows with what really decodes: a header may promise far more than
+    // the bytes hold, and its promise is only a hint for the first reserve.
+    const std::uint64_t claimed = decoder->frames() * channels;
+    const std::uint64_t plausible = std::max<std::uint64_t>(bytes->size(), 1) * 64;
+    pcm.samples.reserve(static_cast<std::size_t>(std::min(claimed, plausible)));
+    constexpr std::size_t blockFrames = 1 << 16;
+    for (;;) {
+        const std::size_t done = pcm.samples.size();
+        pcm.samples.resize(done + blockFrames * channels);
+        const std::size_t n = decoder->read(pcm.samples.data() + done, blockFrames);
+        pcm.samples.resize(done + n * channels);
+        if (n < blockFrames) break;
     }
-    pcm.samples.resize(static_cast<std::size_t>(samples));
-    std::size_t done = 0;
-    const std::size_t frames = static_cast<std::size_t>(decoder->frames());
-    while (done < frames) {
-        const std::size_t n
-            = decoder->read(pcm.samples.data() + done * pcm.channels, std::min<std::size_t>(frames - done, 1 << 16));
-        if (n == 0) break;
-        done += n;
-    }
+    pcm.samples.shrink_to_fit();
     error = ErrorCode::ok;
     return std::make_shared<SharedAudio>(bytes, std::move(pcm));
 }

@@ -55,9 +55,8 @@ std::size_t Stream::read(float* out, std::size_t count) {
 }
 
 void Stream::seek(std::uint64_t frame) {
-    frame = std::min(frame, frames());
     if (!shared_) extra_->decoder->seek(frame);
-    position_ = frame;
+    position_ = std::min(frame, frames());  // a decoder may find its data ends sooner
 }
 
 std::size_t Stream::readConverted(int rate, int channels, float* out, std::size_t count) {

@@ -3,6 +3,7 @@
 #include "shell/dialogs.h"
 #include "shell/program.h"
 #include "shell/program_folder.h"
+#include "shell/quit_on_signals.h"
 
 #include <QApplication>
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     shell::QtDialogs dialogs;
     engine::AudioStartup audio;
     shell::Program program(app, {shell::resolveProgramFolder(QCoreApplication::applicationDirPath()), dialogs, audio});
+    shell::QuitOnSignals quitOnSignals(program.mainWindow());
     return program.run(QCoreApplication::arguments().mid(1));
 }

@@ -169,6 +169,29 @@ TEST(DecodeBadInput, HeaderWithoutAudioIsZeroLength) {
     EXPECT_EQ(audio::getData(h, buf, sizeof buf), 0);
 }
 
+// A header that claims an hour over a second of data: the stream ends where the data
+// ends, from a file (the length then tells the truth) and from memory (decoded whole,
+// no bigger than the data), instead of an hour of silence.
+TEST(DecodeBadInput, LyingHeaderEndsWhereTheDataEnds) {
+    TempDir dir;
+    writeLyingFlac(dir / "hour.wav", 1.0, 3600.0);
+    const std::uint64_t realBytes = 44100u * 2 * 4;
+    const audio::Handle file = audio::openFile(dir / "hour.wav");
+    ASSERT_NE(file, 0u);
+    EXPECT_EQ(drainStream(file).size() * 4, realBytes);
+    EXPECT_FALSE(audio::isActive(file));
+    EXPECT_EQ(audio::length(file), realBytes);
+
+    const audio::Handle memory = audio::openMemory(shareBytes(readBytes(dir / "hour.wav")));
+    ASSERT_NE(memory, 0u);
+    EXPECT_EQ(audio::length(memory), realBytes);
+    EXPECT_EQ(drainStream(memory).size() * 4, realBytes);
+    // A seek into the claimed part lands at the real end.
+    ASSERT_TRUE(audio::setPosition(file, 0));
+    ASSERT_TRUE(audio::setPosition(file, realBytes * 100));
+    EXPECT_FALSE(audio::isActive(file));
+}
+
 // Positions round down to whole frames and a seek, forward or back, reads on exactly
 // there in every format: MP3 and Ogg seeks agree with a straight decode.
 TEST(DecodePositions, SeekMatchesStraightDecode) {

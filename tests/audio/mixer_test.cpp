@@ -342,7 +342,10 @@ TEST(MixerThreads, ParallelRendersMatchARenderAlone) {
 TEST(MixerThreads, HoldKeepsPullsWaitingUntilReleased) {
     TempDir dir;
     const audio::Handle mix = audio::createMixer(44100, 1, audio::MixerMode::decodeOnly);
-    const audio::Handle bed = audio::openFile(clickFile(dir, 44100, 1, 20000));
+    // Its own file: the click below is written under clickFile's name, and a stream ends
+    // where its file's data ends.
+    std::filesystem::copy_file(clickFile(dir, 44100, 1, 20000), dir / "bed.wav");
+    const audio::Handle bed = audio::openFile(dir / "bed.wav");
     audio::setVolume(bed, 0.0f);
     audio::addSource(mix, bed);
     std::atomic<bool> pulled {false};

@@ -48,6 +48,9 @@ public:
         case Format::ogg:
             info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
             break;
+        case Format::flac:
+            info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            break;
         }
         file_ = sf_open(path.c_str(), SFM_WRITE, &info);
         if (!file_) throw writeError(path, sf_strerror(nullptr));
@@ -126,6 +129,22 @@ bool writeTone(const std::filesystem::path& path, double seconds, int rate, int 
         ADD_FAILURE() << e.what();
         return false;
     }
+}
+
+void writeLyingFlac(const std::filesystem::path& path, double seconds, double claimedSeconds) {
+    constexpr int rate = 44100;
+    writeAudio(path, Format::flac, rate, 2, sine(static_cast<std::size_t>(seconds * rate), 2, rate, 440));
+    auto bytes = readBytes(path);
+    // STREAMINFO follows "fLaC" and its block header; its total sample count is the low
+    // 36 bits of the big-endian 64-bit field at offset 18.
+    const auto claimed = static_cast<std::uint64_t>(claimedSeconds * rate);
+    std::uint64_t field = 0;
+    for (int i = 0; i < 8; ++i)
+        field = field << 8 | std::to_integer<std::uint64_t>(bytes.at(18 + i));
+    field = (field & ~((std::uint64_t {1} << 36) - 1)) | claimed;
+    for (int i = 7; i >= 0; --i, field >>= 8)
+        bytes.at(18 + i) = std::byte(field & 0xFF);
+    writeBytes(path, bytes);
 }
 
 ReadBack readBack(const std::filesystem::path& path) {

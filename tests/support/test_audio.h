@@ -8,7 +8,7 @@
 
 namespace testing_support {
 
-enum class Format { wav, aiff, mp3, ogg };
+enum class Format { wav, aiff, mp3, ogg, flac };
 
 // Interleaved float samples, `frames` * `channels` long, of a sine at `hz` on every channel.
 std::vector<float> sine(std::size_t frames, int channels, int rate, double hz, double amplitude = 0.5);
@@ -23,6 +23,10 @@ void writeWav16(const std::filesystem::path& path, int rate, int channels, const
 // it all in memory. On failure adds a test failure and returns false.
 bool writeTone(const std::filesystem::path& path, double seconds, int rate = 44100, int channels = 2, double hz = 440,
                double level = 0.3, Format format = Format::wav);
+
+// Writes `seconds` of a 44100 Hz stereo tone as FLAC whose header claims
+// `claimedSeconds` (a FLAC named .wav is recognised by its content). Throws like writeAudio.
+void writeLyingFlac(const std::filesystem::path& path, double seconds, double claimedSeconds);
 
 // What a written file holds, as libsndfile decodes it.
 struct ReadBack {

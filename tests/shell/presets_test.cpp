@@ -2,6 +2,7 @@
 // byte, settings kept across runs, presets saved and loaded with their dialogs, the path
 // repairs, the preset menu, and values a preset cannot push past a control's range.
 #include "support/shell_fixture.h"
+#include "support/written_files.h"
 
 #include "cli/options.h"
 #include "shell/main_window.h"
@@ -22,33 +23,13 @@
 #include "shell/radio_group.h"
 
 using shell::MainControl;
+using testing_support::asWritten;
+using testing_support::fileBytes;
+using testing_support::putFile;
 using testing_support::RecordingDialogs;
 using testing_support::ShellFixture;
 
 namespace {
-
-// The bytes of a file as the program writes it: FF FE, UTF-16 LE, CRLF after every line.
-QByteArray asWritten(const QStringList& lines) {
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QString& line : lines) {
-        for (const QChar c : line + QStringLiteral("\r\n")) {
-            bytes += static_cast<char>(c.unicode() & 0xFF);
-            bytes += static_cast<char>(c.unicode() >> 8);
-        }
-    }
-    return bytes;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QStringList firstStartSettings {
     QStringLiteral("[Form1]"),

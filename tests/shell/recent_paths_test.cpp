@@ -1,6 +1,7 @@
 // The recent watermark files and output directories: the lists at start-up, "Choose" and
 // "Browse", drops on both boxes, the box style, the list files, the folder labels.
 #include "support/shell_fixture.h"
+#include "support/written_files.h"
 
 #include "shell/main_window.h"
 #include "shell/recent_paths.h"
@@ -20,32 +21,13 @@
 #include <QUrl>
 
 using shell::MainControl;
+using testing_support::asWritten;
+using testing_support::fileBytes;
+using testing_support::putFile;
 using testing_support::RecordingDialogs;
 using testing_support::ShellFixture;
 
 namespace {
-
-QByteArray asWritten(const QStringList& lines) {
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QString& line : lines) {
-        for (const QChar c : line + QStringLiteral("\r\n")) {
-            bytes += static_cast<char>(c.unicode() & 0xFF);
-            bytes += static_cast<char>(c.unicode() >> 8);
-        }
-    }
-    return bytes;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes = "x") {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList items(const QComboBox* box) {
     QStringList result;

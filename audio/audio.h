@@ -183,6 +183,9 @@ public:
 // or badArgument when it cannot start; the mixer can still be pulled.
 bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, const std::filesystem::path& path);
 bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, std::unique_ptr<Sink> sink);
+// The same into the empty file open for writing at `descriptor`; the encoder writes
+// through a duplicate, so the caller still owns `descriptor` and decides the file's fate.
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, int descriptor);
 // Finishes the file (headers, last frames) and closes it. False when there was no
 // encoder or any write failed (then the file is incomplete).
 bool stopEncoder(Handle mixer);

@@ -36,5 +36,9 @@ std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view op
 
 // A sink over a file created or truncated at `path`. Null with unwritable on failure.
 std::unique_ptr<Sink> openFileSink(const std::filesystem::path& path, ErrorCode& error);
+// A sink writing from the start of the file open at `descriptor` (for writing, and
+// empty), through a duplicate of it: the caller keeps and closes its own descriptor.
+// Null with unwritable when the descriptor cannot be used.
+std::unique_ptr<Sink> openFileSink(int descriptor, ErrorCode& error);
 
 }  // namespace audio::detail

@@ -2,7 +2,9 @@
 #include "audio/encoder.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace audio::detail {
 namespace {
@@ -51,8 +53,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sink> openFileSink(const std::filesystem::path& path, ErrorCode& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+namespace {
+
+std::unique_ptr<Sink> sinkOver(std::FILE* file, ErrorCode& error) {
     if (!file) {
         error = ErrorCode::unwritable;
         return nullptr;
@@ -60,6 +63,20 @@ std::unique_ptr<Sink> openFileSink(const std::filesystem::path& path, ErrorCode&
     // Encoders write in blocks of a few kilobytes; a larger buffer saves system calls.
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     return std::make_unique<FileSink>(file);
+}
+
+}  // namespace
+
+std::unique_ptr<Sink> openFileSink(const std::filesystem::path& path, ErrorCode& error) {
+    return sinkOver(std::fopen(path.c_str(), "wb"), error);
+}
+
+std::unique_ptr<Sink> openFileSink(int descriptor, ErrorCode& error) {
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return sinkOver(nullptr, error);
+    std::FILE* file = ::fdopen(own, "wb");
+    if (!file) ::close(own);
+    return sinkOver(file, error);
 }
 
 }  // namespace audio::detail

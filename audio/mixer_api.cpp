@@ -148,6 +148,17 @@ bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, 
     return fail(failure);
 }
 
+bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, int descriptor) {
+    auto m = mixerFor(mixer);
+    if (!m) return false;
+    if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
+    if (!validEncoderSettings(format, options, m->rate(), m->channels())) return fail(ErrorCode::badArgument);
+    ErrorCode error = ErrorCode::ok;
+    auto sink = openFileSink(descriptor, error);
+    if (!sink) return fail(error == ErrorCode::ok ? ErrorCode::unwritable : error);
+    return startEncoder(mixer, format, options, std::move(sink));
+}
+
 bool stopEncoder(Handle mixer) {
     auto m = mixerFor(mixer);
     if (!m) return false;

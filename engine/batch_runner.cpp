@@ -87,6 +87,7 @@ void BatchRunner::keepOrRemove(const Engine& engine, bool finished, BatchResult&
 
 BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
     BatchResult result;
+    forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
     const bool mergeMode = settings_.merge();
     if (mergeMode && !settings_.insertWatermark()) {
         if (!cancelled()) merge(sources, sources, true, result);

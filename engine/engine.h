@@ -10,6 +10,7 @@
 #include "audio/tags.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
+#include "engine/temporary_output.h"
 
 #include <atomic>
 #include <cstdint>
@@ -109,11 +110,12 @@ public:
     // or sourceFailed after the error box when the source cannot be opened.
     RenderOutcome previewFile(const std::string& path);
     // Mixes `path` with its copies and encodes the mix into its output file, under a
-    // temporary name that is renamed into place once complete. rendered, sourceFailed
+    // temporary file that is put in place once complete. rendered, sourceFailed
     // (error box), outputFailed (reported) or cancelled.
     RenderOutcome renderFile(const std::string& path);
     // The same mix of `path` written to `output` (a merge's intermediate file, 44100 Hz
-    // stereo WAV in merge mode), without naming or folder-per-source work.
+    // stereo WAV in merge mode), without naming or folder-per-source work. `output` must
+    // not exist yet: nothing there is written over, nor a link there followed.
     RenderOutcome renderFileTo(const std::string& path, const std::string& output);
 
     // --- Merge ---
@@ -145,6 +147,8 @@ public:
     const std::vector<std::string>& createdFiles() const { return createdFiles_; }
     const std::vector<std::string>& createdDirs() const { return createdDirs_; }
     void recordCreatedFile(const std::string& path) { createdFiles_.push_back(path); }
+    // Where outputs are written until complete; tests force the named fallback.
+    void setTemporaryKind(TemporaryKind kind) { temporaryKind_ = kind; }
 
     // --- Mixers and render state ---
     audio::Handle renderMixer() const { return renderMixer_; }
@@ -175,15 +179,17 @@ private:
     bool openSource(const std::string& path);
     // Source opened, attached and its copies scheduled on the render mixer.
     bool prepareRender(const std::string& path);
-    // The prepared mix encoded into `output` in the run's format, with file progress.
-    RenderOutcome renderedTo(const std::string& path, const std::string& output);
+    // The prepared mix encoded into `output` in the run's format, with file progress, and
+    // put in place there as `placement` says.
+    RenderOutcome renderedTo(const std::string& path, const std::string& output, Placement placement);
     // The encoder of `format` with its options derived from the settings.
     std::pair<audio::EncoderFormat, std::string> encoderFor(OutputFormat format);
-    // The render mixer's encoding into `output`, block by block, then the rename.
+    // The render mixer's encoding into `output`, block by block, then put in place.
     // `progress` gets the mixer's position in seconds after every block.
     // `tags` go into the finished file before it is put in place.
     RenderOutcome encodeMix(const std::string& output, OutputFormat format,
-                            const std::function<void(double seconds)>& progress, const audio::TrackTags& tags);
+                            const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
+                            Placement placement = Placement::replace);
     // The tags of source `path` when the settings carry them (else none); damaged
     // tags become messages.
     audio::TrackTags sourceTags(const std::string& path);
@@ -214,6 +220,7 @@ private:
     std::atomic<bool> cancelled_ {false};
     std::vector<std::string> createdFiles_;
     std::vector<std::string> createdDirs_;
+    TemporaryKind temporaryKind_ = TemporaryKind::unnamed;
 };
 
 }  // namespace engine

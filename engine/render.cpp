@@ -1,26 +1,15 @@
 // The single-file render: the mix of one source and its copies, encoded block by block
-// into a temporary file that is renamed into place once complete.
+// into a temporary file that is put in place once complete.
 #include "engine/engine.h"
 
 #include "audio/tags.h"
 
-#include <atomic>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 
 namespace engine {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A name beside `path` that no other render of this or another process is using.
-std::string temporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter {0};
-    return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
-}
 
 std::string errorReason(audio::ErrorCode code) {
     switch (code) {
@@ -71,12 +60,13 @@ bool Engine::prepareRender(const std::string& path) {
 
 RenderOutcome Engine::renderFile(const std::string& path) {
     if (!prepareRender(path)) return RenderOutcome::sourceFailed;
-    return renderedTo(path, outputFile(path, outputExtension()));
+    return renderedTo(path, outputFile(path, outputExtension()), Placement::replace);
 }
 
 RenderOutcome Engine::renderFileTo(const std::string& path, const std::string& output) {
     if (!prepareRender(path)) return RenderOutcome::sourceFailed;
-    return renderedTo(path, output);
+    // Named for the merge to read back: it never replaces a file.
+    return renderedTo(path, output, Placement::createNew);
 }
 
 int percentOf(double part, double whole) {
@@ -85,13 +75,13 @@ int percentOf(double part, double whole) {
     return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-RenderOutcome Engine::renderedTo(const std::string& path, const std::string& output) {
+RenderOutcome Engine::renderedTo(const std::string& path, const std::string& output, Placement placement) {
     // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
     const OutputFormat format = settings_.merge() ? OutputFormat::wav : settings_.outputFormat();
     // Intermediates of a merge go without: the merged file takes its tags from the sources.
     return encodeMix(
         output, format, [this](double seconds) { feedback_.fileProgress(percentOf(seconds, sourceLength_)); },
-        settings_.merge() ? audio::TrackTags {} : sourceTags(path));
+        settings_.merge() ? audio::TrackTags {} : sourceTags(path), placement);
 }
 
 std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat format) {
@@ -118,14 +108,17 @@ audio::TrackTags Engine::sourceTags(const std::string& path) {
 }
 
 RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFormat,
-                                const std::function<void(double seconds)>& progress, const audio::TrackTags& tags) {
+                                const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
+                                Placement placement) {
     const auto [format, options] = encoderFor(outputFormat);
-    const std::string temporary = temporaryName(output);
-    if (!audio::startEncoder(renderMixer_, format, options, temporary)) {
-        const audio::ErrorCode code = audio::lastError();
-        std::error_code ec;
-        fs::remove(temporary, ec);
-        feedback_.outputError(output, errorReason(code));
+    std::string reason;
+    std::optional<TemporaryOutput> temporary = TemporaryOutput::create(output, reason, temporaryKind_);
+    if (!temporary) {
+        feedback_.outputError(output, reason);
+        return RenderOutcome::outputFailed;
+    }
+    if (!audio::startEncoder(renderMixer_, format, options, temporary->descriptor())) {
+        feedback_.outputError(output, errorReason(audio::lastError()));
         return RenderOutcome::outputFailed;
     }
 
@@ -147,26 +140,13 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
     const bool complete = audio::stopEncoder(renderMixer_);
     const audio::ErrorCode code = audio::lastError();
 
-    std::error_code ec;
-    if (stoppedByCancel) {
-        // The partial file is closed; the caller's clean-up removes what is recorded.
-        createdFiles_.push_back(temporary);
-        return RenderOutcome::cancelled;
-    }
+    // The unfinished file goes with its temporary: nothing is left to clean up.
+    if (stoppedByCancel) return RenderOutcome::cancelled;
     if (!complete || pullFailed) {
-        fs::remove(temporary, ec);
         feedback_.outputError(output, pullFailed ? "the mix could not be read" : errorReason(code));
         return RenderOutcome::outputFailed;
     }
-    if (std::string reason; !audio::writeTags(temporary, format, tags, reason)) {
-        fs::remove(temporary, ec);
-        feedback_.outputError(output, reason);
-        return RenderOutcome::outputFailed;
-    }
-    fs::rename(temporary, output, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temporary, ec);
+    if (!audio::writeTags(temporary->path(), format, tags, reason) || !temporary->putInPlace(placement, reason)) {
         feedback_.outputError(output, reason);
         return RenderOutcome::outputFailed;
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -310,11 +311,11 @@ TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
     const pid_t pid = spawn({"-w", wm, "-o", dir / "out", "--folder-per-file", "-j", "1", "--rate", "48000",
                              dir / "short.wav", dir / "long.wav"},
                             log);
-    // Wait until the long render is writing, then interrupt it.
+    // Wait until the long render has begun (its folder is made as it starts), then interrupt it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto longIsWriting = [&] {
         std::error_code ec;
-        return fs::is_directory(dir / "out/long", ec) && !leftovers(dir / "out/long").empty();
+        return fs::is_directory(dir / "out/long", ec);
     };
     while (std::chrono::steady_clock::now() < deadline && !longIsWriting())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -329,6 +330,40 @@ TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
     EXPECT_TRUE(fs::exists(dir / "out/short/short.wav"));  // the finished file's source copy stays
     EXPECT_FALSE(fs::exists(dir / "out/long"));            // made for the unfinished one: gone
     EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+// Killed outright mid-file, a run leaves its finished outputs and nothing else. The next run
+// into the folder removes what killed runs left under our temporary names once their
+// process is gone, and never a file of a live process.
+TEST_F(CliFixture, KilledRunLeavesNoTemporaryAndTheNextRunClearsStaleOnes) {
+    ASSERT_TRUE(writeTone(dir / "short.wav", 1.0));
+    ASSERT_TRUE(writeTone(dir / "long.wav", 1800.0, 8000, 1));
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    const pid_t pid = spawn({"-w", wm, "-o", out, "-j", "1", "--rate", "48000", dir / "short.wav", dir / "long.wav"},
+                            dir / "log.txt");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && !fs::exists(out / "short_WATERMARKED.wav"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the long file
+    ::kill(pid, SIGKILL);
+    const Outcome killed = finish(pid, dir / "log.txt");
+    auto namesInOut = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(namesInOut(), std::set<std::string> {"short_WATERMARKED.wav"}) << killed.output;
+
+    const std::string gone = std::to_string(pid);
+    const std::string live = "long_WATERMARKED.wav." + std::to_string(::getpid()) + "-0.part";
+    for (const std::string& name :
+         {"long_WATERMARKED.wav." + gone + "-1.part", ".long_WATERMARKED.wav." + gone + "-0.merging.wav", live})
+        std::ofstream(out / name) << "left";
+    const Outcome next = cli({"-w", wm, "-o", out, "-q", dir / "short.wav"});
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(namesInOut(), (std::set<std::string> {"short_WATERMARKED.wav", live}));
 }
 
 // --merge: the window's merge in both ways; intermediates never outlive the run.

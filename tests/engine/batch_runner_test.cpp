@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -179,8 +180,8 @@ TEST_F(BatchFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(batchFeedback.errors.size(), 2u);
 }
 
-// Cancel during the third of five: two outputs and the partial third are recorded, the
-// clean-up counts down from three, and nothing else is touched.
+// Cancel during the third of five: the two outputs are recorded (the unfinished third left
+// nothing), the clean-up counts down from two, and nothing else is touched.
 TEST_F(BatchFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
     const auto paths = sources(5, 3);
     BatchRunner runner(settings, batchFeedback, {.workers = 1});
@@ -190,13 +191,13 @@ TEST_F(BatchFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
     const BatchResult result = runner.run(paths);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(batchFeedback.begun.size(), 3u);
-    ASSERT_EQ(result.createdFiles.size(), 3u);
+    ASSERT_EQ(result.createdFiles.size(), 2u);
     for (const std::string& file : result.createdFiles)
         EXPECT_TRUE(fs::exists(file));
 
     std::vector<int> left;
     removeCreated(result.createdFiles, result.createdDirs, [&](int count) { left.push_back(count); });
-    EXPECT_EQ(left, (std::vector<int> {2, 1, 0}));
+    EXPECT_EQ(left, (std::vector<int> {1, 0}));
     for (const std::string& file : result.createdFiles)
         EXPECT_FALSE(fs::exists(file));
     for (const std::string& source : paths)
@@ -235,6 +236,27 @@ TEST_F(BatchFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
     EXPECT_EQ(result.createdFiles, std::vector<std::string> {result.merge.output});
     // No intermediate is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3 + 1 + 1 + 1);
+}
+
+// An intermediate is made only where nothing is: links planted at its possible names (the
+// process counts them from 0) are neither followed nor replaced, and that source fails alone.
+TEST_F(BatchFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
+    settings.mergeValue = true;
+    const auto paths = sources(2, 1);
+    testing_support::writeBytes(dir / "victim.txt", {std::byte {'v'}});
+    std::vector<fs::path> links;
+    for (int n = 0; n < 64; ++n) {
+        links.push_back(
+            dir / (".s0_WATERMARKED.wav." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".merging.wav"));
+        fs::create_symlink(dir / "victim.txt", links.back());
+    }
+    const BatchResult result = run(paths);
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(result.merge.output, dir / "s1_MERGED_WATERMARKED.wav");
+    for (const fs::path& link : links)
+        EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testing_support::readBytes(dir / "victim.txt").size(), 1u);
 }
 
 TEST_F(BatchFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {

@@ -172,10 +172,8 @@ TEST_F(MergeFixture, CancelLeavesNoFileUnderAFinalName) {
         EXPECT_TRUE(merged.output.empty());
         EXPECT_FALSE(fs::exists(dir / "t0_WATERMARKED.wav"));
         EXPECT_FALSE(fs::exists(dir / "t0_MERGED.wav"));
-        // The partial file is closed and recorded for the clean-up.
-        ASSERT_EQ(engine.createdFiles().size(), 1u);
-        EXPECT_TRUE(fs::exists(engine.createdFiles().front()));
-        fs::remove(engine.createdFiles().front());
+        // The unfinished file went with its temporary: nothing is left to clean up.
+        EXPECT_TRUE(engine.createdFiles().empty());
     }
     for (const std::string& intermediate : intermediates)
         EXPECT_FALSE(fs::exists(intermediate));

@@ -5,6 +5,8 @@
 #include <sndfile.h>
 
 #include <fstream>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +27,12 @@ struct RenderFixture : enginetest::EngineFixture {
     void derive() {
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
+    }
+    static std::set<std::string> namesIn(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 };
 
@@ -81,25 +89,47 @@ TEST_F(RenderFixture, ProgressRunsFromZeroPastOneHundredWithTheTail) {
     EXPECT_EQ(feedback.progress.back(), 111);  // 5 s of output over a 4.5 s source
 }
 
-TEST_F(RenderFixture, CancelClosesAndRecordsThePartialFileAndKeepsTheEarlierOutput) {
+TEST_F(RenderFixture, CancelLeavesNoFileAndKeepsTheEarlierOutput) {
     derive();
     const std::string out = dir / "song_WATERMARKED.wav";
     std::ofstream(out) << "earlier output";
-    feedback.onBlock = [&] {
-        if (feedback.blocks == 5) engine.setCancelled(true);
-    };
-    ASSERT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
-    ASSERT_EQ(engine.createdFiles().size(), 1u);
-    const std::string partial = engine.createdFiles()[0];
-    EXPECT_NE(partial, out);
-    EXPECT_EQ(fs::path(partial).parent_path(), dir.path());
-    const auto back = readBack(partial);  // closed: its header is complete
-    ASSERT_TRUE(back.ok);
-    EXPECT_EQ(back.frames, 5 * 10000 / 4);
-    std::ifstream in(out);
-    std::string text;
-    std::getline(in, text);
-    EXPECT_EQ(text, "earlier output");
+    for (const TemporaryKind kind : {TemporaryKind::unnamed, TemporaryKind::named}) {
+        engine.setTemporaryKind(kind);
+        engine.beginRun();
+        feedback.blocks = 0;
+        feedback.onBlock = [&] {
+            if (feedback.blocks == 5) engine.setCancelled(true);
+        };
+        ASSERT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
+        EXPECT_TRUE(engine.createdFiles().empty());
+        EXPECT_EQ(namesIn(dir.path()), (std::set<std::string> {"song.wav", "song_WATERMARKED.wav", "wm.wav"}));
+        std::ifstream in(out);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "earlier output");
+    }
+}
+
+// Links planted where a temporary might be made (the predictable names of earlier versions)
+// are never followed: what they point at stays as it was, with or without unnamed files.
+TEST_F(RenderFixture, LinksAtTemporaryNamesAreNotFollowed) {
+    derive();
+    const std::string victim = dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    const std::string out = dir / "song_WATERMARKED.wav";
+    for (int n = 0; n < 16; ++n)
+        fs::create_symlink(victim, out + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".part");
+    for (const TemporaryKind kind : {TemporaryKind::unnamed, TemporaryKind::named}) {
+        engine.setTemporaryKind(kind);
+        ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+        EXPECT_NEAR(readBack(out).seconds(), 5.0, 1e-9);
+        std::ifstream in(victim);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "precious");
+        EXPECT_EQ(fs::file_size(victim), 8u);
+        EXPECT_EQ(namesIn(dir.path()).size(), 2u + 1u + 1u + 16u);  // sources, victim, output, links
+    }
 }
 
 TEST_F(RenderFixture, UnopenableSourceWritesAndRecordsNothing) {

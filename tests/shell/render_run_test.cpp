@@ -152,9 +152,9 @@ void RenderRunTest::processingCountsTheCheckedFiles() {
     QVERIFY(fs::exists(dir / "out/s8_WATERMARKED.wav"));
 }
 
-// Cancel during the third of five: with deletion on, the two outputs and the partial
-// third go, counting down 40, 20, 0; with it off, they stay. Either way the dialog
-// closes and the window takes input again.
+// Cancel during the third of five: with deletion on, the two outputs go, counting down
+// 20, 0; with it off, they stay. The unfinished third leaves nothing either way. The
+// dialog closes and the window takes input again.
 void RenderRunTest::cancelCleansUpAfterTheRunStops() {
     for (const bool deleteFiles : {true, false}) {
         TempDir dir;
@@ -189,11 +189,11 @@ void RenderRunTest::cancelCleansUpAfterTheRunStops() {
             ++left;
         }
         if (deleteFiles) {
-            QCOMPARE(countdown, (QList<int> {40, 20, 0}));
+            QCOMPARE(countdown, (QList<int> {20, 0}));
             QCOMPARE(left, 0);
         } else {
             QVERIFY(countdown.isEmpty());
-            QCOMPARE(left, 3);  // two outputs and the partial third
+            QCOMPARE(left, 2);  // the two outputs
         }
         QVERIFY(!fs::exists(dir / "out/s3_WATERMARKED.wav"));
         for (int i = 0; i < 5; ++i)

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -20,6 +21,9 @@ std::optional<std::uintmax_t> sizeOf(const std::string& path) {
     const auto bytes = std::filesystem::file_size(path, ec);
     return ec ? std::nullopt : std::optional(bytes);
 }
+
+// Hundredths of a dB are finer than any loudness meter is sure of.
+double hundredths(double value) { return std::round(value * 100) / 100; }
 
 }  // namespace
 
@@ -44,6 +48,10 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
     if (outcome == engine::RenderOutcome::sourceFailed) return entry;
     entry.sourceSeconds = engine.sourceLength();
     entry.copiesPlaced = engine.copies().size();
+    if (engine.sourceLoudness() && engine.copyGainDb()) {
+        entry.sourceLufs = hundredths(*engine.sourceLoudness());
+        entry.copyGainDb = hundredths(*engine.copyGainDb());
+    }
     if (outcome == engine::RenderOutcome::rendered) {
         entry.status = "rendered";
         entry.outputBytes = sizeOf(output);
@@ -76,6 +84,8 @@ void Report::add(const ReportEntry& entry) {
         {"copies_placed", valueOrNull(entry.copiesPlaced)},
         {"output_bytes", valueOrNull(entry.outputBytes)},
         {"wall_ms", valueOrNull(entry.wallMs)},
+        {"source_lufs", valueOrNull(entry.sourceLufs)},
+        {"copy_gain_db", valueOrNull(entry.copyGainDb)},
     };
     std::lock_guard lock(mutex_);
     if (entry.status == "rendered")

@@ -22,13 +22,17 @@ struct ReportEntry {
     std::optional<std::size_t> copiesPlaced;
     std::optional<std::uintmax_t> outputBytes;
     std::optional<long long> wallMs;
+    // With --tag-level: the source's integrated loudness and the gain it gave the copies.
+    std::optional<double> sourceLufs;
+    std::optional<double> copyGainDb;
 };
 
 // The line for a source passed over for `reason`; `output` (when given) is measured.
 ReportEntry skippedEntry(const std::string& source, const std::string& output, const std::string& reason);
 
 // The line for a source the engine took on: `output` is where it went or would have gone,
-// `reason` why it did not (empty when rendered); lengths and copies come from `engine`.
+// `reason` why it did not (empty when rendered); lengths, copies and the copies' level
+// (when the engine measured both loudnesses) come from `engine`.
 ReportEntry outcomeEntry(const std::string& source, const std::string& output, engine::RenderOutcome outcome,
                          const engine::Engine& engine, std::string reason, std::chrono::steady_clock::duration wall);
 

@@ -6,6 +6,7 @@
 #include "audio/loudness.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 
@@ -20,6 +21,8 @@ std::optional<double> loudnessOf(audio::Handle stream) {
 }  // namespace
 
 void Engine::setCopyLevelRelativeTo(const std::string& path, double relativeLu) {
+    // Nothing of an earlier source may pass for this one's.
+    sourceLoudness_.reset();
     copyGainDb_.reset();
     if (copies_.empty()) return;
     if (measuredWatermark_ != watermarkData_.get()) {
@@ -33,7 +36,18 @@ void Engine::setCopyLevelRelativeTo(const std::string& path, double relativeLu) 
         return;
     }
     copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
-    setCopyVolume(settings_.volume() * std::pow(10.0, *copyGainDb_ / 20));
+    double volume = settings_.volume() * std::pow(10.0, *copyGainDb_ / 20);
+    // Copies go up to 5x; past that the gain recorded is the one they really get.
+    constexpr double loudestVolume = 500;
+    if (volume > loudestVolume) {
+        const double shortfall = 20 * std::log10(volume / loudestVolume);
+        *copyGainDb_ -= shortfall;
+        volume = loudestVolume;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", shortfall);
+        feedback_.message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
+    }
+    setCopyVolume(volume);
 }
 
 }  // namespace engine

@@ -226,6 +226,43 @@ TEST_F(CatalogueRun, ResumeRendersOnlyWhatIsMissingAndReportsTheRest) {
     EXPECT_EQ(summary["rendered"], 12);
 }
 
+TEST_F(CatalogueRun, ReportGivesTheSourcesLoudnessAndTheCopiesGainWhenBothAreMeasured) {
+    const std::string loud = dir / "in" / "loud.wav";
+    const std::string quiet = dir / "in" / "quiet.wav";
+    ASSERT_TRUE(testing_support::writeTone(loud, 3, 44100, 2, 300, 0.5));
+    ASSERT_TRUE(testing_support::writeTone(quiet, 3, 44100, 2, 300, 0.05));
+    // Long enough for a loudness (the fixture's is under one 400 ms block).
+    const std::string watermark = dir / "wm1s.wav";
+    ASSERT_TRUE(testing_support::writeTone(watermark, 1, 44100, 2, 1000));
+    const std::string& shortOne = sources[0];
+    const std::string files
+        = "-w " + quoted(watermark) + " " + quoted(loud) + " " + quoted(quiet) + " " + quoted(shortOne);
+    ASSERT_EQ(
+        cli("--tag-level -16 -o " + quoted(dir / "level") + " --report " + quoted(dir / "level.jsonl") + " " + files),
+        0)
+        << std::ifstream(dir / "log.txt").rdbuf();
+    nlohmann::json summary;
+    const auto lines = report(dir / "level.jsonl", summary);
+    ASSERT_EQ(lines.size(), 3u);
+    const auto& l = lines.at(loud);
+    const auto& q = lines.at(quiet);
+    ASSERT_TRUE(l["source_lufs"].is_number() && q["source_lufs"].is_number()) << l << q;
+    EXPECT_NEAR(l["source_lufs"].get<double>() - q["source_lufs"].get<double>(), 20.0, 0.1);
+    EXPECT_NEAR(l["copy_gain_db"].get<double>() - q["copy_gain_db"].get<double>(), 20.0, 0.1);
+    // Each gain is its source's loudness less one and the same watermark loudness and level.
+    EXPECT_NEAR(l["copy_gain_db"].get<double>() - l["source_lufs"].get<double>(),
+                q["copy_gain_db"].get<double>() - q["source_lufs"].get<double>(), 0.02);
+    // A source too short for a copy sets no gain: neither figure.
+    EXPECT_TRUE(lines.at(shortOne)["source_lufs"].is_null());
+    EXPECT_TRUE(lines.at(shortOne)["copy_gain_db"].is_null());
+
+    ASSERT_EQ(cli("-o " + quoted(dir / "plain") + " --report " + quoted(dir / "plain.jsonl") + " " + files), 0);
+    for (const auto& [source, line] : report(dir / "plain.jsonl", summary)) {
+        EXPECT_TRUE(line.contains("source_lufs") && line["source_lufs"].is_null()) << line;
+        EXPECT_TRUE(line.contains("copy_gain_db") && line["copy_gain_db"].is_null()) << line;
+    }
+}
+
 TEST_F(CatalogueRun, AShardWithNothingToDoSucceedsAndBadListsAreSettingsErrors) {
     // Three sources over 50 shards: most shards are empty.
     int empty = 0;

@@ -72,4 +72,16 @@ TEST_F(TagLevelFixture, SilentSourceKeepsTheVolumeSettingWithANote) {
     EXPECT_FALSE(engine.copyGainDb().has_value());
 }
 
+TEST_F(TagLevelFixture, CopiesStopAtFiveTimesAndTheGainSaysSo) {
+    // The watermark and the source about as loud: +20 LU asks for about 10x.
+    settings.tagLevelValue = 20;
+    const fs::path source = dir / "even.wav";
+    ASSERT_TRUE(writeTone(source, 2.0, 44100, 2, 1000, 0.5));
+    EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+    ASSERT_TRUE(engine.copyGainDb().has_value());
+    EXPECT_NEAR(*engine.copyGainDb(), 20 * std::log10(5.0), 0.01);
+    ASSERT_EQ(feedback.messages.size(), 1u);
+    EXPECT_NE(feedback.messages[0].find("stop at 5x volume, 6.0 dB under"), std::string::npos) << feedback.messages[0];
+}
+
 }  // namespace

@@ -262,8 +262,12 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.add_option("FILE", arguments, "audio files to stamp; after -- even names that start with -")
         ->option_text("...");
 
+    const std::vector<std::string> args = withLimitValuesAttached(argc, argv);
+    std::vector<const char*> attached;
+    for (const std::string& arg : args)
+        attached.push_back(arg.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(attached.size()), attached.data());
     } catch (const CLI::CallForHelp&) {
         result.output = app.help();
         return result;

@@ -2,24 +2,35 @@
 // each source, and the limiter.
 #include "cli/output_options.h"
 
-#include <CLI/CLI.hpp>
+#include "engine/property_store.h"
+#include "engine/stored_settings.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
 
 namespace cli {
 
 namespace {
 
 constexpr double defaultCeiling = -1.0;
+constexpr const char* defaultCeilingText = "-1.0";
 
 // A ceiling in dB below full scale; the default for no text, nothing when malformed.
 std::optional<double> ceilingOf(const std::string& text) {
     if (text.empty()) return defaultCeiling;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (ec == std::errc() && stop == end && value < 0 && value >= -60) return value;
+    const std::optional<double> value = engine::parseDecimal(text);
+    if (value && engine::validCeiling(*value)) return value;
     return std::nullopt;
+}
+
+// A level the tag level takes; CLI11's own range check would let "nan" through.
+CLI::Validator tagLevelValue() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const std::optional<double> value = engine::parseDecimal(text);
+            if (value && engine::validTagLevel(*value)) return {};
+            return "takes a level in LU from -60 to 20, not '" + text + "'";
+        },
+        "");
 }
 
 CLI::Validator ceilingValue() {
@@ -33,6 +44,16 @@ CLI::Validator ceilingValue() {
 
 }  // namespace
 
+std::vector<std::string> withLimitValuesAttached(int argc, const char* const* argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--") break;
+        if (args[i] == "--limit" && (i + 1 == args.size() || !engine::parseDecimal(args[i + 1])))
+            args[i] += std::string("=") + defaultCeilingText;
+    }
+    return args;
+}
+
 void addOutputOptions(CLI::App& app, Options& o) {
     app.add_flag("!--no-tags", o.tags, "outputs without the source's tags and pictures (carried by default)")
         ->disable_flag_override();
@@ -45,7 +66,7 @@ void addOutputOptions(CLI::App& app, Options& o) {
     app.add_option("--tag-level", o.tagLevel,
                    "the watermark's loudness LU from each source's (EBU R 128), e.g. -16; --volume scales on top")
         ->type_name("LU")
-        ->check(CLI::Range(-60.0, 20.0));
+        ->check(tagLevelValue());
 }
 
 }  // namespace cli

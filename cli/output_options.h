@@ -4,6 +4,9 @@
 
 #include "cli/options.h"
 
+#include <string>
+#include <vector>
+
 namespace CLI {
 class App;
 }
@@ -12,5 +15,9 @@ namespace cli {
 
 // Declares these options on `app`, writing into `options`.
 void addOutputOptions(CLI::App& app, Options& options);
+
+// The arguments (argv[0] included) for the parse: a --limit that a number does not follow
+// gets the default ceiling attached, so the file name after it stays a file.
+std::vector<std::string> withLimitValuesAttached(int argc, const char* const* argv);
 
 }  // namespace cli

@@ -36,6 +36,9 @@ std::string readPreset(const std::string& path, Options& o) {
     o.rateText = engine::sampleRateItems[v.sampleRateIndex];
     o.mp3Text = engine::mp3BitrateItems[v.mp3BitrateIndex];
     o.oggText = engine::oggQualityItems[v.oggQualityIndex];
+    o.tags = v.tags;
+    if (v.limitCeiling) o.limit = v.limitCeiling;
+    if (v.tagLevel) o.tagLevel = v.tagLevel;
     return {};
 }
 

@@ -30,6 +30,18 @@ std::optional<int> parseInteger(std::string_view text) {
     return value;
 }
 
+std::optional<double> parseDecimal(std::string_view text) {
+    // Digits with at most one point, so "inf", "nan", hex and exponents are not numbers here.
+    const std::string_view body = text.starts_with('-') || text.starts_with('+') ? text.substr(1) : text;
+    if (body.find_first_not_of("0123456789.") != std::string_view::npos
+        || body.find_first_of("0123456789") == std::string_view::npos || body.find('.') != body.rfind('.'))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (error != std::errc() || end != body.data() + body.size()) return std::nullopt;
+    return text.starts_with('-') ? -value : value;
+}
+
 bool saveProperties(const std::filesystem::path& path, std::string_view section,
                     const std::vector<std::string>& entries, const PropertyTarget& target) {
     if (entries.empty()) return false;

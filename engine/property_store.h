@@ -35,9 +35,10 @@ struct PropertyName {
 PropertyName splitEntry(std::string_view entry);
 
 // Value texts of the three kinds of stored property.
-std::string booleanText(bool value);                      // "True" or "False"
-std::optional<bool> parseBoolean(std::string_view text);  // those two words, any letter case
-std::optional<int> parseInteger(std::string_view text);   // optional "-", decimal digits, within int
+std::string booleanText(bool value);                        // "True" or "False"
+std::optional<bool> parseBoolean(std::string_view text);    // those two words, any letter case
+std::optional<int> parseInteger(std::string_view text);     // optional "-", decimal digits, within int
+std::optional<double> parseDecimal(std::string_view text);  // optional sign, digits with at most one "."
 
 // Writes every entry of `entries` that the target can read into section `section` of
 // the INI file at `path`, in list order; other sections of the file stay before it. The

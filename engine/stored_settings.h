@@ -56,4 +56,14 @@ inline constexpr std::array<StoredEntry, 17> storedEntries {{
 // The section every settings and preset file keeps them in: the main window's name.
 inline constexpr std::string_view settingsSection = "Form1";
 
+// Settings of the command line alone, which a preset may carry for it in the same
+// section. The window has no control of that name, so it passes over them.
+inline constexpr std::string_view tagsKey = "CommandLine.Tags";          // True or False
+inline constexpr std::string_view limitKey = "CommandLine.Limit";        // the limiter's ceiling, dBTP
+inline constexpr std::string_view tagLevelKey = "CommandLine.TagLevel";  // LU from each source's loudness
+
+// The values those take, in a preset as on the command line (NaN is neither).
+constexpr bool validCeiling(double db) { return db >= -60 && db < 0; }
+constexpr bool validTagLevel(double lu) { return lu >= -60 && lu <= 20; }
+
 }  // namespace engine

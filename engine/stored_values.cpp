@@ -34,7 +34,11 @@ struct Index {
 struct Flag {
     bool* value;
 };
-using Field = std::variant<Text, Number, Index, Flag>;
+struct Decimal {
+    std::optional<double>* value;
+    bool (*accepts)(double);
+};
+using Field = std::variant<Text, Number, Index, Flag, Decimal>;
 
 // Where each stored setting goes, with the range its control keeps.
 Field fieldOf(StoredSetting setting, StoredValues& v) {
@@ -88,6 +92,9 @@ public:
         add("CheckBox3.Checked", Flag {&v.keepLength});
         add("CheckBox5.Checked", Flag {&v.folderPerFile});
         add("CheckBox1.Checked", Flag {&v.merge});
+        add(tagsKey, Flag {&v.tags});
+        add(limitKey, Decimal {&v.limitCeiling, validCeiling});
+        add(tagLevelKey, Decimal {&v.tagLevel, validTagLevel});
     }
 
     bool hasComponent(std::string_view component) const override {
@@ -106,6 +113,8 @@ public:
                     return *f.value;
                 else if constexpr (std::is_same_v<Kind, Flag>)
                     return booleanText(*f.value);
+                else if constexpr (std::is_same_v<Kind, Decimal>)
+                    return f.value->has_value() ? std::to_string(**f.value) : std::string();
                 else
                     return std::to_string(*f.value);
             },
@@ -125,6 +134,11 @@ public:
                     const std::optional<bool> flag = parseBoolean(value);
                     if (flag) *f.value = *flag;
                     return flag.has_value();
+                } else if constexpr (std::is_same_v<Kind, Decimal>) {
+                    const std::optional<double> number = parseDecimal(value);
+                    const bool inRange = number && f.accepts(*number);
+                    if (inRange) *f.value = *number;
+                    return inRange;
                 } else if constexpr (std::is_same_v<Kind, Number>) {
                     const std::optional<int> number = parseInteger(value);
                     if (number) *f.value = std::clamp(*number, f.min, f.max);

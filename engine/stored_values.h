@@ -7,6 +7,7 @@
 #include "engine/stored_settings.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,6 +36,10 @@ struct StoredValues {
     bool keepLength = false;     // "CheckBox3.Checked"
     bool folderPerFile = false;  // "CheckBox5.Checked"
     bool merge = false;          // "CheckBox1.Checked"
+    // The command line's own keys (see stored_settings.h).
+    bool tags = true;
+    std::optional<double> limitCeiling;
+    std::optional<double> tagLevel;
 
     std::set<std::string> setKeys;  // the keys a load set, lower case ("spinedit2.value")
     bool wasSet(std::string_view key) const;
@@ -42,8 +47,8 @@ struct StoredValues {
 
 // Reads section "Form1" of the file at `path` into `values`: each key sets its value as
 // the window's control would take it (numbers held in the control's range, negative
-// insertion times raised to 0, item indexes only within the list). Everything else is
-// skipped and reported.
+// insertion times raised to 0, item indexes only within the list), and the command
+// line's keys within their ranges. Everything else is skipped and reported.
 LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values);
 
 }  // namespace engine

@@ -97,11 +97,66 @@ TEST(Options, BadValuesAreSettingsErrors) {
              {"--merge", "-1"},
              {"--preset", "a.wp"},
              {"--folder-per-file"},
+             {"--limit=0"},
+             {"--limit=0.5"},
+             {"--limit", "0.5"},
+             {"--limit=-0"},
+             {"--limit=-61"},
+             {"--limit=loud"},
+             {"--limit=nan"},
+             {"--limit=-inf"},
+             {"--limit=-1e1"},
+             {"--limit=--1"},
+             {"--tag-level"},
+             {"--tag-level", "20.5"},
+             {"--tag-level", "-61"},
+             {"--tag-level", "nan"},
+             {"--tag-level", "inf"},
+             {"--tag-level", "-16dB"},
+             {"--tag-level", "1.2.3"},
+             {"--tag-level", ""},
          }) {
         std::string joined;
         for (const std::string& a : args)
             joined += a + " ";
         EXPECT_NE(parse(args).error, "") << joined;
+    }
+}
+
+TEST(Options, TagsLevelAndLimitTakeTheirValues) {
+    struct Case {
+        std::vector<std::string> args;
+        bool tags;
+        std::optional<double> limit;
+        std::optional<double> tagLevel;
+    };
+    for (const Case& c : std::vector<Case> {
+             {{}, true, std::nullopt, std::nullopt},
+             {{"--no-tags"}, false, std::nullopt, std::nullopt},
+             // Without a value the default ceiling; a file name after it is a file, not a value.
+             {{"--limit"}, true, -1.0, std::nullopt},
+             {{"--limit=-0.5"}, true, -0.5, std::nullopt},
+             {{"--limit", "-2"}, true, -2.0, std::nullopt},
+             {{"--limit=-60"}, true, -60.0, std::nullopt},
+             {{"--limit=-.25"}, true, -0.25, std::nullopt},
+             {{"--tag-level", "-16"}, true, std::nullopt, -16.0},
+             {{"--tag-level=+3.5"}, true, std::nullopt, 3.5},
+             {{"--tag-level", "20"}, true, std::nullopt, 20.0},
+             {{"--tag-level=-60", "--limit", "--no-tags"}, false, -1.0, -60.0},
+         }) {
+        std::vector<std::string> args = c.args;
+        args.push_back("a.wav");
+        std::string joined;
+        for (const std::string& a : args)
+            joined += a + " ";
+        const auto r = parse(args);
+        ASSERT_EQ(r.error, "") << joined;
+        const cli::OptionSettings s(r.options);
+        EXPECT_EQ(s.copyTags(), c.tags) << joined;
+        EXPECT_EQ(s.limitCeiling(), c.limit) << joined;
+        EXPECT_EQ(s.tagLevel(), c.tagLevel) << joined;
+        ASSERT_EQ(r.options.files.size(), 1u) << joined;
+        EXPECT_TRUE(r.options.files[0].ends_with("/a.wav")) << joined;
     }
 }
 
@@ -185,6 +240,37 @@ TEST(Options, APresetGivesEveryStoredSettingAndOptionsOverrideIt) {
     EXPECT_EQ(over.channelsIndex(), 0);
     EXPECT_EQ(over.suffix(), "_X");
     EXPECT_EQ(over.volume(), 250);  // not given here: the preset's
+}
+
+TEST(Options, APresetCarriesTheCommandLinesOwnKeys) {
+    testing_support::TempDir dir;
+    const std::string preset = writePreset(
+        dir,
+        {"CommandLine.Tags=False", "commandline.limit=-2.5", "CommandLine.TagLevel=-18", "trackbar1.position=200"});
+    const auto r = parse({"--preset", preset, "a.wav"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.skipped.empty());
+    const cli::OptionSettings s(r.options);
+    EXPECT_FALSE(s.copyTags());
+    EXPECT_EQ(s.limitCeiling(), -2.5);
+    EXPECT_EQ(s.tagLevel(), -18.0);
+    EXPECT_EQ(s.volume(), 200);
+
+    const auto over = parse({"--preset", preset, "--limit=-1.5", "--tag-level", "-10", "a.wav"});
+    ASSERT_EQ(over.error, "");
+    EXPECT_EQ(cli::OptionSettings(over.options).limitCeiling(), -1.5);
+    EXPECT_EQ(cli::OptionSettings(over.options).tagLevel(), -10.0);
+
+    // Values the options would refuse are passed over and said, as any other key's.
+    const std::string bad = writePreset(
+        dir, {"CommandLine.Tags=no", "CommandLine.Limit=0", "CommandLine.TagLevel=nan", "CommandLine.Ceiling=-1"});
+    const auto b = parse({"--preset", bad, "a.wav"});
+    ASSERT_EQ(b.error, "");
+    const cli::OptionSettings d(b.options);
+    EXPECT_TRUE(d.copyTags());
+    EXPECT_FALSE(d.limitCeiling().has_value());
+    EXPECT_FALSE(d.tagLevel().has_value());
+    EXPECT_EQ(b.options.skipped.size(), 4u);
 }
 
 TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {

@@ -76,6 +76,7 @@ private slots:
     void aPresetThatCannotBeWrittenIsSaid();
     void theMenuListsThePresetsFolderEachTimeItOpens();
     void theCommandLineReadsAWindowPresetAsTheWindowDoes();
+    void theWindowPassesOverTheCommandLinesOwnKeys();
 };
 
 void PresetsTest::closingAfterAFirstStartWritesTheSettingsFile() {
@@ -280,6 +281,37 @@ void PresetsTest::theCommandLineReadsAWindowPresetAsTheWindowDoes() {
     QCOMPARE(byPreset.mp3BitrateText(), window.mp3BitrateText());
     QCOMPARE(byPreset.oggQualityText(), window.oggQualityText());
     QCOMPARE(byPreset.merge(), window.merge());
+}
+
+void PresetsTest::theWindowPassesOverTheCommandLinesOwnKeys() {
+    ShellFixture f([](const QString& folder) {
+        putFile(folder + QStringLiteral("presets/cli.wp"),
+                asWritten({QStringLiteral("[Form1]"), QStringLiteral("spinedit2.value=20"),
+                           QStringLiteral("CommandLine.Tags=False"), QStringLiteral("CommandLine.Limit=-2"),
+                           QStringLiteral("CommandLine.TagLevel=-16"), QStringLiteral("trackbar1.position=300")}));
+    });
+    const QString preset = f.folder() + QStringLiteral("presets/cli.wp");
+    f.dialogs.setNextFileName(preset);
+    f.find<QToolButton>(MainControl::loadPresetButton)->click();
+    // The keys on either side of them are set; the window says nothing and has no such settings.
+    QCOMPARE(f.find<QSpinBox>(MainControl::repeatSpin)->value(), 20);
+    QCOMPARE(f.find<QSlider>(MainControl::volumeSlider)->value(), 300);
+    QCOMPARE(f.dialogs.shown().size(), 1);  // the open dialog
+    const engine::RenderSettings& window = f.mainWindow();
+    QVERIFY(window.copyTags());
+    QVERIFY(!window.limitCeiling().has_value());
+    QVERIFY(!window.tagLevel().has_value());
+
+    const std::string path = preset.toStdString();
+    const char* argv[] = {"sonoglyph-cli", "--preset", path.c_str(), "a.wav"};
+    const cli::ParseResult parsed = cli::parseOptions(4, argv);
+    QCOMPARE(QString::fromStdString(parsed.error), QString());
+    QVERIFY(parsed.options.skipped.empty());
+    const cli::OptionSettings byPreset(parsed.options);
+    QVERIFY(!byPreset.copyTags());
+    QCOMPARE(byPreset.limitCeiling(), std::optional<double>(-2.0));
+    QCOMPARE(byPreset.tagLevel(), std::optional<double>(-16.0));
+    QCOMPARE(byPreset.repeatInterval(), 20);
 }
 
 QTEST_MAIN(PresetsTest)

@@ -93,8 +93,9 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         const int count = static_cast<int>(files.size());
         const double step = std::nearbyint(100.0 / count);
         int shownFile = -1;
-        // The merged file is one album's worth: the first source's album-level tags.
-        const audio::TrackTags tags = audio::albumTags(sourceTags(names.front()));
+        // The merged file is one album's worth: the first source's album-level tags, read
+        // from the first file (a source, or an intermediate that carries them).
+        const audio::TrackTags tags = audio::albumTags(sourceTags(files.front()));
         result.outcome = encodeMix(
             result.output, format,
             [&](double seconds) {

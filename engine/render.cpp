@@ -78,10 +78,11 @@ int percentOf(double part, double whole) {
 RenderOutcome Engine::renderedTo(const std::string& path, const std::string& output, Placement placement) {
     // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
     const OutputFormat format = settings_.merge() ? OutputFormat::wav : settings_.outputFormat();
-    // Intermediates of a merge go without: the merged file takes its tags from the sources.
+    // An intermediate of a merge carries its source's album-level tags, the only tags the
+    // merge can find: it is given the intermediates and the outputs' names, not the sources.
     return encodeMix(
         output, format, [this](double seconds) { feedback_.fileProgress(percentOf(seconds, sourceLength_)); },
-        settings_.merge() ? audio::TrackTags {} : sourceTags(path), placement);
+        settings_.merge() ? audio::albumTags(sourceTags(path)) : sourceTags(path), placement);
 }
 
 std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat format) {

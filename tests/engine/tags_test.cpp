@@ -1,6 +1,7 @@
 // Tags carried from sources into outputs: fields across containers read back with
 // TagLib, pictures byte for byte, damaged frames skipped with a note, --no-tags.
 #include "audio/tags.h"
+#include "engine/batch_runner.h"
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,61 @@ TEST_F(TagsFixture, NoTagsSettingLeavesThemBehind) {
     ASSERT_TRUE(audio::writeTags(source, audio::EncoderFormat::mp3, {{{"TITLE", {"T"}}}, {}}, reason));
     settings.copyTagsValue = false;
     EXPECT_EQ(field(render(source, Format::mp3), "TITLE"), "");
+}
+
+// A batch run's feedback that only keeps its messages.
+struct QuietBatchFeedback : engine::BatchFeedback {
+    std::vector<std::string> said;
+    void fileBegun(int, int, int, const std::string&) override { }
+    void errorBox(int, const std::string& source, const std::string& text, int) override {
+        said.push_back(source + ": " + text);
+    }
+    void message(int, const std::string& text) override { said.push_back(text); }
+    void outputError(int, const std::string& path, const std::string& reason) override {
+        said.push_back(path + ": " + reason);
+    }
+    void destination(int, const std::string&) override { }
+    void fileProgress(int, int) override { }
+};
+
+TEST_F(TagsFixture, MergedFileTakesTheFirstSourcesAlbumTags) {
+    audio::TrackTags first;
+    first.fields = {{"TITLE", {"One"}},        {"ARTIST", {"Singer"}}, {"ALBUM", {"First Album"}},
+                    {"ALBUMARTIST", {"Band"}}, {"GENRE", {"Folk"}},    {"DATE", {"1999"}}};
+    first.pictures.push_back({"image/png", "front", 3, pngBytes()});
+    audio::TrackTags second;
+    second.fields = {{"TITLE", {"Two"}}, {"ALBUM", {"Second Album"}}, {"GENRE", {"Jazz"}}};
+    second.pictures.push_back({"image/png", "front", 3, pngBytes()});
+    second.pictures.back().data.back() ^= 1;
+    const std::string sources[] = {dir / "a.wav", dir / "b.wav"};
+    std::string reason;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(writeTone(sources[i], 2.0, 44100, 2, 300, 0.2));
+        ASSERT_TRUE(audio::writeTags(sources[i], audio::EncoderFormat::wav, i == 0 ? first : second, reason)) << reason;
+    }
+    settings.mergeValue = true;
+    settings.outputFormatValue = OutputFormat::mp3;
+    // Sources joined as they are, and watermarked first (the merge then gets intermediates).
+    for (const bool watermark : {false, true}) {
+        SCOPED_TRACE(watermark ? "watermarked" : "joined as they are");
+        settings.insertWatermarkValue = watermark;
+        QuietBatchFeedback said;
+        engine::BatchRunner runner(settings, said, {});
+        const engine::BatchResult result = runner.run({sources[0], sources[1]});
+        ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
+        const fs::path merged = result.merge.output;
+        EXPECT_EQ(field(merged, "ALBUM"), "First Album");
+        EXPECT_EQ(field(merged, "ALBUMARTIST"), "Band");
+        EXPECT_EQ(field(merged, "GENRE"), "Folk");
+        EXPECT_EQ(field(merged, "DATE"), "1999");
+        EXPECT_EQ(field(merged, "TITLE"), "");  // one track's, not the whole file's
+        EXPECT_EQ(field(merged, "ARTIST"), "");
+        std::vector<std::string> notes;
+        const audio::TrackTags back = audio::readTags(merged, notes);
+        ASSERT_EQ(back.pictures.size(), 1u);
+        EXPECT_EQ(back.pictures[0].data, first.pictures[0].data);
+        fs::remove(merged);
+    }
 }
 
 // An ID3v2.3 frame: its id, a 32-bit big-endian size, no flags, then the body.

@@ -1,0 +1,180 @@
+// What carrying tags, the tag level and the limiter add to a plain WAV render of the same
+// job: a three-minute source with a full set of tags and a 200 KB cover, a 2 s watermark
+// every 3 s. Each case is the median of several renders, taken in turns so that a change
+// in the machine's load falls on every case alike; each step is also timed on its own.
+#include "audio/loudness.h"
+#include "audio/peak_limiter.h"
+#include "audio/tags.h"
+#include "engine/engine.h"
+#include "test_audio.h"
+#include "test_doubles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double sourceSeconds = 180;
+constexpr int rounds = 7;
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+audio::TrackTags fullTags() {
+    audio::TrackTags tags;
+    tags.fields
+        = {{"TITLE", {"A Title"}},    {"ARTIST", {"An Artist"}}, {"ALBUM", {"An Album"}}, {"ALBUMARTIST", {"Various"}},
+           {"TRACKNUMBER", {"3/12"}}, {"DISCNUMBER", {"1/1"}},   {"DATE", {"2026"}},      {"GENRE", {"Ambient"}},
+           {"COMMENT", {"bench"}},    {"COMPOSER", {"Someone"}}, {"BPM", {"120"}},        {"ISRC", {"XXA0D2600001"}}};
+    std::vector<char> cover {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    std::mt19937 random(1);
+    cover.resize(200 * 1024);
+    std::generate(cover.begin() + 8, cover.end(), [&] { return static_cast<char>(random()); });
+    tags.pictures.push_back({"image/png", "front", 3, std::move(cover)});
+    return tags;
+}
+
+struct Case {
+    const char* name;
+    bool tags;
+    std::optional<double> tagLevel;
+    std::optional<double> limit;
+};
+
+}  // namespace
+
+int main() {
+    const fs::path root = fs::temp_directory_path() / ("bench_output_features." + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const std::string source = root / "song.wav";
+    const std::string watermark = root / "wm.wav";
+    std::string reason;
+    // The two at 0.5 meet at full scale, so the limiter has work wherever a copy sounds.
+    if (!testing_support::writeTone(source, sourceSeconds, 44100, 2, 220, 0.5)
+        || !testing_support::writeTone(watermark, 2, 44100, 2, 1000, 0.5)
+        || !audio::writeTags(source, audio::EncoderFormat::wav, fullTags(), reason)) {
+        std::fprintf(stderr, "cannot make the test files %s\n", reason.c_str());
+        return 1;
+    }
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    std::printf("load average at the start: %s\n", load.c_str());
+
+    const Case cases[] = {
+        {"plain WAV render", false, std::nullopt, std::nullopt},
+        {"+ tags", true, std::nullopt, std::nullopt},
+        {"+ tag level", false, -16.0, std::nullopt},
+        {"+ limiter", false, std::nullopt, -1.0},
+        {"+ tag level and limiter", false, -16.0, -1.0},
+    };
+    constexpr std::size_t caseCount = std::size(cases);
+    std::vector<enginetest::PlainSettings> settings(caseCount);
+    std::vector<enginetest::RecordingFeedback> feedback(caseCount);
+    std::vector<std::unique_ptr<engine::Engine>> engines;
+    for (std::size_t i = 0; i < caseCount; ++i) {
+        settings[i].watermarkFileValue = watermark;
+        settings[i].copyTagsValue = cases[i].tags;
+        settings[i].tagLevelValue = cases[i].tagLevel;
+        settings[i].limitValue = cases[i].limit;
+        settings[i].suffixValue = "_case" + std::to_string(i);
+        engines.push_back(std::make_unique<engine::Engine>(settings[i], feedback[i]));
+        engines[i]->deriveOutputChannels();
+        engines[i]->deriveOutputRate();
+        if (!engines[i]->loadWatermarkFile(watermark)) {
+            std::fprintf(stderr, "cannot load the watermark\n");
+            return 1;
+        }
+    }
+
+    std::vector<std::vector<double>> times(caseCount);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < caseCount; ++i) {
+            bool rendered = false;
+            times[i].push_back(
+                secondsOf([&] { rendered = engines[i]->renderFile(source) == engine::RenderOutcome::rendered; }));
+            if (!rendered) {
+                std::fprintf(stderr, "%s did not render\n", cases[i].name);
+                return 1;
+            }
+        }
+    }
+
+    // Each step on its own: what the render adds for it, without the noise of a difference.
+    const std::string output = root / "song_case1.wav";
+    std::vector<double> tagSteps, loudnessSteps, limiterSteps;
+    std::vector<float> mix;
+    {
+        const audio::Handle stream = audio::openFile(source);
+        std::vector<float> block(2 * 8192);
+        for (std::int64_t got; (got = audio::getData(stream, block.data(), block.size() * sizeof(float))) > 0;)
+            mix.insert(mix.end(), block.begin(), block.begin() + got / static_cast<std::int64_t>(sizeof(float)));
+        audio::freeChannel(stream);
+        for (float& sample : mix)
+            sample *= 2;  // as loud as the mix under a copy, all along
+    }
+    std::vector<float> limited(mix.size());
+    for (int round = 0; round < rounds; ++round) {
+        tagSteps.push_back(secondsOf([&] {
+            std::vector<std::string> notes;
+            std::string why;
+            audio::writeTags(output, audio::EncoderFormat::wav, audio::readTags(source, notes), why);
+        }));
+        loudnessSteps.push_back(secondsOf([&] {
+            const audio::Handle stream = audio::openFile(source);
+            (void)audio::integratedLoudness(stream);
+            audio::freeChannel(stream);
+        }));
+        limiterSteps.push_back(secondsOf([&] {
+            audio::detail::PeakLimiter limiter(2, 44100, -1.0);
+            std::size_t done = 0;
+            for (std::size_t at = 0; at < mix.size(); at += 2 * 2500) {
+                const std::size_t frames = std::min<std::size_t>(2500, (mix.size() - at) / 2);
+                limiter.push(mix.data() + at, frames);
+                const std::size_t ready = limiter.ready();
+                limiter.pull(limited.data() + done * 2, ready);
+                done += ready;
+            }
+            limiter.finish();
+            limiter.pull(limited.data() + done * 2, limiter.ready());
+        }));
+    }
+
+    const double plain = median(times[0]);
+    std::printf("a %.0f s 44100 Hz stereo WAV source to WAV, a 2 s watermark every 3 s; median of %d\n", sourceSeconds,
+                rounds);
+    std::printf("%-26s %10s %10s\n", "case", "seconds", "vs plain");
+    for (std::size_t i = 0; i < caseCount; ++i) {
+        const double t = median(times[i]);
+        std::printf("%-26s %10.3f %+9.1f %%\n", cases[i].name, t, (t / plain - 1) * 100);
+    }
+    const double tags = median(tagSteps), loudness = median(loudnessSteps), limiter = median(limiterSteps);
+    std::printf("each step alone, as a share of the plain render:\n");
+    std::printf("%-26s %10.4f %9.1f %%  (goal under 2 %%)\n", "tags read and written", tags, tags / plain * 100);
+    std::printf("%-26s %10.4f %9.1f %%\n", "source loudness measured", loudness, loudness / plain * 100);
+    std::printf("%-26s %10.4f %9.1f %%\n", "limiter over the whole mix", limiter, limiter / plain * 100);
+    std::printf("%-26s %10.4f %9.1f %%  (goal under 15 %%)\n", "loudness and limiter", loudness + limiter,
+                (loudness + limiter) / plain * 100);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

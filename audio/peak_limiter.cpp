@@ -37,13 +37,28 @@ const std::array<std::array<float, taps>, 3>& phases() {
     return table;
 }
 
+// The most any interpolated point can exceed the loudest sample it is made from.
+double interpolationGain() {
+    double most = 1;
+    for (const auto& weights : phases()) {
+        double sum = 0;
+        for (const float w : weights)
+            sum += std::abs(w);
+        most = std::max(most, sum);
+    }
+    return most;
+}
+
 }  // namespace
 
 PeakLimiter::PeakLimiter(int channels, int rate, double ceilingDb)
     : channels_(channels), lookahead_(static_cast<std::size_t>(rate) / 200),  // 5 ms
       attackStep_(1.0f / static_cast<float>(lookahead_ + 1)),
       releaseStep_(1.0f / (static_cast<float>(rate) / 10)),  // 100 ms from silence to unity
-      ceiling_(static_cast<float>(std::pow(10.0, ceilingDb / 20))) { }
+      ceiling_(static_cast<float>(std::pow(10.0, ceilingDb / 20))),
+      // With a little room for the float sums' rounding, so a skipped frame is one the
+      // full detection would have passed as well.
+      quietLevel_(static_cast<float>(ceiling_ / (interpolationGain() * detectorMargin * 1.0001))) { }
 
 float PeakLimiter::sample(std::uint64_t frame, int channel) const {
     if (frame < base_ || frame >= queued_) return 0.0f;
@@ -66,12 +81,23 @@ void PeakLimiter::detect() {
     const auto& table = phases();
     for (; detected_ < queued_ && (finished_ || detected_ + tapsAfter < queued_); ++detected_) {
         const std::uint64_t f = detected_;
+        // Frames with all their taps queued read them straight from the queue.
+        const bool inside = f >= base_ + tapsBefore && f + tapsAfter < queued_;
+        const float* first = inside ? &samples_[(f - tapsBefore - base_) * channels_] : nullptr;
+        // Where every sample the interpolation reads is quiet, no point between them can
+        // reach the ceiling: the frame needs no gain, and most frames of a mix are such.
+        if (inside) {
+            float loudest = 0;
+            for (std::size_t i = 0; i < taps * static_cast<std::size_t>(channels_); ++i)
+                loudest = std::max(loudest, std::abs(first[i]));
+            if (loudest <= quietLevel_) continue;
+        }
         float peak = 0;
         for (int c = 0; c < channels_; ++c) {
             peak = std::max(peak, std::abs(sample(f, c)));
             std::array<float, taps> around;
-            for (int k = -tapsBefore; k <= tapsAfter; ++k)
-                around[k + tapsBefore] = sample(f + k, c);  // wraps to far past the end before frame 0
+            for (int k = -tapsBefore; k <= tapsAfter; ++k)  // wraps to far past the end before frame 0
+                around[k + tapsBefore] = inside ? first[(k + tapsBefore) * channels_ + c] : sample(f + k, c);
             for (const auto& weights : table) {
                 float v = 0;
                 for (int k = 0; k < taps; ++k)

@@ -37,6 +37,7 @@ private:
     const float attackStep_;
     const float releaseStep_;
     const float ceiling_;
+    const float quietLevel_;  // frames whose every nearby sample is at most this need no gain
     // Frames from base_ on: a few already released (for interpolation) and the queued ones,
     // with the gain each needs on its own (1 when under the ceiling).
     std::vector<float> samples_;

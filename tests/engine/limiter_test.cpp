@@ -1,5 +1,6 @@
 // The limiter on the mix: a loud watermark over a loud source stays under the ceiling,
 // measured as true peak, and samples away from the copies match the unlimited render.
+#include "audio/peak_limiter.h"
 #include "engine_fixture.h"
 
 #include <ebur128.h>
@@ -85,6 +86,30 @@ TEST_F(LimiterFixture, MixUnderTheCeilingPassesUnchanged) {
     const std::vector<short> plain = render(std::nullopt, "_plain");
     const std::vector<short> limited = render(-0.1, "_limited");
     EXPECT_EQ(plain, limited);
+}
+
+std::vector<short> toPcm(const std::vector<float>& samples) {
+    std::vector<short> pcm;
+    for (const float v : samples)
+        pcm.push_back(static_cast<short>(std::lround(v * 32767)));
+    return pcm;
+}
+
+// A tone at a quarter of the rate, sampled 45 degrees off its crests: every sample sits
+// 3 dB under the crests, well under the ceiling; only the points between them are over.
+TEST(PeakLimiter, PeaksBetweenQuietSamplesAreHeldTo) {
+    constexpr double pi = 3.14159265358979323846;
+    std::vector<float> in(2 * 44100);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(0.99 * std::sin(pi / 2 * static_cast<double>(i / 2) + pi / 4));
+    audio::detail::PeakLimiter limiter(2, 44100, -1.0);
+    limiter.push(in.data(), in.size() / 2);
+    limiter.finish();
+    ASSERT_EQ(limiter.ready(), in.size() / 2);
+    std::vector<float> out(in.size());
+    limiter.pull(out.data(), in.size() / 2);
+    EXPECT_GT(truePeakDb(toPcm(in), 44100, 2), -0.5);
+    EXPECT_LE(truePeakDb(toPcm(out), 44100, 2), -1.0);
 }
 
 }  // namespace

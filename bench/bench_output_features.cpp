@@ -120,8 +120,8 @@ int main() {
     }
 
     // Each step on its own: what the render adds for it, without the noise of a difference.
-    const std::string output = root / "song_case1.wav";
-    std::vector<double> tagSteps, loudnessSteps, limiterSteps;
+    const std::string output = root / "scratch.wav";
+    std::vector<double> tagReads, tagWrites, loudnessSteps, limiterSteps;
     std::vector<float> mix;
     {
         const audio::Handle stream = audio::openFile(source);
@@ -134,10 +134,16 @@ int main() {
     }
     std::vector<float> limited(mix.size());
     for (int round = 0; round < rounds; ++round) {
-        tagSteps.push_back(secondsOf([&] {
+        audio::TrackTags read;
+        tagReads.push_back(secondsOf([&] {
             std::vector<std::string> notes;
+            read = audio::readTags(source, notes);
+        }));
+        // Into a fresh untagged output each time, as a render does.
+        fs::copy_file(root / "song_case0.wav", output, fs::copy_options::overwrite_existing);
+        tagWrites.push_back(secondsOf([&] {
             std::string why;
-            audio::writeTags(output, audio::EncoderFormat::wav, audio::readTags(source, notes), why);
+            audio::writeTags(output, audio::EncoderFormat::wav, read, why);
         }));
         loudnessSteps.push_back(secondsOf([&] {
             const audio::Handle stream = audio::openFile(source);
@@ -167,9 +173,13 @@ int main() {
         const double t = median(times[i]);
         std::printf("%-26s %10.3f %+9.1f %%\n", cases[i].name, t, (t / plain - 1) * 100);
     }
-    const double tags = median(tagSteps), loudness = median(loudnessSteps), limiter = median(limiterSteps);
+    const double tagRead = median(tagReads), tagWrite = median(tagWrites);
+    const double loudness = median(loudnessSteps), limiter = median(limiterSteps);
     std::printf("each step alone, as a share of the plain render:\n");
-    std::printf("%-26s %10.4f %9.1f %%  (goal under 2 %%)\n", "tags read and written", tags, tags / plain * 100);
+    std::printf("%-26s %10.4f %9.1f %%\n", "tags read from the source", tagRead, tagRead / plain * 100);
+    std::printf("%-26s %10.4f %9.1f %%\n", "tags written to the output", tagWrite, tagWrite / plain * 100);
+    std::printf("%-26s %10.4f %9.1f %%  (goal under 2 %%)\n", "tags, both", tagRead + tagWrite,
+                (tagRead + tagWrite) / plain * 100);
     std::printf("%-26s %10.4f %9.1f %%\n", "source loudness measured", loudness, loudness / plain * 100);
     std::printf("%-26s %10.4f %9.1f %%\n", "limiter over the whole mix", limiter, limiter / plain * 100);
     std::printf("%-26s %10.4f %9.1f %%  (goal under 15 %%)\n", "loudness and limiter", loudness + limiter,

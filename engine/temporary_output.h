@@ -26,9 +26,10 @@ class TemporaryOutput {
 public:
     // A new empty temporary in the folder of `target`, mode 0666 less the umask, created
     // without following any link. `kind` unnamed falls back to named where the file system
-    // cannot make unnamed files; named forces the fallback. Stale temporaries of dead
-    // processes in that folder are removed first (see removeStaleTemporaries). Nothing,
-    // with `reason` set, when the folder is missing or unwritable.
+    // cannot make unnamed files; named forces the fallback. The first temporary of a run
+    // in a folder first removes the stale ones there (removeStaleTemporaries). Nothing,
+    // with `reason` set, when the folder is missing or unwritable. Not synced to disk
+    // before it is put in place: that cost a WAV render about 40%.
     static std::optional<TemporaryOutput> create(const std::filesystem::path& target, std::string& reason,
                                                  TemporaryKind kind = TemporaryKind::unnamed);
 

@@ -13,10 +13,11 @@ namespace cli {
 
 namespace {
 
-std::atomic<bool> interrupted {false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to it");
+// The number of the signal that asked the run to stop; 0 while none has.
+std::atomic<int> interrupted {0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores to it");
 
-extern "C" void onInterrupt(int) { interrupted.store(true); }
+extern "C" void onInterrupt(int signal) { interrupted.store(signal); }
 
 }  // namespace
 
@@ -33,7 +34,9 @@ int run(int argc, const char* const* argv) {
     struct sigaction action { };
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    // Ctrl+C, and what service managers, `timeout` and a closed terminal send.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 
     Console console(stderr, parsed.options.quiet, ::isatty(STDERR_FILENO) == 1);
     if (parsed.options.mergeGap) return runMerge(std::move(parsed.options), console, interrupted);

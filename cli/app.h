@@ -3,8 +3,8 @@
 
 namespace cli {
 
-// Parses the arguments, installs the Ctrl+C handler and runs the batch. Returns the
-// exit status (0, 1, 2 or 130; see batch.h).
+// Parses the arguments, takes SIGINT, SIGTERM and SIGHUP as a request to stop, and runs
+// the batch. Returns the exit status (0, 1, 2, or 128 + the signal; see batch.h).
 int run(int argc, const char* const* argv);
 
 }  // namespace cli

@@ -2,38 +2,26 @@
 #include "cli/merge.h"
 
 #include "cli/batch.h"
+#include "cli/settings_check.h"
 
 #include "engine/batch_runner.h"
-#include "engine/run_checks.h"
+
+#include <csignal>
 
 namespace cli {
 
 namespace {
 
-// The engine's messages before the run (the checks) go to the console.
-class CheckFeedback final : public engine::RenderFeedback {
-public:
-    explicit CheckFeedback(Console& console) : console_(console) { }
-    void message(const std::string& text) override { console_.error(text); }
-    void errorBox(const std::string& text, int errorCode) override {
-        console_.error(engine::errorBoxText(text, errorCode));
-    }
-    void destination(const std::string&) override { }
-    void fileProgress(int) override { }
-    void processEvents() override { }
-
-private:
-    Console& console_;
-};
-
 // The run's reports go to the console; an interrupt cancels the runner at the next block.
 class MergeFeedback final : public engine::BatchFeedback {
 public:
-    MergeFeedback(Console& console, const std::atomic<bool>& interrupt) : console_(console), interrupt_(interrupt) { }
+    MergeFeedback(Console& console, const std::atomic<int>& interrupt) : console_(console), interrupt_(interrupt) { }
     void setRunner(engine::BatchRunner& runner) { runner_ = &runner; }
 
     void fileBegun(int slot, int, int, const std::string& source) override { console_.fileStarted(slot, source); }
-    void fileEnded(int slot, const std::string&, engine::RenderOutcome) override { console_.fileEnded(slot); }
+    void fileEnded(int slot, const std::string&, engine::RenderOutcome, const engine::Engine&) override {
+        console_.fileEnded(slot);
+    }
     void errorBox(int, const std::string& source, const std::string& text, int errorCode) override {
         console_.error(source + ": " + text + " (error code " + std::to_string(errorCode) + ")");
     }
@@ -45,37 +33,33 @@ public:
     void fileProgress(int slot, int percent) override { console_.fileProgress(slot, percent); }
     void block(int) override {
         console_.block();
-        if (interrupt_.load() && runner_) runner_->cancel();
+        if (interrupt_.load() != 0 && runner_) runner_->cancel();
     }
     void mergeBegun() override { console_.fileStarted(0, "merging"); }
 
 private:
     Console& console_;
-    const std::atomic<bool>& interrupt_;
+    const std::atomic<int>& interrupt_;
     engine::BatchRunner* runner_ = nullptr;
 };
 
 }  // namespace
 
-int runMerge(Options options, Console& console, const std::atomic<bool>& interrupt) {
+int runMerge(Options options, Console& console, const std::atomic<int>& interrupt) {
     for (const std::string& skipped : options.skipped)
         console.error("skipped " + skipped);
     OptionSettings settings(options);
-    CheckFeedback checkFeedback(console);
-    engine::Engine checker(settings, checkFeedback);
+    if (!checkSettings(options, settings, console).ok) return exitSettings;
     const int count = static_cast<int>(options.files.size());
-    const engine::RunCheck check = engine::checkRunSettings(checker, settings, checkFeedback, count, count);
-    if (check.suffixDefaulted) options.suffix = engine::defaultSuffix;
-    if (!check.ok) return exitSettings;
 
     MergeFeedback feedback(console, interrupt);
     engine::BatchRunner runner(settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
     feedback.setRunner(runner);
     console.begin(count);
     const engine::BatchResult result = runner.run(options.files);
-    if (result.cancelled || interrupt.load()) {
+    if (const int signal = interrupt.load(); result.cancelled || signal != 0) {
         console.error("interrupted: nothing merged");
-        return exitInterrupted;
+        return exitForSignal(signal != 0 ? signal : SIGINT);
     }
     if (result.merge.outcome != engine::RenderOutcome::rendered) {
         console.error("nothing merged: no source could be rendered");

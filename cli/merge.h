@@ -12,6 +12,6 @@ namespace cli {
 
 // Merges `options.files` into one output; the exit statuses of runBatch. An interrupt
 // removes the unfinished merge and every intermediate.
-int runMerge(Options options, Console& console, const std::atomic<bool>& interrupt);
+int runMerge(Options options, Console& console, const std::atomic<int>& interrupt);
 
 }  // namespace cli

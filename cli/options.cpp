@@ -120,8 +120,12 @@ void takeFile(const std::string& arg, Options& options, std::set<std::string>& t
         options.rejected.emplace_back(arg, why);
     };
     std::error_code ec;
-    if (fs::is_directory(arg, ec)) {
+    const fs::file_status status = fs::status(arg, ec);
+    if (fs::is_directory(status)) {
         reject("is a folder");
+    } else if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A pipe or a device would block or never end.
+        reject("not a regular file");
     } else if (!engine::validFileType(arg)) {
         reject("not a .wav, .aiff, .aif, .mp3 or .ogg file");
     } else {
@@ -162,9 +166,12 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.set_version_flag("--version", std::string("sonoglyph-cli ") + SONOGLYPH_VERSION, "print the version and exit");
     app.footer("Exit status:\n"
                "  0    every file rendered, or skipped because its output exists\n"
-               "  1    some source could not be opened or some output not written (each reported)\n"
-               "  2    a settings error (reported); nothing rendered\n"
-               "  130  interrupted: unfinished outputs removed, finished ones kept and listed");
+               "  1    some source could not be opened, some output not written, or some source passed over\n"
+               "       (not audio, a folder, listed twice, or its output would replace a source or another\n"
+               "       source's output); each reported\n"
+               "  2    a settings error (reported); nothing rendered and nothing created\n"
+               "  128+N  stopped by signal N (130 Ctrl+C, 129 SIGHUP, 143 SIGTERM): unfinished outputs removed,\n"
+               "       finished ones kept and listed");
 
     // A preset's values come first, so that every option given here overrides them.
     std::string preset;
@@ -200,12 +207,14 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.add_option("-w,--watermark", o.watermark, "watermark file (required unless the preset names one)")
         ->type_name("FILE");
     app.add_option("-o,--output-dir", o.outputDir, "outputs go to DIR (default: beside each source)")->type_name("DIR");
-    app.add_flag("--folder-per-file", o.folderPerFile, "one folder per source inside DIR (needs --output-dir)")
+    app.add_flag("--folder-per-file", o.folderPerFile,
+                 "one folder per source inside DIR, named from the source's file name up to its first dot, holding "
+                 "its output and a copy of the source (needs --output-dir)")
         ->disable_flag_override();
     app.add_option("-s,--suffix", o.suffix, "output suffix (default " + o.suffix + ")")->type_name("TEXT");
-    app.add_option("--at", o.at, "first insertion, whole seconds (default 1)")
+    app.add_option("--at", o.at, "first insertion, whole seconds from 0 (default 1)")
         ->type_name("SEC")
-        ->check(wholeNumberIn(INT_MIN, INT_MAX));
+        ->check(wholeNumberIn(0, INT_MAX));
     app.add_option("--every", o.every, "repeat interval, 1 to 3600 (default 3)")
         ->type_name("SEC")
         ->check(wholeNumberIn(1, 3600));
@@ -279,6 +288,15 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         return result;
     }
 
+    // Options that ask for two opposite things are refused rather than one of them ignored.
+    if (app.count("--once") && o.noWatermark) {
+        result.error = "--once places one copy, --no-watermark none: give one of them";
+        return result;
+    }
+    if (app.count("--pan") && app.count("--random-pan")) {
+        result.error = "--pan sets one pan, --random-pan a random one per copy: give one of them";
+        return result;
+    }
     if (o.folderPerFile && !o.outputDir) {
         result.error = "--folder-per-file needs --output-dir";
         return result;
@@ -297,7 +315,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             shard, [](const char* name) { return std::getenv(name); }, result.error);
         if (!o.shard) return result;
     }
-    // Negative insertion times become 0, as in the window; there is no upper bound.
+    // A preset's negative insertion time becomes 0, as in the window; there is no upper bound.
     o.at = std::max(0, o.at);
     o.channelsIndex = channels == 1 ? 1 : 0;
     o.format = std::find_if(formatNames.begin(), formatNames.end(), [&](const auto& f) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -95,33 +94,29 @@ BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
         return result;
     }
 
-    // The plan: sources that share an output name render one after another, in list
-    // order, so the last one's output stands as it would with one worker.
+    // The plan: no output is written over a source or over another source's output.
     WorkerFeedback planFeedback(feedback_, 0);
     const Engine planner(settings_, planFeedback);
     const std::string ext = planner.outputExtension();
-    std::vector<Job> jobs;
     std::vector<std::string> outputs(sources.size());
-    std::vector<std::string> intermediates(mergeMode ? sources.size() : 0);
-    std::map<std::string, std::size_t> jobOfOutput;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
+    for (std::size_t i = 0; i < sources.size(); ++i)
         outputs[i] = planner.outputName(sources[i], ext);
-        if (mergeMode) {
-            intermediates[i] = intermediateName(outputs[i]);
-            jobs.push_back({{i}});
-            continue;
+    std::vector<std::string> intermediates;
+    std::vector<std::size_t> toRender;
+    if (mergeMode) {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            intermediates.push_back(intermediateName(outputs[i]));
+            toRender.push_back(i);
         }
-        std::error_code ec;
-        if (options_.skipExisting && fs::exists(outputs[i], ec)) {
-            result.skippedExisting.push_back(i);
-            continue;
-        }
-        const auto [it, isNew] = jobOfOutput.emplace(outputs[i], jobs.size());
-        if (isNew) jobs.emplace_back();
-        jobs[it->second].sources.push_back(i);
+    } else {
+        OutputPlan plan = planOutputs(sources, outputs, options_.skipExisting);
+        for (const SkippedSource& skipped : plan.skipped)
+            feedback_.sourceSkipped(sources[skipped.source], skipped, skipReasonText(skipped, sources));
+        result.skipped = std::move(plan.skipped);
+        toRender = std::move(plan.toRender);
     }
 
-    renderAll(sources, jobs, intermediates, static_cast<int>(sources.size() - result.skippedExisting.size()), result);
+    renderAll(sources, toRender, intermediates, result);
     std::sort(result.rendered.begin(), result.rendered.end());
 
     if (mergeMode) {
@@ -141,10 +136,10 @@ BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
     return result;
 }
 
-void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::vector<Job>& jobs,
-                            const std::vector<std::string>& intermediates, int count, BatchResult& result) {
-    std::atomic<std::size_t> nextJob {0};
-    std::atomic<int> begun {0};
+void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
+                            const std::vector<std::string>& intermediates, BatchResult& result) {
+    std::atomic<std::size_t> next {0};
+    const int count = static_cast<int>(toRender.size());
     auto worker = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
         Engine engine(settings_, feedback);
@@ -152,28 +147,26 @@ void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
         engine.readWatermarkFile(settings_.watermarkFile());
-        for (std::size_t j; !cancelled() && (j = nextJob++) < jobs.size();) {
-            for (const std::size_t source : jobs[j].sources) {
-                if (cancelled()) break;
-                const std::string& path = sources[source];
-                engine.beginRun();
-                // A cancel that came between the test above and beginRun() still counts.
-                if (cancelled()) engine.setCancelled(true);
-                feedback.setSource(path);
-                feedback_.fileBegun(slot, ++begun, count, path);
-                const RenderOutcome outcome = intermediates.empty() ? engine.renderFile(path)
-                                                                    : engine.renderFileTo(path, intermediates[source]);
-                feedback_.fileEnded(slot, path, outcome);
-                const bool finished = outcome == RenderOutcome::rendered;
-                std::lock_guard lock(mutex_);
-                if (finished) result.rendered.emplace_back(source, engine.createdFiles().back());
-                if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
-                keepOrRemove(engine, finished, result);
-            }
+        for (std::size_t n; !cancelled() && (n = next++) < toRender.size();) {
+            const std::size_t source = toRender[n];
+            const std::string& path = sources[source];
+            engine.beginRun();
+            // A cancel that came between the test above and beginRun() still counts.
+            if (cancelled()) engine.setCancelled(true);
+            feedback.setSource(path);
+            feedback_.fileBegun(slot, static_cast<int>(n) + 1, count, path);
+            const RenderOutcome outcome
+                = intermediates.empty() ? engine.renderFile(path) : engine.renderFileTo(path, intermediates[source]);
+            feedback_.fileEnded(slot, path, outcome, engine);
+            const bool finished = outcome == RenderOutcome::rendered;
+            std::lock_guard lock(mutex_);
+            if (finished) result.rendered.emplace_back(source, engine.createdFiles().back());
+            if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
+            keepOrRemove(engine, finished, result);
         }
         unwatch(&engine);
     };
-    const int workers = std::max(1, std::min<int>(options_.workers, static_cast<int>(jobs.size())));
+    const int workers = std::max(1, std::min<int>(options_.workers, count));
     std::vector<std::thread> threads;
     for (int slot = 1; slot < workers; ++slot)
         threads.emplace_back(worker, slot);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/output_plan.h"
 
 #include <atomic>
 #include <mutex>
@@ -22,9 +23,16 @@ public:
 
     // File `n` of `count` (n counts files begun, from 1) starts on worker `slot`.
     virtual void fileBegun(int slot, int n, int count, const std::string& source) = 0;
-    // The file on worker `slot` has ended as `outcome`.
-    virtual void fileEnded(int slot, const std::string& source, RenderOutcome outcome) {
-        (void)slot, (void)source, (void)outcome;
+    // The file on worker `slot` has ended as `outcome`; `engine` still holds what it found
+    // (length, copies, created files).
+    virtual void fileEnded(int slot, const std::string& source, RenderOutcome outcome, const Engine& engine) {
+        (void)slot, (void)source, (void)outcome, (void)engine;
+    }
+    // `source` is passed over before any render, for `reason` (a text of skipReasonText).
+    // Called on the thread of run(), before the first file begins. By default a message.
+    virtual void sourceSkipped(const std::string& source, const SkippedSource& skipped, const std::string& reason) {
+        (void)skipped;
+        message(0, source + " skipped: " + reason);
     }
     // The audio library's error box for `source`: the source could not be opened, or (when
     // the file still renders) the watermark could not be decoded.
@@ -50,7 +58,7 @@ struct BatchOptions {
 
 struct BatchResult {
     std::vector<std::pair<std::size_t, std::string>> rendered;  // source index, output; in source order
-    std::vector<std::size_t> skippedExisting;                   // source indices
+    std::vector<SkippedSource> skipped;                         // passed over before the render
     int failed = 0;  // sources that could not be opened, outputs that could not be written
     bool cancelled = false;
     MergeOutcome merge;  // merge mode only
@@ -74,12 +82,10 @@ public:
     bool cancelled() const { return cancelled_.load(); }
 
 private:
-    struct Job {
-        std::vector<std::size_t> sources;  // rendered one after another, in list order
-    };
-    // Renders the jobs on the workers; in merge mode into `intermediates` (by source index).
-    void renderAll(const std::vector<std::string>& sources, const std::vector<Job>& jobs,
-                   const std::vector<std::string>& intermediates, int count, BatchResult& result);
+    // Renders the sources of `toRender` (indices) on the workers; in merge mode into
+    // `intermediates` (by source index).
+    void renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
+                   const std::vector<std::string>& intermediates, BatchResult& result);
     // One merge on worker 0: `files` going by `names`, into result.merge.
     void merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
                BatchResult& result);

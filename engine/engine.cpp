@@ -23,6 +23,19 @@ int leadingNumber(const std::string& text, int fallback) {
 
 }  // namespace
 
+std::string openErrorReason(audio::ErrorCode code) {
+    switch (code) {
+    case audio::ErrorCode::fileNotFound:
+        return "file not found or not readable";
+    case audio::ErrorCode::notAudio:
+        return "not audio or an unsupported format";
+    case audio::ErrorCode::corrupt:
+        return "damaged or truncated audio";
+    default:
+        return "audio error " + std::to_string(static_cast<int>(code));
+    }
+}
+
 Engine::Engine(RenderSettings& settings, RenderFeedback& feedback) : Engine(settings, feedback, clockSeed()) { }
 
 Engine::Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t seed)

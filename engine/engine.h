@@ -50,6 +50,10 @@ struct MergeOutcome {
 // because a near-zero whole makes it astronomically large.
 int percentOf(double part, double whole);
 
+// Why the audio library could not open a file, in words: "not audio or an unsupported
+// format", "damaged or truncated audio", ...
+std::string openErrorReason(audio::ErrorCode code);
+
 // The file extension of an output format, without the dot: "wav", "mp3", "ogg", "aiff".
 std::string extensionOf(OutputFormat format);
 
@@ -84,6 +88,9 @@ public:
     bool readWatermarkFile(const std::string& path);
     // checkWatermarkFile, then readWatermarkFile.
     bool loadWatermarkFile(const std::string& path);
+    // Why watermarkData gives no audio ("no audio", or why it cannot be opened); empty
+    // when at least one frame decodes.
+    std::string watermarkDecodeProblem() const;
     // The schedule: attaches watermark copies to the target mixer as the settings place
     // them, then sets their volume and pan. An undecodable watermark shows the error box
     // "Can't Load File!" and schedules nothing.

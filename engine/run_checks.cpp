@@ -4,33 +4,65 @@
 #include "engine/setting_lists.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
 RunCheck checkRunSettings(Engine& engine, const RenderSettings& settings, RenderFeedback& feedback, int rowCount,
-                          int checkedCount) {
+                          int checkedCount, CheckRules rules) {
     RunCheck check;
     if (!engine.loadWatermarkFile(settings.watermarkFile())) return check;
+    if (rules == CheckRules::commandLine && settings.insertWatermark()) {
+        if (const std::string problem = engine.watermarkDecodeProblem(); !problem.empty()) {
+            feedback.message("cannot decode watermark file " + settings.watermarkFile() + ": " + problem);
+            return check;
+        }
+    }
     if (settings.suffix().empty()) {
         feedback.message(emptySuffixMessage);
         check.suffixDefaulted = true;
+    } else if (settings.suffix().find('/') != std::string::npos) {
+        // A suffix is part of a file name; a "/" would send outputs into other folders.
+        feedback.message("The output file suffix can't contain \"/\"");
+        return check;
     }
+    bool makeOutputDir = false;
+    const std::string dir = settings.outputDirectory();
+    const auto makeMissingOutputDir = [&] {
+        std::error_code ec;
+        if (!makeOutputDir) return true;
+        if (!fs::create_directory(dir, ec)) {
+            feedback.message("Output directory " + dir + " does not exist");
+            return false;
+        }
+        check.outputDirCreated = true;
+        return true;
+    };
     if (!settings.sameDirectory()) {
-        const std::string dir = settings.outputDirectory();
         if (dir.empty()) {
             feedback.message("Please choose output directory");
             return check;
         }
         std::error_code ec;
-        if (!fs::is_directory(dir, ec)) {
-            if (!fs::create_directory(dir, ec)) {
-                feedback.message("Output directory " + dir + " does not exist");
-                return check;
-            }
-            check.outputDirCreated = true;
+        const fs::file_status status = fs::status(dir, ec);
+        if (fs::exists(status) && !fs::is_directory(status)) {
+            feedback.message("Output directory " + dir + " is a file, not a folder");
+            return check;
         }
+        if (fs::is_directory(status) && ::access(dir.c_str(), W_OK | X_OK) != 0) {
+            feedback.message("Output directory " + dir + " is not writable");
+            return check;
+        }
+        makeOutputDir = !fs::exists(status);
+        fs::path full = fs::absolute(dir, ec).lexically_normal();
+        if (!full.has_filename()) full = full.parent_path();  // "out/" names "out"
+        if (makeOutputDir && !fs::is_directory(full.parent_path(), ec)) {
+            feedback.message("Output directory " + dir + " does not exist");
+            return check;
+        }
+        if (rules == CheckRules::window && !makeMissingOutputDir()) return check;
     }
     if (rowCount < 1) {
         feedback.message("No files in the list");
@@ -40,6 +72,7 @@ RunCheck checkRunSettings(Engine& engine, const RenderSettings& settings, Render
         feedback.message("No files selected for processing");
         return check;
     }
+    if (rules == CheckRules::commandLine && !makeMissingOutputDir()) return check;
     check.ok = true;
     return check;
 }

@@ -13,6 +13,13 @@ namespace engine {
 inline constexpr const char* emptySuffixMessage
     = "Output file suffix field can't be empty, using default: \"_WATERMARKED\"";
 
+// Whose checks: the window renders without copies (after the error box) when the
+// watermark is not audio, and makes a missing output folder as soon as it is checked; the
+// command line, whose job is the watermark and whose scripts need a settings error to
+// leave no trace, refuses a watermark without audio and makes the folder only once every
+// check has passed.
+enum class CheckRules { window, commandLine };
+
 struct RunCheck {
     bool ok = false;                // the run may start
     bool suffixDefaulted = false;   // the suffix was empty: the caller sets defaultSuffix (also when !ok)
@@ -20,11 +27,13 @@ struct RunCheck {
 };
 
 // The checks in their order, each failure shown through `feedback` and ending the
-// checks: the watermark file (named, present, read into `engine`), the suffix (empty:
-// reported, the run goes on), the output directory unless outputs go beside their
-// sources (named; made one level deep when missing), some rows, some checked rows.
+// checks: the watermark file (named, present, read into `engine`; for the command line
+// at least one frame of audio), the suffix (empty: reported, the run goes on; a "/" in
+// it: refused), the output directory unless outputs go beside their sources (named, a
+// folder, writable, or missing with a parent; then made one level deep, see CheckRules),
+// some rows, some checked rows.
 RunCheck checkRunSettings(Engine& engine, const RenderSettings& settings, RenderFeedback& feedback, int rowCount,
-                          int checkedCount);
+                          int checkedCount, CheckRules rules = CheckRules::window);
 
 // Deletes the files of `files` that exist, first to last, calling `deleted` with the
 // count still left after each (a file that cannot be deleted counts as done), then

@@ -60,6 +60,17 @@ bool Engine::readWatermarkFile(const std::string& path) {
 
 bool Engine::loadWatermarkFile(const std::string& path) { return checkWatermarkFile(path) && readWatermarkFile(path); }
 
+std::string Engine::watermarkDecodeProblem() const {
+    const audio::Handle probe
+        = audio::openMemory(watermarkData_ ? watermarkData_ : std::make_shared<const std::vector<std::byte>>());
+    if (probe == 0) return openErrorReason(audio::lastError());
+    // A header may claim any length: only decoded audio counts.
+    std::array<char, 4096> block {};
+    const std::int64_t got = audio::getData(probe, block.data(), block.size());
+    audio::freeChannel(probe);
+    return got > 0 ? std::string() : "no audio";
+}
+
 void Engine::scheduleWatermarks(ScheduleTarget target) {
     if (!settings_.insertWatermark()) return;
     const audio::Handle mixer = target == ScheduleTarget::render ? renderMixer_ : previewMixer_;

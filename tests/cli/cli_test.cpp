@@ -1,5 +1,6 @@
 // The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
 #include "engine/text_file.h"
+#include "run_cli.h"
 #include "temp_dir.h"
 #include "test_audio.h"
 
@@ -22,38 +23,9 @@ using testing_support::TempDir;
 using testing_support::writeTone;
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::FILE* out = std::fopen(log.c_str(), "w");
-        ::dup2(::fileno(out), 1);
-        ::dup2(::fileno(out), 2);
-        std::vector<char*> argv {const_cast<char*>(SONOGLYPH_CLI)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(SONOGLYPH_CLI, argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-Outcome finish(pid_t pid, const std::string& log) {
-    Outcome run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
-    return run;
-}
+using clitest::finish;
+using clitest::Outcome;
+using clitest::spawn;
 
 struct CliFixture : ::testing::Test {
     TempDir dir;
@@ -76,8 +48,12 @@ struct CliFixture : ::testing::Test {
     }
 };
 
+// A settings error exits with 2 and creates nothing, not even the output folder.
 TEST_F(CliFixture, SettingsErrorsExitWithTwoAndTheWindowsMessage) {
     ASSERT_TRUE(writeTone(dir / "a.wav", 1.0));
+    std::ofstream(dir / "notes.txt") << "not a folder";
+    std::ofstream(dir / "text.wav") << "not audio";
+    ASSERT_TRUE(writeTone(dir / "header-only.wav", 0.0));
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -91,12 +67,25 @@ TEST_F(CliFixture, SettingsErrorsExitWithTwoAndTheWindowsMessage) {
              {{"-w", wm, "-o", dir / "x/y", dir / "a.wav"},
               "Output directory " + (dir / "x/y").string() + " does not exist"},
              {{"-w", wm, "--every", "0", dir / "a.wav"}, "--every takes a whole number from 1 to 3600"},
+             {{"-w", wm, "--at", "-5", dir / "a.wav"}, "--at takes a whole number from 0"},
+             {{"-w", wm, "--once", "--no-watermark", dir / "a.wav"}, "give one of them"},
+             {{"-w", wm, "--pan", "3", "--random-pan", dir / "a.wav"}, "give one of them"},
+             {{"-w", wm, "-s", "_x/../../y", dir / "a.wav"}, "The output file suffix can't contain \"/\""},
+             {{"-w", wm, "-o", dir / "notes.txt", dir / "a.wav"},
+              "Output directory " + (dir / "notes.txt").string() + " is a file, not a folder"},
+             {{"-w", dir / "text.wav", "-o", dir / "made", dir / "a.wav"},
+              "cannot decode watermark file " + (dir / "text.wav").string() + ": not audio"},
+             {{"-w", dir / "header-only.wav", "-o", dir / "made", dir / "a.wav"},
+              "cannot decode watermark file " + (dir / "header-only.wav").string() + ": no audio"},
+             {{"-w", wm, "-o", dir / "made", "--report", dir / "no/such/report.jsonl", dir / "a.wav"},
+              "cannot write report"},
          }) {
         const Outcome run = cli(c.args);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
     EXPECT_FALSE(fs::exists(dir / "a_WATERMARKED.wav"));
+    EXPECT_FALSE(fs::exists(dir / "made"));
 }
 
 TEST_F(CliFixture, APresetRendersWhatTheSameOptionsRender) {
@@ -215,18 +204,37 @@ TEST_F(CliFixture, ParallelOutputsEqualSerialOnesAndSkipExistingResumes) {
     EXPECT_TRUE(fs::exists(dir / "parallel/s5_WATERMARKED.wav"));
 }
 
-// Sources that share an output name render one after another in argument order, also
-// with several jobs, so the last one's output stands: here the short one, which would
-// finish first and be overwritten if both ran at once.
-TEST_F(CliFixture, SourcesSharingAnOutputNameRenderInArgumentOrder) {
+// No output is written over a source of the run (compared as files: a hard link counts)
+// or over another source's output: those sources are reported and passed over, exit 1.
+TEST_F(CliFixture, OutputsNeverReplaceASourceOrAnotherSourcesOutput) {
+    fs::create_directories(dir.path() / "d");
     fs::create_directories(dir.path() / "a");
     fs::create_directories(dir.path() / "b");
-    ASSERT_TRUE(writeTone(dir / "a/song.wav", 30.0, 44100, 2));
+    ASSERT_TRUE(writeTone(dir / "d/x.wav", 2.0, 44100, 2));
+    ASSERT_TRUE(writeTone(dir / "d/y.wav", 1.0, 44100, 2));
+    fs::create_hard_link(dir / "d/y.wav", dir / "d/x_WATERMARKED.wav");
+    ASSERT_TRUE(writeTone(dir / "a/song.wav", 3.0, 44100, 2));
     ASSERT_TRUE(writeTone(dir / "b/song.wav", 1.0, 44100, 2));
-    const Outcome run = cli({"-w", wm, "-o", dir / "out", "-j", "2", dir / "a/song.wav", dir / "b/song.wav"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("2 rendered"), std::string::npos) << run.output;
-    EXPECT_NEAR(readBack(dir / "out/song_WATERMARKED.wav").seconds(), 1.0, 1e-9);
+    const auto sourceBytes = testing_support::readBytes(dir / "d/y.wav");
+
+    const Outcome beside = cli({"-w", wm, "-j", "2", dir / "d/x.wav", dir / "d/y.wav"});
+    EXPECT_EQ(beside.status, 1) << beside.output;
+    EXPECT_NE(beside.output.find("skipped " + (dir / "d/x.wav").string() + ": its output "
+                                 + (dir / "d/x_WATERMARKED.wav").string() + " is a source of this run"),
+              std::string::npos)
+        << beside.output;
+    EXPECT_EQ(testing_support::readBytes(dir / "d/y.wav"), sourceBytes);
+    EXPECT_TRUE(readBack(dir / "d/y_WATERMARKED.wav").ok);
+
+    const Outcome shared = cli({"-w", wm, "-o", dir / "out", "-j", "2", dir / "a/song.wav", dir / "b/song.wav"});
+    EXPECT_EQ(shared.status, 1) << shared.output;
+    EXPECT_NE(shared.output.find("skipped " + (dir / "b/song.wav").string() + ": its output "
+                                 + (dir / "out/song_WATERMARKED.wav").string() + " is also the output of "
+                                 + (dir / "a/song.wav").string()),
+              std::string::npos)
+        << shared.output;
+    EXPECT_NE(shared.output.find("1 rendered, 0 failed, 1 skipped"), std::string::npos) << shared.output;
+    EXPECT_NEAR(readBack(dir / "out/song_WATERMARKED.wav").seconds(), 3.0, 1e-9);
 }
 
 // An output that cannot be written fails its source (exit 1) and removes what was made
@@ -291,45 +299,39 @@ TEST_F(CliFixture, EmptySuffixFallsBackToTheDefaultWithTheMessage) {
     EXPECT_TRUE(fs::exists(dir / "a_WATERMARKED.wav"));
 }
 
-TEST_F(CliFixture, UndecodableWatermarkRendersWithoutItAndSaysSoPerSource) {
-    ASSERT_TRUE(writeTone(dir / "a.wav", 2.0));
-    ASSERT_TRUE(writeTone(dir / "b.wav", 2.0));
-    std::ofstream(dir / "bad.ogg") << "not a watermark";
-    const Outcome run = cli({"-w", dir / "bad.ogg", "-q", dir / "a.wav", dir / "b.wav"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* name : {"a", "b"}) {
-        const std::string source = dir / (std::string(name) + ".wav");
-        EXPECT_NE(run.output.find(source + ": the watermark could not be decoded"), std::string::npos) << run.output;
-        EXPECT_NEAR(readBack(dir / (std::string(name) + "_WATERMARKED.wav")).seconds(), 2.0, 1e-9);
-    }
-}
-
-TEST_F(CliFixture, CtrlCRemovesTheUnfinishedAndKeepsTheFinished) {
+// Ctrl+C, SIGTERM (service managers, timeout) and SIGHUP all stop the run the same way:
+// finished outputs kept, the unfinished one and what was made for it removed, 128 + N.
+TEST_F(CliFixture, StopSignalsRemoveTheUnfinishedAndKeepTheFinished) {
     ASSERT_TRUE(writeTone(dir / "short.wav", 1.0));
     ASSERT_TRUE(writeTone(dir / "long.wav", 1800.0, 8000, 1));
-    const std::string log = dir / "log.txt";
-    const pid_t pid = spawn({"-w", wm, "-o", dir / "out", "--folder-per-file", "-j", "1", "--rate", "48000",
-                             dir / "short.wav", dir / "long.wav"},
-                            log);
-    // Wait until the long render has begun (its folder is made as it starts), then interrupt it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto longIsWriting = [&] {
-        std::error_code ec;
-        return fs::is_directory(dir / "out/long", ec);
-    };
-    while (std::chrono::steady_clock::now() < deadline && !longIsWriting())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(longIsWriting());
-    ::kill(pid, SIGINT);
-    const Outcome run = finish(pid, log);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir / "out");
+        const std::string log = dir / "log.txt";
+        const pid_t pid = spawn({"-w", wm, "-o", dir / "out", "--folder-per-file", "-j", "1", "--rate", "48000",
+                                 dir / "short.wav", dir / "long.wav"},
+                                log);
+        // Wait until the long render has begun (its folder and source copy exist), then stop it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto longHasBegun = [&] {
+            std::error_code ec;
+            return fs::exists(dir / "out/long/long.wav", ec);
+        };
+        while (std::chrono::steady_clock::now() < deadline && !longHasBegun())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(longHasBegun());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, signal);
+        const Outcome run = finish(pid, log);
 
-    EXPECT_EQ(run.status, 130) << run.output;
-    EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav").string()), std::string::npos)
-        << run.output;
-    EXPECT_TRUE(readBack(dir / "out/short/short_WATERMARKED.wav").ok);
-    EXPECT_TRUE(fs::exists(dir / "out/short/short.wav"));  // the finished file's source copy stays
-    EXPECT_FALSE(fs::exists(dir / "out/long"));            // made for the unfinished one: gone
-    EXPECT_TRUE(leftovers(dir.path()).empty());
+        EXPECT_EQ(run.status, 128 + signal) << run.output;
+        EXPECT_NE(run.output.find("kept " + (dir / "out/short/short_WATERMARKED.wav").string()), std::string::npos)
+            << run.output;
+        EXPECT_TRUE(readBack(dir / "out/short/short_WATERMARKED.wav").ok);
+        EXPECT_TRUE(fs::exists(dir / "out/short/short.wav"));  // the finished file's source copy stays
+        EXPECT_FALSE(fs::exists(dir / "out/long"));            // made for the unfinished one: gone
+        EXPECT_TRUE(leftovers(dir.path()).empty());
+    }
 }
 
 // Killed outright mid-file, a run leaves its finished outputs and nothing else. The next run

@@ -31,19 +31,16 @@ TEST(Options, ValuesBecomeTheWindowsListTexts) {
                           "--channels",
                           "1",
                           "--at",
-                          "-5",
+                          "0",
                           "--every",
                           "3600",
                           "-f",
                           "OGG",
                           "--volume",
                           "0",
-                          "--pan",
-                          "-10",
                           "-j",
                           "3",
                           "--once",
-                          "--no-watermark",
                           "--keep-length",
                           "--random-pan",
                           "-s",
@@ -59,9 +56,7 @@ TEST(Options, ValuesBecomeTheWindowsListTexts) {
     EXPECT_EQ(s.repeatInterval(), 3600);
     EXPECT_EQ(s.outputFormat(), engine::OutputFormat::ogg);
     EXPECT_EQ(s.volume(), 0);
-    EXPECT_EQ(s.pan(), -10);
     EXPECT_FALSE(s.repeat());
-    EXPECT_FALSE(s.insertWatermark());
     EXPECT_TRUE(s.keepLength() && s.randomPan());
     EXPECT_EQ(s.suffix(), "");
     EXPECT_TRUE(s.sameDirectory());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <unistd.h>
@@ -80,6 +81,7 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
         std::vector<std::string> messages;
         bool ok;
         bool suffixDefaulted = false;
+        CheckRules rules = CheckRules::window;
     } cases[] = {
         {"no watermark", [&] { settings.watermarkFileValue = ""; }, 1, 1, {"Please choose a watermark file"}, false},
         {"missing watermark",
@@ -111,20 +113,72 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
          1,
          {"Output directory " + (dir / "no/such").string() + " does not exist"},
          false},
+        {"suffix with a folder in it",
+         [&] { settings.suffixValue = "/../x"; },
+         1,
+         1,
+         {"The output file suffix can't contain \"/\""},
+         false},
+        {"output directory is a file",
+         [&] {
+             settings.sameDirectoryValue = false;
+             settings.outputDirectoryValue = dir / "wm.wav";
+         },
+         1,
+         1,
+         {"Output directory " + (dir / "wm.wav").string() + " is a file, not a folder"},
+         false},
+        {"command line: missing output directory, then no rows: nothing made",
+         [&] {
+             settings.sameDirectoryValue = false;
+             settings.outputDirectoryValue = missing;
+         },
+         0,
+         0,
+         {"No files in the list"},
+         false,
+         false,
+         CheckRules::commandLine},
+        {"watermark not audio, window: the run goes on",
+         [&] { settings.watermarkFileValue = dir / "text.wav"; },
+         1,
+         1,
+         {},
+         true},
+        {"command line: watermark not audio",
+         [&] { settings.watermarkFileValue = dir / "text.wav"; },
+         1,
+         1,
+         {"cannot decode watermark file " + (dir / "text.wav").string() + ": not audio or an unsupported format"},
+         false,
+         false,
+         CheckRules::commandLine},
+        {"command line: watermark without frames",
+         [&] { settings.watermarkFileValue = dir / "empty.wav"; },
+         1,
+         1,
+         {"cannot decode watermark file " + (dir / "empty.wav").string() + ": no audio"},
+         false,
+         false,
+         CheckRules::commandLine},
+        {"command line: watermark decodes", [] {}, 1, 1, {}, true, false, CheckRules::commandLine},
         {"no rows", [] {}, 0, 0, {"No files in the list"}, false},
         {"nothing checked", [] {}, 10, 0, {"No files selected for processing"}, false},
         {"all well", [] {}, 10, 3, {}, true},
     };
+    std::ofstream(dir / "text.wav") << "not audio";
+    ASSERT_TRUE(writeTone(dir / "empty.wav", 0.0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         settings = {};
         settings.watermarkFileValue = dir / "wm.wav";
         feedback.messages.clear();
         c.set();
-        const RunCheck check = checkRunSettings(engine, settings, feedback, c.rows, c.checked);
+        const RunCheck check = checkRunSettings(engine, settings, feedback, c.rows, c.checked, c.rules);
         EXPECT_EQ(feedback.messages, c.messages);
         EXPECT_EQ(check.ok, c.ok);
         EXPECT_EQ(check.suffixDefaulted, c.suffixDefaulted);
+        EXPECT_FALSE(fs::exists(missing));
     }
 
     // A missing output directory whose parent exists is made, one level deep.

@@ -1,0 +1,36 @@
+// The checks before a run, their messages on standard error.
+#include "cli/settings_check.h"
+
+namespace cli {
+
+namespace {
+
+class CheckFeedback final : public engine::RenderFeedback {
+public:
+    explicit CheckFeedback(Console& console) : console_(console) { }
+    void message(const std::string& text) override { console_.error(text); }
+    void errorBox(const std::string& text, int errorCode) override {
+        console_.error(engine::errorBoxText(text, errorCode));
+    }
+    void destination(const std::string&) override { }
+    void fileProgress(int) override { }
+    void processEvents() override { }
+
+private:
+    Console& console_;
+};
+
+}  // namespace
+
+engine::RunCheck checkSettings(Options& options, OptionSettings& settings, Console& console) {
+    CheckFeedback feedback(console);
+    engine::Engine checker(settings, feedback);
+    // A shard may rightly hold none of the listed sources.
+    const int count = options.files.empty() && options.otherShards > 0 ? 1 : static_cast<int>(options.files.size());
+    const engine::RunCheck check
+        = engine::checkRunSettings(checker, settings, feedback, count, count, engine::CheckRules::commandLine);
+    if (check.suffixDefaulted) options.suffix = engine::defaultSuffix;
+    return check;
+}
+
+}  // namespace cli

@@ -1,0 +1,20 @@
+// Runs the built sonoglyph-cli as a child process, its standard output and error into a log.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace clitest {
+
+struct Outcome {
+    int status = -1;     // the exit status; -1 when a signal ended it
+    std::string output;  // standard output and error together
+};
+
+// Starts the program with `args`, writing both its outputs to `log`.
+pid_t spawn(const std::vector<std::string>& args, const std::string& log);
+// Waits for `pid` and reads its log.
+Outcome finish(pid_t pid, const std::string& log);
+
+}  // namespace clitest

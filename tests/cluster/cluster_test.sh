@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The catalogue on a real cluster: 200 sources from a manifest rendered as a 4-task Slurm
-# job array on a single-node cluster of this machine, then over 3 local GNU parallel slots,
-# then one shard killed with SIGKILL half-way and resumed. Each must end with exactly the
+# job array on a single-node cluster of this machine, then over 3 local GNU parallel slots;
+# then a run killed with SIGKILL half-way and resumed. Each must end with exactly the
 # outputs of one single-machine run, and the merged reports list every source once.
 # Needs root (the Slurm daemons); every wait has a time limit; the daemons stop on exit.
 set -euo pipefail
@@ -77,28 +77,33 @@ timeout 600 scripts/cluster/parallel-shards.sh "$work/hosts" 6 "$work/list" "$wo
   "${settings[@]}" -o "$work/out-parallel" || fail "GNU parallel run failed"
 check_run "GNU parallel" "$work/out-parallel" "$work/reports-parallel"
 
-step "a shard killed half-way, then resumed"
-shard=(--manifest "$work/list" --shard 2/4 -o "$work/out-resume" --jobs 1 --quiet)
-expected=$(jq -r 'select(.status == "rendered") | .output' "$work/reports-slurm/shard-2.jsonl" | wc -l)
-"$cli" "${settings[@]}" "${shard[@]}" --report "$work/killed.jsonl" &
+step "a run killed half-way, then resumed"
+# Longer sources encoded to MP3, so that each file takes long enough for the kill to land
+# between two of them, whatever the machine's speed.
+mkdir -p "$work/long"
+for i in $(seq -w 1 24); do
+  timeout 30 sox -n -r 22050 -c 1 "$work/long/l$i.wav" synth 20 sine "$((300 + 10#$i))"
+done
+find "$work/long" -name '*.wav' | sort >"$work/long-list"
+expected=24
+resume=(-w "$work/wm.wav" --every 1 -f mp3 --manifest "$work/long-list" --jobs 1 --quiet)
+timeout 600 "$cli" "${resume[@]}" -o "$work/want-resume" || fail "the uninterrupted run failed"
+"$cli" "${resume[@]}" -o "$work/out-resume" --report "$work/killed.jsonl" &
 pid=$!
 deadline=$((SECONDS + 300))
-until [ "$(find "$work/out-resume" -name '*_WATERMARKED.wav' 2>/dev/null | wc -l)" -ge $((expected / 2)) ]; do
-  kill -0 "$pid" 2>/dev/null || fail "the shard ended before it could be killed half-way"
-  [ $SECONDS -lt $deadline ] || fail "the shard made no progress in 300 s"
+until [ "$(find "$work/out-resume" -name '*_WATERMARKED.mp3' 2>/dev/null | wc -l)" -ge $((expected / 2)) ]; do
+  kill -0 "$pid" 2>/dev/null || fail "the run ended before it could be killed half-way"
+  [ $SECONDS -lt $deadline ] || fail "the run made no progress in 300 s"
   sleep 0.02
 done
-kill -KILL "$pid"
+kill -KILL "$pid" 2>/dev/null || fail "the run ended before it could be killed half-way"
 wait "$pid" 2>/dev/null || true
-done_before=$(find "$work/out-resume" -name '*_WATERMARKED.wav' | wc -l)
-[ "$done_before" -lt "$expected" ] || fail "the shard had finished before the kill"
-timeout 600 "$cli" "${settings[@]}" "${shard[@]}" --skip-existing --report "$work/resumed.jsonl" ||
-  fail "the resumed shard failed"
-mkdir -p "$work/want-resume"
-jq -r 'select(.status == "rendered") | .output | sub(".*/"; "")' "$work/reports-slurm/shard-2.jsonl" |
-  while read -r name; do cp "$work/ref/$name" "$work/want-resume/"; done
+done_before=$(find "$work/out-resume" -name '*_WATERMARKED.mp3' | wc -l)
+[ "$done_before" -lt "$expected" ] || fail "the run had finished before the kill"
+timeout 600 "$cli" "${resume[@]}" -o "$work/out-resume" --skip-existing --report "$work/resumed.jsonl" ||
+  fail "the resumed run failed"
 diff -r "$work/want-resume" "$work/out-resume" >"$work/diff" ||
-  fail "the resumed shard differs from an uninterrupted run: $(head -5 "$work/diff")"
+  fail "the resumed run differs from an uninterrupted one (a killed run must leave nothing half-written): $(head -5 "$work/diff")"
 rendered=$(jq -r 'select(.status == "rendered") | .source' "$work/resumed.jsonl" | wc -l)
 skipped=$(jq -r 'select(.reason == "output exists") | .source' "$work/resumed.jsonl" | wc -l)
 if [ "$((rendered + skipped))" -ne "$expected" ] || [ "$skipped" -ne "$done_before" ]; then

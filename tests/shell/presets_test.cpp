@@ -62,6 +62,13 @@ QStringList menuCaptions(ShellFixture& f) {
     return captions;
 }
 
+// The command line's options for one source with the preset at `preset`.
+cli::ParseResult parseWithPreset(const QString& preset) {
+    const std::string path = preset.toStdString();
+    const char* argv[] = {"sonoglyph-cli", "--preset", path.c_str(), "a.wav"};
+    return cli::parseOptions(4, argv);
+}
+
 }  // namespace
 
 class PresetsTest : public QObject {
@@ -255,9 +262,7 @@ void PresetsTest::theCommandLineReadsAWindowPresetAsTheWindowDoes() {
     f.dialogs.setNextFileName(preset);
     f.find<QPushButton>(MainControl::savePresetButton)->click();
 
-    const std::string path = preset.toStdString();
-    const char* argv[] = {"sonoglyph-cli", "--preset", path.c_str(), "a.wav"};
-    const cli::ParseResult parsed = cli::parseOptions(4, argv);
+    const cli::ParseResult parsed = parseWithPreset(preset);
     QCOMPARE(QString::fromStdString(parsed.error), QString());
     QVERIFY(parsed.options.skipped.empty());
     const cli::OptionSettings byPreset(parsed.options);
@@ -302,9 +307,7 @@ void PresetsTest::theWindowPassesOverTheCommandLinesOwnKeys() {
     QVERIFY(!window.limitCeiling().has_value());
     QVERIFY(!window.tagLevel().has_value());
 
-    const std::string path = preset.toStdString();
-    const char* argv[] = {"sonoglyph-cli", "--preset", path.c_str(), "a.wav"};
-    const cli::ParseResult parsed = cli::parseOptions(4, argv);
+    const cli::ParseResult parsed = parseWithPreset(preset);
     QCOMPARE(QString::fromStdString(parsed.error), QString());
     QVERIFY(parsed.options.skipped.empty());
     const cli::OptionSettings byPreset(parsed.options);

@@ -140,13 +140,16 @@ void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::
                             const std::vector<std::string>& intermediates, BatchResult& result) {
     std::atomic<std::size_t> next {0};
     const int count = static_cast<int>(toRender.size());
+    // Read once for the run: every worker's copies share one decoded copy of it.
+    WorkerFeedback readFeedback(feedback_, 0);
+    const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile(), readFeedback);
     auto worker = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
         Engine engine(settings_, feedback);
         watch(&engine);
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
-        engine.readWatermarkFile(settings_.watermarkFile());
+        engine.setWatermarkData(watermark);
         for (std::size_t n; !cancelled() && (n = next++) < toRender.size();) {
             const std::size_t source = toRender[n];
             const std::string& path = sources[source];

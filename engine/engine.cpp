@@ -44,6 +44,7 @@ Engine::Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t
 Engine::~Engine() {
     freeCopies();
     audio::freeChannel(sourceChannel_);
+    audio::freeChannel(watermarkProbe_);
     freeMixers();
 }
 

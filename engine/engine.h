@@ -57,6 +57,22 @@ std::string openErrorReason(audio::ErrorCode code);
 // The file extension of an output format, without the dot: "wav", "mp3", "ogg", "aiff".
 std::string extensionOf(OutputFormat format);
 
+// Whether 16-bit PCM of `frames` frames of `channels` channels, with room for its header,
+// passes the 4 GiB that the 32-bit size fields of WAV and AIFF can count.
+bool pcmTooLarge(std::uint64_t frames, int channels);
+
+// Whether decoding stream `stream` holds the frames its header claims (a header may claim
+// far more than the file holds). Leaves it at its start, unless the answer is no: a seek
+// past the data can leave a decoder unable to seek at all.
+bool endsWhereClaimed(audio::Handle stream);
+// Decodes `stream` to its end, so that its length is where its data really ends, and
+// puts it back at its start.
+void readThrough(audio::Handle stream);
+
+// The whole watermark file, to decode from memory; null after the "cannot read" message
+// to `feedback` when it cannot be read.
+audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& feedback);
+
 class Engine {
 public:
     // Seeds the random pan generator from the clock.
@@ -88,6 +104,9 @@ public:
     bool readWatermarkFile(const std::string& path);
     // checkWatermarkFile, then readWatermarkFile.
     bool loadWatermarkFile(const std::string& path);
+    // Takes watermark bytes already read: a run reads them once for all its workers,
+    // whose copies then share one decoded copy of the audio.
+    void setWatermarkData(audio::SharedBytes data) { watermarkData_ = std::move(data); }
     // Why watermarkData gives no audio ("no audio", or why it cannot be opened); empty
     // when at least one frame decodes.
     std::string watermarkDecodeProblem() const;
@@ -186,6 +205,14 @@ private:
     bool openSource(const std::string& path);
     // Source opened, attached and its copies scheduled on the render mixer.
     bool prepareRender(const std::string& path);
+    // Whether the prepared mix can give a useful output: the source has audio, and the
+    // output format can hold the mix's length. False after saying why.
+    bool outputPossible(const std::string& path);
+    // The seconds the prepared mix runs: the source's, or longer by a copy's tail.
+    double mixSeconds() const;
+    // Memory ran out while rendering into `output`: the file's handles are freed and the
+    // output reported as failed.
+    RenderOutcome outOfMemory(const std::string& output);
     // The prepared mix encoded into `output` in the run's format, with file progress, and
     // put in place there as `placement` says.
     RenderOutcome renderedTo(const std::string& path, const std::string& output, Placement placement);
@@ -209,6 +236,10 @@ private:
     audio::Handle renderMixer_ = 0;
     audio::Handle previewMixer_ = 0;
     audio::SharedBytes watermarkData_;
+    // Held open over watermarkData_ so its decoded audio (and its version at the output
+    // format) outlives each file's copies instead of being decoded again per file.
+    audio::Handle watermarkProbe_ = 0;
+    audio::SharedBytes probedWatermark_;
     std::vector<audio::Handle> copies_;
     std::vector<std::uint64_t> copyOffsets_;
     std::vector<float> copyPans_;

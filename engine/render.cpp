@@ -4,8 +4,10 @@
 
 #include "audio/tags.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace engine {
 
@@ -51,6 +53,17 @@ RenderOutcome Engine::previewFile(const std::string& path) {
 
 bool Engine::prepareRender(const std::string& path) {
     if (!openSource(path)) return false;
+    // Copies go only where the source really sounds: a header may claim more than it holds.
+    if (!endsWhereClaimed(sourceChannel_)) {
+        audio::freeChannel(sourceChannel_);
+        sourceChannel_ = audio::openFile(path);
+        if (sourceChannel_ == 0) {
+            feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+            return false;
+        }
+        readThrough(sourceChannel_);
+        sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
+    }
     audio::addSource(renderMixer_, sourceChannel_, true);
     scheduleWatermarks(ScheduleTarget::render);
     if (const auto level = settings_.tagLevel()) setCopyLevelRelativeTo(path, *level);
@@ -58,15 +71,36 @@ bool Engine::prepareRender(const std::string& path) {
     return true;
 }
 
+// Running out of memory fails the one file, never the run.
 RenderOutcome Engine::renderFile(const std::string& path) {
-    if (!prepareRender(path)) return RenderOutcome::sourceFailed;
-    return renderedTo(path, outputFile(path, outputExtension()), Placement::replace);
+    try {
+        if (!prepareRender(path)) return RenderOutcome::sourceFailed;
+        if (!outputPossible(path)) return RenderOutcome::outputFailed;
+        return renderedTo(path, outputFile(path, outputExtension()), Placement::replace);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(outputName(path, outputExtension()));
+    }
 }
 
 RenderOutcome Engine::renderFileTo(const std::string& path, const std::string& output) {
-    if (!prepareRender(path)) return RenderOutcome::sourceFailed;
-    // Named for the merge to read back: it never replaces a file.
-    return renderedTo(path, output, Placement::createNew);
+    try {
+        if (!prepareRender(path)) return RenderOutcome::sourceFailed;
+        if (!outputPossible(path)) return RenderOutcome::outputFailed;
+        // Named for the merge to read back: it never replaces a file.
+        return renderedTo(path, output, Placement::createNew);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(output);
+    }
+}
+
+RenderOutcome Engine::outOfMemory(const std::string& output) {
+    freeCopies();
+    audio::freeChannel(sourceChannel_);
+    sourceChannel_ = 0;
+    audio::freeChannel(renderMixer_);
+    renderMixer_ = 0;
+    feedback_.outputError(output, "out of memory");
+    return RenderOutcome::outputFailed;
 }
 
 int percentOf(double part, double whole) {

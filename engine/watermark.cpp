@@ -37,7 +37,7 @@ bool Engine::checkWatermarkFile(const std::string& path) {
     return true;
 }
 
-bool Engine::readWatermarkFile(const std::string& path) {
+audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& feedback) {
     auto bytes = std::make_shared<std::vector<std::byte>>();
     std::ifstream in(path, std::ios::binary);
     if (in) {
@@ -50,12 +50,17 @@ bool Engine::readWatermarkFile(const std::string& path) {
         }
     }
     if (!in) {
-        watermarkData_ = std::make_shared<const std::vector<std::byte>>();
-        feedback_.message("cannot read watermark file " + path);
-        return false;
+        feedback.message("cannot read watermark file " + path);
+        return nullptr;
     }
-    watermarkData_ = std::move(bytes);
-    return true;
+    return bytes;
+}
+
+bool Engine::readWatermarkFile(const std::string& path) {
+    audio::SharedBytes bytes = readWatermarkBytes(path, feedback_);
+    const bool read = bytes != nullptr;
+    setWatermarkData(read ? std::move(bytes) : std::make_shared<const std::vector<std::byte>>());
+    return read;
 }
 
 bool Engine::loadWatermarkFile(const std::string& path) { return checkWatermarkFile(path) && readWatermarkFile(path); }
@@ -76,13 +81,17 @@ void Engine::scheduleWatermarks(ScheduleTarget target) {
     const audio::Handle mixer = target == ScheduleTarget::render ? renderMixer_ : previewMixer_;
     if (!watermarkData_) watermarkData_ = std::make_shared<const std::vector<std::byte>>();
 
-    const audio::Handle probe = audio::openMemory(watermarkData_);
-    if (probe == 0) {
+    if (probedWatermark_ != watermarkData_) {
+        audio::freeChannel(watermarkProbe_);
+        watermarkProbe_ = audio::openMemory(watermarkData_);
+        probedWatermark_ = watermarkData_;
+    }
+    if (watermarkProbe_ == 0) {
         feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+        probedWatermark_.reset();  // the next file tries again and has an error code to show
         return;
     }
-    watermarkLength_ = lengthInSeconds(probe);
-    audio::freeChannel(probe);
+    watermarkLength_ = lengthInSeconds(watermarkProbe_);
 
     double t = std::max(0, settings_.insertAt());
     watermarkEnd_ = t + watermarkLength_;

@@ -12,8 +12,30 @@ namespace {
 
 using namespace engine;
 using testing_support::readBack;
+using testing_support::readBytes;
+using testing_support::writeBytes;
 using testing_support::writeTone;
 namespace fs = std::filesystem;
+
+// Writes `seconds` of a 44100 Hz stereo tone as MP3 whose Xing/Info frame claims
+// `factor` times the MPEG frames it holds.
+void writeLyingMp3(const fs::path& path, double seconds, std::uint32_t factor) {
+    ASSERT_TRUE(writeTone(path, seconds, 44100, 2, 440, 0.3, testing_support::Format::mp3));
+    auto bytes = readBytes(path);
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t tag = text.find("Info");
+    if (tag == std::string::npos) tag = text.find("Xing");
+    ASSERT_NE(tag, std::string::npos);
+    // Flags, then the frame count when flag bit 0 is set, both big-endian.
+    ASSERT_TRUE(std::to_integer<int>(bytes.at(tag + 7)) & 1);
+    std::uint32_t frames = 0;
+    for (int i = 0; i < 4; ++i)
+        frames = frames << 8 | std::to_integer<std::uint32_t>(bytes.at(tag + 8 + i));
+    frames *= factor;
+    for (int i = 0; i < 4; ++i)
+        bytes.at(tag + 8 + i) = static_cast<std::byte>(frames >> (24 - 8 * i));
+    writeBytes(path, bytes);
+}
 
 struct RenderFixture : enginetest::EngineFixture {
     RenderFixture() : EngineFixture(3) { }
@@ -129,6 +151,23 @@ TEST_F(RenderFixture, LinksAtTemporaryNamesAreNotFollowed) {
         EXPECT_EQ(text, "precious");
         EXPECT_EQ(fs::file_size(victim), 8u);
         EXPECT_EQ(namesIn(dir.path()).size(), 2u + 1u + 1u + 16u);  // sources, victim, output, links
+    }
+}
+
+// A header that claims far more than the data holds (an MP3's Info frame, a FLAC named
+// .wav) renders what the data holds: no silence, no copies past its real end.
+TEST_F(RenderFixture, LyingHeadersRenderOnlyTheRealAudio) {
+    derive();
+    ASSERT_NO_FATAL_FAILURE(writeLyingMp3(dir / "info.mp3", 2.5, 60));
+    testing_support::writeLyingFlac(dir / "hour.wav", 2.5, 60);
+    for (const char* name : {"info.mp3", "hour.wav"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(engine.renderFile(dir / name), RenderOutcome::rendered);
+        const auto back = readBack(engine.createdFiles().back());
+        ASSERT_TRUE(back.ok);
+        // The copy at 1 s ends at 2 s; the source at 2.5 s.
+        EXPECT_NEAR(back.seconds(), 2.5, 0.05);
+        EXPECT_EQ(engine.copies().size(), 1u);
     }
 }
 

@@ -85,16 +85,16 @@ TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
     EXPECT_EQ(offsetSeconds(), std::vector<double> {0});
     EXPECT_GE(feedback.progress.back(), 100);
 
-    settings.keepLengthValue = true;
-    EXPECT_DOUBLE_EQ(render(0), 0.0);
-    EXPECT_TRUE(engine.copyOffsets().empty());
-
-    settings.keepLengthValue = false;
-    settings.insertAtValue = 1;
-    render(0);
-    const auto out = readBack(dir / "source_WATERMARKED.wav");
-    EXPECT_TRUE(out.ok);  // a WAV file with no audio in it
-    EXPECT_EQ(out.frames, 0);
+    // Without a copy at 0 nothing would sound: no file is written (see the render limits).
+    const std::filesystem::path out = dir / "source_WATERMARKED.wav";
+    for (const bool keepLength : {true, false}) {
+        settings.keepLengthValue = keepLength;
+        settings.insertAtValue = keepLength ? 0 : 1;
+        std::filesystem::remove(out);
+        EXPECT_EQ(engine.renderFile(dir / "source.wav"), RenderOutcome::outputFailed);
+        EXPECT_TRUE(engine.copyOffsets().empty());
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {

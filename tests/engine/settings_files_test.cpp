@@ -277,19 +277,20 @@ TEST(Values, IntegersAndBooleansAsTheFilesSpellThem) {
 
 TEST(StoredValues, APresetSetsNoValueOutsideWhatTheControlTakes) {
     testing_support::TempDir dir;
-    putFile(dir / "p.wp", asWritten({
-                              "[form1]",
-                              "COMBOBOX4.TEXT=/tags/tag.wav",
-                              "spinedit1.value=-5",
-                              "spinedit2.value=99999",
-                              "trackbar2.position=-11",
-                              "combobox2.itemindex=7",
-                              "radiogroup1.itemindex=3",
-                              "checkbox2.checked=false",
-                              "checkbox3.checked=TRUE",
-                              "Label3.Caption=x",
-                              "combobox1.text=mono",
-                          }));
+    putFile(dir / "p.wp",
+            asWritten({
+                "[form1]",
+                "COMBOBOX4.TEXT=/tags/tag.wav",
+                "spinedit1.value=-5",
+                "spinedit2.value=99999",
+                "trackbar2.position=-11",
+                "combobox2.itemindex=7",
+                "radiogroup1.itemindex=3",
+                "checkbox2.checked=false",
+                "checkbox3.checked=TRUE",
+                "Label3.Caption=x",
+                "combobox1.text=mono",
+            }));
     StoredValues values;
     const LoadReport report = loadStoredValues(dir / "p.wp", values);
     EXPECT_EQ(values.watermarkFile, "/tags/tag.wav");
@@ -303,7 +304,8 @@ TEST(StoredValues, APresetSetsNoValueOutsideWhatTheControlTakes) {
     EXPECT_TRUE(values.wasSet("ComboBox4.Text"));
     EXPECT_FALSE(values.wasSet("combobox2.itemindex"));
     std::vector<std::string> skipped;
-    for (const SkippedKey& key : report.skipped) skipped.push_back(key.key);
+    for (const SkippedKey& key : report.skipped)
+        skipped.push_back(key.key);
     EXPECT_EQ(skipped, (Lines {"combobox2.itemindex", "Label3.Caption", "combobox1.text"}));
 }
 

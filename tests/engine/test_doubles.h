@@ -70,6 +70,7 @@ struct RecordingFeedback : engine::RenderFeedback {
     std::vector<std::string> destinations;
     std::vector<int> progress;
     std::vector<std::string> outputErrors;
+    std::vector<std::string> outputErrorReasons;
     int blocks = 0;
     int mergesBegun = 0;
     std::vector<std::pair<int, int>> estimates;  // the merge's file estimate: index, bar when it moved
@@ -83,7 +84,10 @@ struct RecordingFeedback : engine::RenderFeedback {
         ++blocks;
         if (onBlock) onBlock();
     }
-    void outputError(const std::string& path, const std::string&) override { outputErrors.push_back(path); }
+    void outputError(const std::string& path, const std::string& reason) override {
+        outputErrors.push_back(path);
+        outputErrorReasons.push_back(reason);
+    }
     void mergeBegun() override { ++mergesBegun; }
     void mergeEstimate(int index, int, const std::string&, const std::string&) override {
         estimates.emplace_back(index, progress.empty() ? -1 : progress.back());

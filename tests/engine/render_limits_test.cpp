@@ -1,0 +1,194 @@
+// Renders that cannot give a useful output say so before any work: a source with no
+// audio, an output past what its format can hold; memory running out fails one file;
+// a run reads its watermark once.
+#include "engine/batch_runner.h"
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+namespace {
+
+using namespace engine;
+using testing_support::writeTone;
+namespace fs = std::filesystem;
+
+struct LimitsFixture : enginetest::EngineFixture {
+    LimitsFixture() : EngineFixture(5) { }
+    std::string song;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(loadWatermark(0.5, 44100, 2));
+        song = dir / "song.wav";
+        ASSERT_TRUE(writeTone(song, 2));
+    }
+    void derive() {
+        engine.deriveOutputChannels();
+        engine.deriveOutputRate();
+    }
+    // The files in the folder besides the watermark and the sources given.
+    std::vector<std::string> madeFiles(const std::vector<std::string>& sources) {
+        std::vector<std::string> made;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string path = entry.path();
+            if (path != dir / "wm.wav" && std::find(sources.begin(), sources.end(), path) == sources.end())
+                made.push_back(path);
+        }
+        return made;
+    }
+};
+
+// A source of no frames with no copy at 0 s would give a file with nothing in it (one
+// that MP3 decoders reject): in every format it is reported instead, and the next source
+// renders as ever.
+TEST_F(LimitsFixture, SourceWithoutAudioIsReportedAndWritesNothingInEveryFormat) {
+    const std::string empty = dir / "empty.wav";
+    testing_support::writeWav16(empty, 44100, 2, {});
+    for (const OutputFormat format : {OutputFormat::wav, OutputFormat::aiff, OutputFormat::mp3, OutputFormat::ogg}) {
+        SCOPED_TRACE(extensionOf(format));
+        settings.outputFormatValue = format;
+        derive();
+        feedback.messages.clear();
+        EXPECT_EQ(engine.renderFile(empty), RenderOutcome::outputFailed);
+        EXPECT_EQ(feedback.messages, std::vector<std::string> {empty + ": no audio"});
+        EXPECT_TRUE(engine.createdFiles().empty());
+        EXPECT_TRUE(madeFiles({empty, song}).empty());
+
+        ASSERT_EQ(engine.renderFile(song), RenderOutcome::rendered);
+        EXPECT_TRUE(testing_support::readBack(engine.createdFiles().back()).ok);
+        fs::remove(engine.createdFiles().back());
+        engine.beginRun();
+    }
+}
+
+// Six and a half hours at 48000 Hz stereo pass 4 GiB of 16-bit PCM: WAV and AIFF say
+// so at once and write nothing, MP3 starts (and is stopped at its first block here).
+TEST_F(LimitsFixture, OutputPastFourGibIsRefusedBeforeAnyWork) {
+    const std::string longSource = dir / "long.flac";
+    // Silence at a low rate: a small file, cheap to make, honestly 6.4 hours long.
+    ASSERT_TRUE(writeTone(longSource, 23000, 1000, 1, 100, 0, testing_support::Format::flac));
+    settings.sampleRateTextValue = "48000 hz";
+    settings.repeatValue = false;
+    const struct {
+        OutputFormat format;
+        const char* refusal;  // empty: the render starts
+    } cases[] = {
+        {OutputFormat::wav, ": too long for WAV (over 4 GiB); use MP3 or OGG"},
+        {OutputFormat::aiff, ": too long for AIFF (over 4 GiB); use MP3 or OGG"},
+        {OutputFormat::mp3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(extensionOf(c.format));
+        settings.outputFormatValue = c.format;
+        derive();
+        engine.beginRun();
+        feedback.messages.clear();
+        feedback.blocks = 0;
+        feedback.onBlock = [&] { engine.setCancelled(true); };
+        const RenderOutcome outcome = engine.renderFile(longSource);
+        if (*c.refusal) {
+            EXPECT_EQ(outcome, RenderOutcome::outputFailed);
+            EXPECT_EQ(feedback.messages, std::vector<std::string> {longSource + c.refusal});
+            EXPECT_EQ(feedback.blocks, 0);
+            EXPECT_TRUE(madeFiles({longSource, song}).empty());
+        } else {
+            EXPECT_EQ(outcome, RenderOutcome::cancelled);
+            EXPECT_TRUE(feedback.messages.empty());
+        }
+    }
+}
+
+// 16-bit PCM's sizes count to 4 GiB, header included: six hours of 48 kHz stereo fit,
+// a frame more than the limit allows does not.
+TEST(PcmLimit, FourGibHeaderIncluded) {
+    EXPECT_FALSE(pcmTooLarge(6ull * 3600 * 48000, 2));
+    const std::uint64_t stereoFrames = (0xFFFFFFFFull - 4096) / 4;
+    EXPECT_FALSE(pcmTooLarge(stereoFrames, 2));
+    EXPECT_TRUE(pcmTooLarge(stereoFrames + 1, 2));
+    EXPECT_FALSE(pcmTooLarge(2 * stereoFrames, 1));
+    EXPECT_TRUE(pcmTooLarge(2 * stereoFrames + 2, 1));
+}
+
+// Settings that run out of memory while the copies are scheduled.
+struct ExhaustedSettings : enginetest::PlainSettings {
+    bool exhausted = false;
+    int volume() const override {
+        if (exhausted) throw std::bad_alloc();
+        return PlainSettings::volume();
+    }
+};
+
+// Memory running out while one file is prepared or encoded fails that file, says so,
+// leaves no output, and the engine renders the next file as ever.
+TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
+    ExhaustedSettings exhaustedSettings;
+    exhaustedSettings.watermarkFileValue = settings.watermarkFileValue;
+    Engine other(exhaustedSettings, feedback, 5);
+    ASSERT_TRUE(other.loadWatermarkFile(exhaustedSettings.watermarkFileValue));
+    other.deriveOutputChannels();
+    other.deriveOutputRate();
+    const std::string output = dir / "song_WATERMARKED.wav";
+    const struct {
+        const char* when;
+        std::function<void(bool)> exhaust;
+    } cases[] = {
+        {"preparing", [&](bool on) { exhaustedSettings.exhausted = on; }},
+        {"encoding",
+         [&](bool on) { feedback.onBlock = on ? std::function<void()>([] { throw std::bad_alloc(); }) : nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        feedback.outputErrors.clear();
+        feedback.outputErrorReasons.clear();
+        other.beginRun();
+        c.exhaust(true);
+        EXPECT_EQ(other.renderFile(song), RenderOutcome::outputFailed);
+        c.exhaust(false);
+        EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {output});
+        EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {"out of memory"});
+        EXPECT_TRUE(other.createdFiles().empty());
+        EXPECT_FALSE(fs::exists(output));
+
+        ASSERT_EQ(other.renderFile(song), RenderOutcome::rendered);
+        EXPECT_TRUE(testing_support::readBack(output).ok);
+        fs::remove(output);
+    }
+}
+
+struct MessageCounter : BatchFeedback {
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    void fileBegun(int, int, int, const std::string&) override { }
+    void errorBox(int, const std::string&, const std::string&, int) override { }
+    void message(int, const std::string& text) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(text);
+    }
+    void outputError(int, const std::string&, const std::string&) override { }
+    void destination(int, const std::string&) override { }
+    void fileProgress(int, int) override { }
+};
+
+// The watermark is read once per run and shared by every worker: a file that cannot be
+// read is said once, not once per worker.
+TEST_F(LimitsFixture, ARunReadsItsWatermarkOnce) {
+    settings.watermarkFileValue = dir / "gone.wav";
+    std::vector<std::string> sources;
+    for (int i = 0; i < 3; ++i) {
+        sources.push_back(dir / ("s" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(writeTone(sources.back(), 0.5));
+    }
+    MessageCounter counter;
+    BatchRunner runner(settings, counter, {.workers = 3});
+    const BatchResult result = runner.run(sources);
+    EXPECT_EQ(result.rendered.size(), 3u);
+    EXPECT_EQ(std::count(counter.messages.begin(), counter.messages.end(),
+                         "cannot read watermark file " + settings.watermarkFileValue),
+              1);
+}
+
+}  // namespace

@@ -33,10 +33,12 @@ std::shared_ptr<SharedAudio> decodeAll(const SharedBytes& bytes, ErrorCode& erro
     const auto channels = static_cast<std::size_t>(pcm.channels);
     // The buffer grows with what really decodes: a header may promise far more than
     // the bytes hold, and its promise is only a hint for the first reserve.
+    constexpr std::size_t blockFrames = 1 << 16;
     const std::uint64_t claimed = decoder->frames() * channels;
     const std::uint64_t plausible = std::max<std::uint64_t>(bytes->size(), 1) * 64;
-    pcm.samples.reserve(static_cast<std::size_t>(std::min(claimed, plausible)));
-    constexpr std::size_t blockFrames = 1 << 16;
+    // Room for the last, partly filled block too: growing past the reserve would copy it
+    // all into a buffer twice its size.
+    pcm.samples.reserve(static_cast<std::size_t>(std::min(claimed, plausible)) + blockFrames * channels);
     for (;;) {
         const std::size_t done = pcm.samples.size();
         pcm.samples.resize(done + blockFrames * channels);
@@ -44,7 +46,8 @@ std::shared_ptr<SharedAudio> decodeAll(const SharedBytes& bytes, ErrorCode& erro
         pcm.samples.resize(done + n * channels);
         if (n < blockFrames) break;
     }
-    pcm.samples.shrink_to_fit();
+    // Shrinking copies it all once more: worth it only where a header promised far more.
+    if (pcm.samples.capacity() - pcm.samples.size() > 2 * blockFrames * channels) pcm.samples.shrink_to_fit();
     error = ErrorCode::ok;
     return std::make_shared<SharedAudio>(bytes, std::move(pcm));
 }
@@ -81,6 +84,12 @@ std::shared_ptr<const Pcm> SharedAudio::convertedTo(int rate, int channels) {
     std::lock_guard lock(mutex_);
     auto& slot = converted_[{rate, channels}];
     if (slot) return slot;
+    if (rate == pcm_.rate && channels == pcm_.channels) {
+        // Already in that format: the audio itself, not a second copy of it. It lives as
+        // long as this object, like every converted version.
+        slot = std::shared_ptr<const Pcm>(std::shared_ptr<const Pcm> {}, &pcm_);
+        return slot;
+    }
     auto out = std::make_shared<Pcm>();
     out->rate = rate;
     out->channels = channels;

@@ -61,13 +61,11 @@ std::string extensionOf(OutputFormat format);
 // passes the 4 GiB that the 32-bit size fields of WAV and AIFF can count.
 bool pcmTooLarge(std::uint64_t frames, int channels);
 
-// Whether decoding stream `stream` holds the frames its header claims (a header may claim
-// far more than the file holds). Leaves it at its start, unless the answer is no: a seek
-// past the data can leave a decoder unable to seek at all.
-bool endsWhereClaimed(audio::Handle stream);
-// Decodes `stream` to its end, so that its length is where its data really ends, and
-// puts it back at its start.
-void readThrough(audio::Handle stream);
+// `stream`, opened from `path`, when it holds the frames its header claims; else it is
+// freed for a fresh stream of `path` whose length is where its data really ends (0 when
+// that cannot be opened). A header may claim far more than the file holds. The stream
+// returned is at its start.
+audio::Handle withRealLength(audio::Handle stream, const std::string& path);
 
 // The whole watermark file, to decode from memory; null after the "cannot read" message
 // to `feedback` when it cannot be read.

@@ -62,7 +62,8 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
     double start = 0;
     double total = 0;
     for (const std::string& file : files) {
-        const audio::Handle stream = audio::openFile(file);
+        // Laid out by the real length: a header that claims more would leave a silent gap.
+        const audio::Handle stream = withRealLength(audio::openFile(file), file);
         if (stream == 0) {
             // No audio and no length: the next file follows after one gap.
             feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));

@@ -54,16 +54,12 @@ RenderOutcome Engine::previewFile(const std::string& path) {
 bool Engine::prepareRender(const std::string& path) {
     if (!openSource(path)) return false;
     // Copies go only where the source really sounds: a header may claim more than it holds.
-    if (!endsWhereClaimed(sourceChannel_)) {
-        audio::freeChannel(sourceChannel_);
-        sourceChannel_ = audio::openFile(path);
-        if (sourceChannel_ == 0) {
-            feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
-            return false;
-        }
-        readThrough(sourceChannel_);
-        sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
+    sourceChannel_ = withRealLength(sourceChannel_, path);
+    if (sourceChannel_ == 0) {
+        feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+        return false;
     }
+    sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
     audio::addSource(renderMixer_, sourceChannel_, true);
     scheduleWatermarks(ScheduleTarget::render);
     if (const auto level = settings_.tagLevel()) setCopyLevelRelativeTo(path, *level);

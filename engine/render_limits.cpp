@@ -15,14 +15,8 @@ namespace {
 // More than libsndfile writes before the samples of a 16-bit WAV or AIFF.
 constexpr std::uint64_t pcmHeaderRoom = 4096;
 
-}  // namespace
-
-bool pcmTooLarge(std::uint64_t frames, int channels) {
-    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
-    const auto frameBytes = static_cast<std::uint64_t>(std::max(channels, 1)) * 2;
-    return frames > (limit - pcmHeaderRoom) / frameBytes;
-}
-
+// Whether `stream` holds the frames its header claims. Leaves it at its start, unless
+// the answer is no.
 bool endsWhereClaimed(audio::Handle stream) {
     const std::uint64_t claimed = audio::length(stream);
     const audio::ChannelInfo info = audio::channelInfo(stream);
@@ -36,10 +30,29 @@ bool endsWhereClaimed(audio::Handle stream) {
     return whole;
 }
 
+// Decodes `stream` to its end, so that its length is where its data ends, and puts it
+// back at its start.
 void readThrough(audio::Handle stream) {
     std::vector<char> block(1 << 16);
     while (audio::getData(stream, block.data(), block.size()) > 0) { }
     audio::setPosition(stream, 0);
+}
+
+}  // namespace
+
+bool pcmTooLarge(std::uint64_t frames, int channels) {
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    const auto frameBytes = static_cast<std::uint64_t>(std::max(channels, 1)) * 2;
+    return frames > (limit - pcmHeaderRoom) / frameBytes;
+}
+
+audio::Handle withRealLength(audio::Handle stream, const std::string& path) {
+    if (stream == 0 || endsWhereClaimed(stream)) return stream;
+    // A seek past the data can leave a decoder unable to seek at all: count on a fresh one.
+    audio::freeChannel(stream);
+    const audio::Handle fresh = audio::openFile(path);
+    if (fresh != 0) readThrough(fresh);
+    return fresh;
 }
 
 double Engine::mixSeconds() const {

@@ -51,6 +51,15 @@ TEST_F(MergeFixture, GapsAndClosingSilenceMakeTheLength) {
     }
 }
 
+// A file whose header claims a minute over 2 s of data is laid out by its 2 s.
+TEST_F(MergeFixture, HeaderClaimingMoreThanTheDataLeavesNoGap) {
+    testing_support::writeLyingFlac(dir / "claims.wav", 2, 60);
+    const std::vector<std::string> files = {dir / "claims.wav", tones({2})[0]};
+    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
+    EXPECT_NEAR(readBack(merged.output).seconds(), 2 + 1 + 2 + 2, 0.01);
+}
+
 TEST_F(MergeFixture, MixesAtTheOutputRateAndFormat) {
     settings.outputFormatValue = OutputFormat::ogg;
     settings.sampleRateTextValue = "22050 hz";

@@ -151,7 +151,7 @@ TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
         EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {output});
         EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {"out of memory"});
         EXPECT_TRUE(other.createdFiles().empty());
-        EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(madeFiles({song}).empty());  // no output, no temporary
 
         ASSERT_EQ(other.renderFile(song), RenderOutcome::rendered);
         EXPECT_TRUE(testing_support::readBack(output).ok);

@@ -49,6 +49,7 @@ TEST(HostileInput, EverySourceSurvivesAndOnlyCompleteOutputsRemain) {
         {"good.wav", [](const fs::path& p) { writeTone(p, 2.0); }, 2.0, ""},
         {nonUtf8, [](const fs::path& p) { writeTone(p, 1.0); }, 1.0, ""},
         {"empty.wav", [](const fs::path& p) { writeBytes(p, {}); }, std::nullopt, "cannot open"},
+        {"header-only.wav", [](const fs::path& p) { writeTone(p, 0.0); }, std::nullopt, "no audio"},
         {"truncated.wav",
          [](const fs::path& p) {
              writeTone(p, 2.0);

@@ -10,6 +10,7 @@
 #include "batch/batch_run.h"
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"
+#include "cli/merge.h"
 #include "filelist/file_list.h"
 #include "shell/component_names.h"
 
@@ -245,6 +246,18 @@ void RenderRunTest::mergeOnlyThroughTheWindow() {
     const auto merged = testing_support::readBack(dir / "out/s0_MERGED.wav");
     QVERIFY(merged.ok);
     QVERIFY(std::abs(merged.seconds() - (2 + 1 + 2 + 2)) < 0.01);
+
+    // The command line's merge of the same files with the same settings gives the same bytes.
+    const std::string out = dir / "cli", wm = dir / "wm.wav", s0 = dir / "s0.wav", s1 = dir / "s1.wav";
+    const char* argv[] = {"sonoglyph-cli",  "-w", wm.c_str(), "-o",      out.c_str(), "--merge", "1",
+                          "--no-watermark", "-q", s0.c_str(), s1.c_str()};
+    cli::ParseResult parsed = cli::parseOptions(static_cast<int>(std::size(argv)), argv);
+    QCOMPARE(QString::fromStdString(parsed.error), QString());
+    cli::Console console(stderr, true, false);
+    const std::atomic<int> noSignal {0};
+    QCOMPARE(cli::runMerge(std::move(parsed.options), console, noSignal), 0);
+    QCOMPARE(testing_support::readBytes(dir / "cli/s0_MERGED.wav"),
+             testing_support::readBytes(dir / "out/s0_MERGED.wav"));
 }
 
 QTEST_MAIN(RenderRunTest)

@@ -48,9 +48,10 @@ public:
         std::string reason = state.lastMessage;
         if (outcome == engine::RenderOutcome::sourceFailed) {
             const auto code = static_cast<audio::ErrorCode>(box ? box->second : 0);
-            reason = "cannot open: " + engine::openErrorReason(code);
-            console_.error("cannot open " + source + ": " + engine::openErrorReason(code) + " ("
-                           + (box ? box->first : "") + " error code " + std::to_string(box ? box->second : 0) + ")");
+            const std::string why = engine::audioErrorText(code);
+            reason = "cannot open: " + why;
+            console_.error("cannot open " + source + ": " + why + " (" + (box ? box->first : "") + " error code "
+                           + std::to_string(box ? box->second : 0) + ")");
         } else if (outcome == engine::RenderOutcome::rendered) {
             reason.clear();
         } else if (outcome == engine::RenderOutcome::cancelled) {

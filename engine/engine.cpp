@@ -23,7 +23,7 @@ int leadingNumber(const std::string& text, int fallback) {
 
 }  // namespace
 
-std::string openErrorReason(audio::ErrorCode code) {
+std::string audioErrorText(audio::ErrorCode code) {
     switch (code) {
     case audio::ErrorCode::fileNotFound:
         return "file not found or not readable";
@@ -31,10 +31,16 @@ std::string openErrorReason(audio::ErrorCode code) {
         return "not audio or an unsupported format";
     case audio::ErrorCode::corrupt:
         return "damaged or truncated audio";
+    case audio::ErrorCode::unwritable:
+        return "the file cannot be created or written";
+    case audio::ErrorCode::badArgument:
+        return "the encoder rejected its settings";
     default:
         return "audio error " + std::to_string(static_cast<int>(code));
     }
 }
+
+void Engine::showLoadError() { feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError())); }
 
 Engine::Engine(RenderSettings& settings, RenderFeedback& feedback) : Engine(settings, feedback, clockSeed()) { }
 

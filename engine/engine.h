@@ -50,9 +50,9 @@ struct MergeOutcome {
 // because a near-zero whole makes it astronomically large.
 int percentOf(double part, double whole);
 
-// Why the audio library could not open a file, in words: "not audio or an unsupported
-// format", "damaged or truncated audio", ...
-std::string openErrorReason(audio::ErrorCode code);
+// What went wrong in the audio library, in words: "not audio or an unsupported format",
+// "the file cannot be created or written", ...
+std::string audioErrorText(audio::ErrorCode code);
 
 // The file extension of an output format, without the dot: "wav", "mp3", "ogg", "aiff".
 std::string extensionOf(OutputFormat format);
@@ -161,6 +161,8 @@ public:
     std::string outputName(const std::string& path, const std::string& ext) const;
     // The extension of the current output format ("wav" in merge mode).
     std::string outputExtension() const;
+    // The format a render writes: the output format, or WAV for a merge's intermediates.
+    OutputFormat renderFormat() const;
 
     // --- Run state ---
     // Clears cancelled and empties createdFiles and createdDirs (a run's start).
@@ -198,6 +200,8 @@ public:
     const std::string& oggOptions() const { return oggOptions_; }
 
 private:
+    // The error box of a file the audio library could not open or decode, with its error code.
+    void showLoadError();
     // The start both share: a fresh render mixer, the previous source and copies freed,
     // `path` opened and its length taken. False after the error box when it cannot be opened.
     bool openSource(const std::string& path);

@@ -66,7 +66,7 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         const audio::Handle stream = withRealLength(audio::openFile(file), file);
         if (stream == 0) {
             // No audio and no length: the next file follows after one gap.
-            feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+            showLoadError();
             start += settings_.mergeGap();
             continue;
         }

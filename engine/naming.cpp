@@ -33,9 +33,9 @@ std::string extensionOf(OutputFormat format) {
     return "wav";
 }
 
-std::string Engine::outputExtension() const {
-    return settings_.merge() ? "wav" : extensionOf(settings_.outputFormat());
-}
+OutputFormat Engine::renderFormat() const { return settings_.merge() ? OutputFormat::wav : settings_.outputFormat(); }
+
+std::string Engine::outputExtension() const { return extensionOf(renderFormat()); }
 
 std::string Engine::outputName(const std::string& path, const std::string& ext) const {
     const std::string tail = settings_.suffix() + "." + ext;

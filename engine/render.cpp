@@ -11,21 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-std::string errorReason(audio::ErrorCode code) {
-    switch (code) {
-    case audio::ErrorCode::unwritable:
-        return "the file cannot be created or written";
-    case audio::ErrorCode::badArgument:
-        return "the encoder rejected its settings";
-    default:
-        return "audio error " + std::to_string(static_cast<int>(code));
-    }
-}
-
-}  // namespace
-
 bool Engine::openSource(const std::string& path) {
     const bool merge = settings_.merge();
     audio::freeChannel(renderMixer_);
@@ -36,7 +21,7 @@ bool Engine::openSource(const std::string& path) {
 
     sourceChannel_ = audio::openFile(path);
     if (sourceChannel_ == 0) {
-        feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+        showLoadError();
         return false;
     }
     sourceLength_ = lengthInSeconds(sourceChannel_);
@@ -56,7 +41,7 @@ bool Engine::prepareRender(const std::string& path) {
     // Copies go only where the source really sounds: a header may claim more than it holds.
     sourceChannel_ = withRealLength(sourceChannel_, path);
     if (sourceChannel_ == 0) {
-        feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+        showLoadError();
         return false;
     }
     sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
@@ -107,7 +92,7 @@ int percentOf(double part, double whole) {
 
 RenderOutcome Engine::renderedTo(const std::string& path, const std::string& output, Placement placement) {
     // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
-    const OutputFormat format = settings_.merge() ? OutputFormat::wav : settings_.outputFormat();
+    const OutputFormat format = renderFormat();
     // An intermediate of a merge carries its source's album-level tags, the only tags the
     // merge can find: it is given the intermediates and the outputs' names, not the sources.
     return encodeMix(
@@ -149,7 +134,7 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
         return RenderOutcome::outputFailed;
     }
     if (!audio::startEncoder(renderMixer_, format, options, temporary->descriptor())) {
-        feedback_.outputError(output, errorReason(audio::lastError()));
+        feedback_.outputError(output, audioErrorText(audio::lastError()));
         return RenderOutcome::outputFailed;
     }
 
@@ -174,7 +159,7 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
     // The unfinished file goes with its temporary: nothing is left to clean up.
     if (stoppedByCancel) return RenderOutcome::cancelled;
     if (!complete || pullFailed) {
-        feedback_.outputError(output, pullFailed ? "the mix could not be read" : errorReason(code));
+        feedback_.outputError(output, pullFailed ? "the mix could not be read" : audioErrorText(code));
         return RenderOutcome::outputFailed;
     }
     if (!audio::writeTags(temporary->path(), format, tags, reason) || !temporary->putInPlace(placement, reason)) {

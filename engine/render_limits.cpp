@@ -67,7 +67,7 @@ bool Engine::outputPossible(const std::string& path) {
         feedback_.message(path + ": no audio");
         return false;
     }
-    const OutputFormat format = settings_.merge() ? OutputFormat::wav : settings_.outputFormat();
+    const OutputFormat format = renderFormat();
     if (format != OutputFormat::wav && format != OutputFormat::aiff) return true;
     const audio::ChannelInfo mix = audio::channelInfo(renderMixer_);
     const auto frames = static_cast<std::uint64_t>(std::ceil(mixSeconds() * mix.rate));

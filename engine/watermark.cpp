@@ -68,7 +68,7 @@ bool Engine::loadWatermarkFile(const std::string& path) { return checkWatermarkF
 std::string Engine::watermarkDecodeProblem() const {
     const audio::Handle probe
         = audio::openMemory(watermarkData_ ? watermarkData_ : std::make_shared<const std::vector<std::byte>>());
-    if (probe == 0) return openErrorReason(audio::lastError());
+    if (probe == 0) return audioErrorText(audio::lastError());
     // A header may claim any length: only decoded audio counts.
     std::array<char, 4096> block {};
     const std::int64_t got = audio::getData(probe, block.data(), block.size());
@@ -87,7 +87,7 @@ void Engine::scheduleWatermarks(ScheduleTarget target) {
         probedWatermark_ = watermarkData_;
     }
     if (watermarkProbe_ == 0) {
-        feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError()));
+        showLoadError();
         probedWatermark_.reset();  // the next file tries again and has an error code to show
         return;
     }

@@ -8,7 +8,7 @@
 
 #include "engine/file_types.h"
 #include "engine/setting_lists.h"
-#include "engine/text_helpers.h"
+#include "settings/text_helpers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,14 +48,14 @@ std::string listed(const std::vector<std::string>& words, const std::string& sep
 template <std::size_t N> std::vector<std::string> listValues(const std::array<std::string_view, N>& items) {
     std::vector<std::string> values;
     for (const std::string_view item : items)
-        values.push_back(engine::beforeFirst(item, " "));
+        values.push_back(settings::beforeFirst(item, " "));
     return values;
 }
 
 // The item a command-line value stands for; the parse has checked that there is one.
 template <std::size_t N> std::string listItem(const std::string& value, const std::array<std::string_view, N>& items) {
     const auto item = std::find_if(items.begin(), items.end(),
-                                   [&](std::string_view text) { return engine::beforeFirst(text, " ") == value; });
+                                   [&](std::string_view text) { return settings::beforeFirst(text, " ") == value; });
     return item == items.end() ? std::string() : std::string(*item);
 }
 
@@ -192,9 +192,9 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         formats.emplace_back(name);
         if (value == o.format) format = name;
     }
-    std::string rate = engine::beforeFirst(o.rateText, " ");
-    std::string mp3 = engine::beforeFirst(o.mp3Text, " ");
-    std::string ogg = engine::beforeFirst(o.oggText, " ");
+    std::string rate = settings::beforeFirst(o.rateText, " ");
+    std::string mp3 = settings::beforeFirst(o.mp3Text, " ");
+    std::string ogg = settings::beforeFirst(o.oggText, " ");
     const auto rates = listValues(engine::sampleRateItems);
     const auto bitrates = listValues(engine::mp3BitrateItems);
     const auto qualities = listValues(engine::oggQualityItems);

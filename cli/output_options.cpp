@@ -2,8 +2,8 @@
 // each source, and the limiter.
 #include "cli/output_options.h"
 
-#include "engine/property_store.h"
-#include "engine/stored_settings.h"
+#include "settings/property_store.h"
+#include "settings/stored_settings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -17,8 +17,8 @@ constexpr const char* defaultCeilingText = "-1.0";
 // A ceiling in dB below full scale; the default for no text, nothing when malformed.
 std::optional<double> ceilingOf(const std::string& text) {
     if (text.empty()) return defaultCeiling;
-    const std::optional<double> value = engine::parseDecimal(text);
-    if (value && engine::validCeiling(*value)) return value;
+    const std::optional<double> value = settings::parseDecimal(text);
+    if (value && settings::validCeiling(*value)) return value;
     return std::nullopt;
 }
 
@@ -26,8 +26,8 @@ std::optional<double> ceilingOf(const std::string& text) {
 CLI::Validator tagLevelValue() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            const std::optional<double> value = engine::parseDecimal(text);
-            if (value && engine::validTagLevel(*value)) return {};
+            const std::optional<double> value = settings::parseDecimal(text);
+            if (value && settings::validTagLevel(*value)) return {};
             return "takes a level in LU from -60 to 20, not '" + text + "'";
         },
         "");
@@ -48,7 +48,7 @@ std::vector<std::string> withLimitValuesAttached(int argc, const char* const* ar
     std::vector<std::string> args(argv, argv + argc);
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--") break;
-        if (args[i] == "--limit" && (i + 1 == args.size() || !engine::parseDecimal(args[i + 1])))
+        if (args[i] == "--limit" && (i + 1 == args.size() || !settings::parseDecimal(args[i + 1])))
             args[i] += std::string("=") + defaultCeilingText;
     }
     return args;

@@ -8,12 +8,12 @@ namespace cli {
 
 std::string readPreset(const std::string& path, Options& o) {
     engine::StoredValues v;
-    const engine::LoadReport report = engine::loadStoredValues(path, v);
+    const settings::LoadReport report = engine::loadStoredValues(path, v);
     if (!report.fileFound) return "cannot read preset " + path + ": no such file or not readable";
 
     const std::string origin = "preset " + path + ": ";
     if (report.truncated) o.skipped.push_back(origin + "only its first 1 MiB was read");
-    for (const engine::SkippedKey& key : report.skipped)
+    for (const settings::SkippedKey& key : report.skipped)
         o.skipped.push_back(origin + key.key + " (" + key.reason + ")");
     if (v.merge) o.mergeGap = v.mergeGap;
 

@@ -1,7 +1,7 @@
 // The Engine's life, its derived settings and its run bookkeeping.
 #include "engine/engine.h"
 
-#include "engine/text_helpers.h"
+#include "settings/text_helpers.h"
 
 #include <charconv>
 #include <chrono>
@@ -58,17 +58,17 @@ void Engine::deriveOutputChannels() { outputChannels_ = settings_.channelsIndex(
 
 void Engine::deriveOutputRate() {
     // The list offers only valid rates; anything else would make every mixer fail.
-    const int rate = leadingNumber(beforeFirst(settings_.sampleRateText(), " "), 44100);
+    const int rate = leadingNumber(settings::beforeFirst(settings_.sampleRateText(), " "), 44100);
     outputRate_ = rate >= audio::minRate && rate <= audio::maxRate ? rate : 44100;
 }
 
 const std::string& Engine::deriveMp3Options() {
-    mp3Options_ = "-b " + beforeFirst(settings_.mp3BitrateText(), " ");
+    mp3Options_ = "-b " + settings::beforeFirst(settings_.mp3BitrateText(), " ");
     return mp3Options_;
 }
 
 const std::string& Engine::deriveOggOptions() {
-    oggOptions_ = "-q " + beforeFirst(settings_.oggQualityText(), " ");
+    oggOptions_ = "-q " + settings::beforeFirst(settings_.oggQualityText(), " ");
     return oggOptions_;
 }
 

@@ -1,7 +1,7 @@
 // The merge: files laid end to end with gaps of silence, encoded as one output.
 #include "engine/engine.h"
 
-#include "engine/text_helpers.h"
+#include "settings/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>

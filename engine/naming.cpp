@@ -1,7 +1,7 @@
 // Output naming: beside the source, in the output directory, or in a folder per source.
 #include "engine/engine.h"
 
-#include "engine/text_helpers.h"
+#include "settings/text_helpers.h"
 
 #include <filesystem>
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 // The file name of a path; the whole text when it names no folder, so a bare
 // relative name keeps its name.
 std::string fileName(const std::string& path) {
-    return path.find('/') == std::string::npos ? path : afterLast(path, "/");
+    return path.find('/') == std::string::npos ? path : settings::afterLast(path, "/");
 }
 
 }  // namespace
@@ -39,19 +39,19 @@ std::string Engine::outputExtension() const { return extensionOf(renderFormat())
 
 std::string Engine::outputName(const std::string& path, const std::string& ext) const {
     const std::string tail = settings_.suffix() + "." + ext;
-    if (settings_.sameDirectory()) return beforeLast(path, ".") + tail;
+    if (settings_.sameDirectory()) return settings::beforeLast(path, ".") + tail;
     const std::string dir = settings_.outputDirectory();
     const std::string name = fileName(path);
     // A folder per source applies only where it is offered: no merge, no same directory.
-    if (!settings_.folderPerFile() || settings_.merge()) return beforeLast(dir + "/" + name, ".") + tail;
-    const std::string folder = dir + "/" + beforeFirst(name, ".");
-    return beforeLast(folder + "/" + name, ".") + tail;
+    if (!settings_.folderPerFile() || settings_.merge()) return settings::beforeLast(dir + "/" + name, ".") + tail;
+    const std::string folder = dir + "/" + settings::beforeFirst(name, ".");
+    return settings::beforeLast(folder + "/" + name, ".") + tail;
 }
 
 std::string Engine::outputFile(const std::string& path, const std::string& ext) {
     if (!settings_.sameDirectory() && settings_.folderPerFile() && !settings_.merge()) {
         const std::string name = fileName(path);
-        const std::string folder = settings_.outputDirectory() + "/" + beforeFirst(name, ".");
+        const std::string folder = settings_.outputDirectory() + "/" + settings::beforeFirst(name, ".");
         std::error_code ec;
         fs::create_directory(folder, ec);  // an existing folder is used as it is
         createdDirs_.push_back(folder);

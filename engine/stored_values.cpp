@@ -1,7 +1,7 @@
 // The stored settings as a property target over plain values.
 #include "engine/stored_values.h"
 
-#include "engine/ini_file.h"
+#include "settings/ini_file.h"
 #include "engine/setting_lists.h"
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <variant>
 
 namespace engine {
+
+using namespace ::settings;
 
 namespace {
 
@@ -174,7 +176,7 @@ private:
 
 bool StoredValues::wasSet(std::string_view key) const { return setKeys.contains(lowerCase(key)); }
 
-LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values) {
+settings::LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values) {
     ValuesTarget target(values);
     return loadProperties(path, settingsSection, target);
 }

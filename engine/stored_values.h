@@ -2,9 +2,9 @@
 // preset or settings file: the same keys and the same ranges as the window's controls.
 #pragma once
 
-#include "engine/property_store.h"
+#include "settings/property_store.h"
 #include "engine/setting_lists.h"
-#include "engine/stored_settings.h"
+#include "settings/stored_settings.h"
 
 #include <filesystem>
 #include <optional>
@@ -49,6 +49,6 @@ struct StoredValues {
 // the window's control would take it (numbers held in the control's range, negative
 // insertion times raised to 0, item indexes only within the list), and the command
 // line's keys within their ranges. Everything else is skipped and reported.
-LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values);
+settings::LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values);
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // One small table per kind of control: which property names it answers and how.
 #include "shell/control_properties.h"
 
-#include "engine/ini_file.h"
+#include "settings/ini_file.h"
 #include "shell/radio_group.h"
 
 #include <QCheckBox>
@@ -17,14 +17,14 @@ namespace shell {
 
 namespace {
 
-using engine::equalIgnoringCase;
+using settings::equalIgnoringCase;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // ItemIndex of a pick list or radio group: only an index of one of its items.
 std::optional<int> itemIndex(std::string_view value, int count) {
-    const std::optional<int> index = engine::parseInteger(value);
+    const std::optional<int> index = settings::parseInteger(value);
     if (!index || *index < 0 || *index >= count) return std::nullopt;
     return index;
 }
@@ -41,7 +41,7 @@ std::optional<std::string> read(QObject* control, std::string_view property) {
     } else if (auto* slider = qobject_cast<QSlider*>(control)) {
         if (is("Position")) return std::to_string(slider->value());
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-        if (is("Checked")) return engine::booleanText(check->isChecked());
+        if (is("Checked")) return settings::booleanText(check->isChecked());
     } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
         if (is("ItemIndex")) return std::to_string(group->itemIndex());
     }
@@ -69,12 +69,12 @@ bool write(QObject* control, std::string_view property, std::string_view value) 
         return is("ItemIndex") && index;
     }
     if (auto* check = qobject_cast<QCheckBox*>(control)) {
-        const std::optional<bool> checked = engine::parseBoolean(value);
+        const std::optional<bool> checked = settings::parseBoolean(value);
         if (is("Checked") && checked) check->setChecked(*checked);
         return is("Checked") && checked;
     }
     // Number boxes and sliders hold a number within their range, as they do for any.
-    const std::optional<int> number = engine::parseInteger(value);
+    const std::optional<int> number = settings::parseInteger(value);
     if (auto* spin = qobject_cast<QSpinBox*>(control); spin && is("Value") && number) {
         spin->setValue(*number);
         return true;

@@ -2,7 +2,7 @@
 // through the table of component names, read and set by property name as value text.
 #pragma once
 
-#include "engine/property_store.h"
+#include "settings/property_store.h"
 
 #include <string_view>
 #include <vector>
@@ -18,7 +18,7 @@ namespace shell {
 // properties here. Setting a value acts as code setting the control: number boxes,
 // sliders and check boxes run their handlers, item indexes run none. Numbers are held
 // in the control's range; an item index outside the items is refused.
-class ControlProperties final : public engine::PropertyTarget {
+class ControlProperties final : public settings::PropertyTarget {
 public:
     // `componentNames`: the names a file may use, as the table spells them; each must be
     // the object name of a child of `owner`.

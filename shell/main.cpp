@@ -1,5 +1,5 @@
 // Sonoglyph's desktop program.
-#include "engine/audio_startup.h"
+#include "shell/audio_startup.h"
 #include "shell/dialogs.h"
 #include "shell/program.h"
 #include "shell/program_folder.h"
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     shell::QtDialogs dialogs;
-    engine::AudioStartup audio;
+    shell::AudioStartup audio;
     shell::Program program(app, {shell::resolveProgramFolder(QCoreApplication::applicationDirPath()), dialogs, audio});
     shell::QuitOnSignals quitOnSignals(program.mainWindow());
     return program.run(QCoreApplication::arguments().mid(1));

@@ -15,7 +15,7 @@
 #include "shell/recent_paths.h"
 #include "shell/theme.h"
 
-#include "engine/stored_settings.h"
+#include "settings/stored_settings.h"
 
 #include "audio/audio.h"
 #include "batch/progress_dialog.h"
@@ -80,7 +80,7 @@ void MainWindow::connectSettingsFiles() {
         names.push_back(component.name);
     store_ = std::make_unique<PropertyStore>(this, std::move(names));
     QStringList entries;
-    for (const engine::StoredEntry& entry : engine::storedEntries)
+    for (const settings::StoredEntry& entry : settings::storedEntries)
         entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
     store_->appendStoredProps(entries);
 
@@ -127,14 +127,14 @@ void MainWindow::deriveOutputFormat() {
 
 void MainWindow::startAudio() {
     switch (services_.audio.start()) {
-    case engine::AudioStartResult::ok:
+    case shell::AudioStartResult::ok:
         audioStarted_ = true;
         break;
-    case engine::AudioStartResult::initFailed:
+    case shell::AudioStartResult::initFailed:
         showAudioError(QStringLiteral("Can't Initialize Bass."));
         startFailed_ = true;
         break;
-    case engine::AudioStartResult::wrongVersion:
+    case shell::AudioStartResult::wrongVersion:
         showAudioError(QStringLiteral("Wrong Bass Version! Bass 2.4.3.1 Needed!"));
         startFailed_ = true;
         break;

@@ -3,7 +3,7 @@
 // messages through Dialogs.
 #pragma once
 
-#include "engine/audio_startup.h"
+#include "shell/audio_startup.h"
 #include "engine/engine.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
@@ -57,7 +57,7 @@ class RecentPaths;
 struct ShellServices {
     QString programFolder;  // ends with "/"
     Dialogs& dialogs;
-    engine::AudioStartup& audio;
+    shell::AudioStartup& audio;
 };
 
 class MainWindow : public QWidget,

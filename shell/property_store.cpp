@@ -18,12 +18,12 @@ bool PropertyStore::saveSettings() const {
     std::vector<std::string> entries;
     for (const QString& entry : storedProps_)
         entries.push_back(entry.toStdString());
-    return engine::saveProperties(localPath(iniFile_), section_.toStdString(), entries, controls_);
+    return settings::saveProperties(localPath(iniFile_), section_.toStdString(), entries, controls_);
 }
 
-engine::LoadReport PropertyStore::loadSettings() {
+settings::LoadReport PropertyStore::loadSettings() {
     if (storedProps_.isEmpty()) return {};
-    return engine::loadProperties(localPath(iniFile_), section_.toStdString(), controls_);
+    return settings::loadProperties(localPath(iniFile_), section_.toStdString(), controls_);
 }
 
 }  // namespace shell

@@ -3,7 +3,7 @@
 // has no place on this platform; the store knows INI files only.
 #pragma once
 
-#include "engine/property_store.h"
+#include "settings/property_store.h"
 #include "shell/control_properties.h"
 
 #include <QString>
@@ -30,7 +30,7 @@ public:
     bool saveSettings() const;
     // Sets every key of the file's section into its control. Nothing happens with an
     // empty list; the report says what was not applied.
-    engine::LoadReport loadSettings();
+    settings::LoadReport loadSettings();
 
 private:
     QString section_;

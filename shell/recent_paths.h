@@ -2,7 +2,7 @@
 // list kept in its file in the program folder and copied into its box's items.
 #pragma once
 
-#include "engine/recent_list.h"
+#include "settings/recent_list.h"
 
 #include <QString>
 
@@ -30,12 +30,12 @@ public:
     // is kept for the rest of the run.
     void add(const QString& path);
 
-    const engine::RecentList& watermarks() const { return watermarks_.list; }
-    const engine::RecentList& directories() const { return directories_.list; }
+    const settings::RecentList& watermarks() const { return watermarks_.list; }
+    const settings::RecentList& directories() const { return directories_.list; }
 
 private:
     struct Kept {
-        engine::RecentList list;
+        settings::RecentList list;
         QString file;
         QComboBox* box;
     };

@@ -1,5 +1,5 @@
 // The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
-#include "engine/text_file.h"
+#include "settings/text_file.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 #include "test_audio.h"
@@ -92,7 +92,7 @@ TEST_F(CliFixture, APresetRendersWhatTheSameOptionsRender) {
     ASSERT_TRUE(writeTone(dir / "a.wav", 4.0, 44100, 2));
     fs::create_directories(dir / "byPreset");
     fs::create_directories(dir / "byOptions");
-    std::ofstream(dir / "p.wp", std::ios::binary) << engine::encodeLines({
+    std::ofstream(dir / "p.wp", std::ios::binary) << settings::encodeLines({
         "[Form1]",
         "Combobox4.Text=" + wm,
         "ComboBox5.Text=" + (dir / "byPreset").string(),

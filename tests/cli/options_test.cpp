@@ -1,6 +1,6 @@
 // Parsing the command line: values into settings, errors, which files are taken.
 #include "cli/options.h"
-#include "engine/text_file.h"
+#include "settings/text_file.h"
 
 #include "temp_dir.h"
 
@@ -175,7 +175,7 @@ std::string writePreset(const testing_support::TempDir& dir, const std::vector<s
     std::vector<std::string> lines {"[Form1]"};
     lines.insert(lines.end(), keys.begin(), keys.end());
     const std::string path = dir / "p.wp";
-    std::ofstream(path, std::ios::binary) << engine::encodeLines(lines);
+    std::ofstream(path, std::ios::binary) << settings::encodeLines(lines);
     return path;
 }
 

@@ -1,7 +1,7 @@
-// The text helpers and the values the engine derives from the settings' list texts.
+// The values the engine derives from the settings' list texts.
 #include "engine/engine.h"
 #include "engine/setting_lists.h"
-#include "engine/text_helpers.h"
+#include "settings/text_helpers.h"
 #include "test_doubles.h"
 
 #include <gtest/gtest.h>
@@ -9,33 +9,9 @@
 namespace {
 
 using namespace engine;
+using namespace settings;
 using enginetest::PlainSettings;
 using enginetest::RecordingFeedback;
-
-TEST(TextHelpers, FindTheSeparatorExactly) {
-    struct Case {
-        std::string sep, s;
-        std::size_t start;
-        std::string before;
-    };
-    for (const Case& c : std::vector<Case> {
-             {" ", "44100 hz", 1, "44100"},
-             {" ", "0", 1, "0"},
-             {" ", "-1 (very low quality)", 1, "-1"},
-             {".", "live.at.home.ogg", 1, "live"},
-             {".", "live.at.home.ogg", 6, "live.at"},  // the search starts at position 6
-             {".", "a.b", 9, "a.b"},                   // start past the end: no occurrence
-             {"ab", "xxABxab", 1, "xxABx"},            // letter case counts
-             {"", "abc", 1, "abc"},
-         }) {
-        EXPECT_EQ(beforeFirst(c.s, c.sep, c.start), c.before) << c.s << " from " << c.start;
-    }
-    EXPECT_EQ(beforeLast("/music/live.at.home.ogg", "."), "/music/live.at.home");
-    EXPECT_EQ(beforeLast("noext", "."), "noext");
-    EXPECT_EQ(afterLast("/music/song.mp3", "/"), "song.mp3");
-    EXPECT_EQ(afterLast("song.mp3", "/"), "");
-    EXPECT_EQ(afterLast("/out/", "/"), "");
-}
 
 struct DerivedFixture : ::testing::Test {
     PlainSettings settings;

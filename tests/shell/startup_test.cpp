@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-Q_DECLARE_METATYPE(engine::AudioStartResult)
+Q_DECLARE_METATYPE(shell::AudioStartResult)
 
 using testing_support::RecordingDialogs;
 
@@ -251,15 +251,15 @@ void StartupTest::windowIsFixedAndSplitIntoFourRegions() {
 }
 
 void StartupTest::failedAudioStartEndsWithoutSaving_data() {
-    QTest::addColumn<engine::AudioStartResult>("result");
+    QTest::addColumn<shell::AudioStartResult>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("init fails") << engine::AudioStartResult::initFailed << QStringLiteral("Can't Initialize Bass.");
-    QTest::newRow("other version") << engine::AudioStartResult::wrongVersion
+    QTest::newRow("init fails") << shell::AudioStartResult::initFailed << QStringLiteral("Can't Initialize Bass.");
+    QTest::newRow("other version") << shell::AudioStartResult::wrongVersion
                                    << QStringLiteral("Wrong Bass Version! Bass 2.4.3.1 Needed!");
 }
 
 void StartupTest::failedAudioStartEndsWithoutSaving() {
-    QFETCH(engine::AudioStartResult, result);
+    QFETCH(shell::AudioStartResult, result);
     QFETCH(QString, message);
     ShellFixture f(result);
 

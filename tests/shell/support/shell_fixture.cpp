@@ -6,14 +6,14 @@
 
 namespace testing_support {
 
-engine::AudioStartResult FakeAudioStartup::start() {
+shell::AudioStartResult FakeAudioStartup::start() {
     ++starts;
     return result;
 }
 
 void FakeAudioStartup::stop() { ++stops; }
 
-ShellFixture::ShellFixture(engine::AudioStartResult audioResult) {
+ShellFixture::ShellFixture(shell::AudioStartResult audioResult) {
     audio.result = audioResult;
     QDir(folder_.path()).mkdir(QStringLiteral("presets"));
     start();

@@ -4,7 +4,7 @@
 
 #include "recording_dialogs.h"
 
-#include "engine/audio_startup.h"
+#include "shell/audio_startup.h"
 #include "shell/component_names.h"
 #include "shell/program.h"
 
@@ -15,12 +15,12 @@
 
 namespace testing_support {
 
-class FakeAudioStartup final : public engine::AudioStartup {
+class FakeAudioStartup final : public shell::AudioStartup {
 public:
-    engine::AudioStartResult result = engine::AudioStartResult::ok;
+    shell::AudioStartResult result = shell::AudioStartResult::ok;
     int starts = 0;
     int stops = 0;
-    engine::AudioStartResult start() override;
+    shell::AudioStartResult start() override;
     void stop() override;
 };
 
@@ -28,7 +28,7 @@ class ShellFixture {
 public:
     // Creates the program folder (with an empty "presets" folder, as installed) and
     // runs the program's start with `audioResult`.
-    explicit ShellFixture(engine::AudioStartResult audioResult = engine::AudioStartResult::ok);
+    explicit ShellFixture(shell::AudioStartResult audioResult = shell::AudioStartResult::ok);
     // The same, with `prepare` putting files into the program folder before the start.
     explicit ShellFixture(const std::function<void(const QString& folder)>& prepare);
     ~ShellFixture();

@@ -1,11 +1,11 @@
 // Ordering and the list file.
-#include "engine/recent_list.h"
+#include "settings/recent_list.h"
 
-#include "engine/text_file.h"
+#include "settings/text_file.h"
 
 #include <algorithm>
 
-namespace engine {
+namespace settings {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool RecentList::load(const std::filesystem::path& path) {
 
 bool RecentList::save(const std::filesystem::path& path) const { return writeTextFile(path, entries_); }
 
-}  // namespace engine
+}  // namespace settings

@@ -1,5 +1,5 @@
 // Temporary file, fsync, rename: a crash or a full disk never leaves half a file.
-#include "engine/atomic_file.h"
+#include "settings/atomic_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace engine {
+namespace settings {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool replaceFileContent(const std::filesystem::path& target, std::string_view by
     return done;
 }
 
-}  // namespace engine
+}  // namespace settings

@@ -1,11 +1,12 @@
 // The settings file, presets and recent lists on disk: encodings, the INI layout, the
-// property store's save and load, the one-step replacement of a file.
-#include "engine/atomic_file.h"
-#include "engine/ini_file.h"
-#include "engine/property_store.h"
-#include "engine/recent_list.h"
+// property store's save and load, the one-step replacement of a file, the text helpers.
+#include "settings/atomic_file.h"
+#include "settings/ini_file.h"
+#include "settings/property_store.h"
+#include "settings/recent_list.h"
 #include "engine/stored_values.h"
-#include "engine/text_file.h"
+#include "settings/text_file.h"
+#include "settings/text_helpers.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace engine;
+using namespace settings;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
@@ -307,6 +309,31 @@ TEST(StoredValues, APresetSetsNoValueOutsideWhatTheControlTakes) {
     for (const SkippedKey& key : report.skipped)
         skipped.push_back(key.key);
     EXPECT_EQ(skipped, (Lines {"combobox2.itemindex", "Label3.Caption", "combobox1.text"}));
+}
+
+TEST(TextHelpers, FindTheSeparatorExactly) {
+    struct Case {
+        std::string sep, s;
+        std::size_t start;
+        std::string before;
+    };
+    for (const Case& c : std::vector<Case> {
+             {" ", "44100 hz", 1, "44100"},
+             {" ", "0", 1, "0"},
+             {" ", "-1 (very low quality)", 1, "-1"},
+             {".", "live.at.home.ogg", 1, "live"},
+             {".", "live.at.home.ogg", 6, "live.at"},  // the search starts at position 6
+             {".", "a.b", 9, "a.b"},                   // start past the end: no occurrence
+             {"ab", "xxABxab", 1, "xxABx"},            // letter case counts
+             {"", "abc", 1, "abc"},
+         }) {
+        EXPECT_EQ(beforeFirst(c.s, c.sep, c.start), c.before) << c.s << " from " << c.start;
+    }
+    EXPECT_EQ(beforeLast("/music/live.at.home.ogg", "."), "/music/live.at.home");
+    EXPECT_EQ(beforeLast("noext", "."), "noext");
+    EXPECT_EQ(afterLast("/music/song.mp3", "/"), "song.mp3");
+    EXPECT_EQ(afterLast("song.mp3", "/"), "");
+    EXPECT_EQ(afterLast("/out/", "/"), "");
 }
 
 TEST(RecentList, SortedWithoutDuplicatesComparedExactly) {

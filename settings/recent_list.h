@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace settings {
 
 class RecentList {
 public:
@@ -29,4 +29,4 @@ private:
     std::vector<std::string> entries_;
 };
 
-}  // namespace engine
+}  // namespace settings

@@ -1,7 +1,7 @@
 // Starting and stopping the audio library for the window; tests substitute their own.
 #pragma once
 
-namespace engine {
+namespace shell {
 
 enum class AudioStartResult { ok, initFailed, wrongVersion };
 
@@ -17,4 +17,4 @@ public:
     virtual void stop();
 };
 
-}  // namespace engine
+}  // namespace shell

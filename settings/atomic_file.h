@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-namespace engine {
+namespace settings {
 
 // Writes `bytes` to an open file descriptor; false when not all of them arrived.
 using ByteWriter = std::function<bool(int descriptor, std::string_view bytes)>;
@@ -22,4 +22,4 @@ bool writeAllBytes(int descriptor, std::string_view bytes);
 bool replaceFileContent(const std::filesystem::path& target, std::string_view bytes,
                         const ByteWriter& write = writeAllBytes);
 
-}  // namespace engine
+}  // namespace settings

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace settings {
 
 // The controls whose properties are stored, found by component name and property name,
 // both without regard to letter case. An empty component name means the owner itself.
@@ -65,4 +65,4 @@ struct LoadReport {
 // unknown properties or values the control cannot take are skipped and reported.
 LoadReport loadProperties(const std::filesystem::path& path, std::string_view section, PropertyTarget& target);
 
-}  // namespace engine
+}  // namespace settings

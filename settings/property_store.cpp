@@ -1,11 +1,11 @@
 // The store's save and load over an INI file.
-#include "engine/property_store.h"
+#include "settings/property_store.h"
 
-#include "engine/ini_file.h"
+#include "settings/ini_file.h"
 
 #include <charconv>
 
-namespace engine {
+namespace settings {
 
 PropertyName splitEntry(std::string_view entry) {
     const std::size_t dot = entry.find('.');
@@ -89,4 +89,4 @@ LoadReport loadProperties(const std::filesystem::path& path, std::string_view se
     return report;
 }
 
-}  // namespace engine
+}  // namespace settings

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace settings {
 
 // Files are shared between people; nothing beyond this many bytes is read.
 inline constexpr std::size_t maxTextFileBytes = 1 << 20;
@@ -38,4 +38,4 @@ std::optional<TextFileLines> readTextFile(const std::filesystem::path& path);
 // could not be written, and then the old file is left whole.
 bool writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
-}  // namespace engine
+}  // namespace settings

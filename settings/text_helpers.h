@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace settings {
 
 // The text of `text` before the first `separator` found from the 1-based position
 // `start` (counted from the start of `text`), or all of `text` when there is none.
@@ -14,4 +14,4 @@ std::string beforeLast(std::string_view text, std::string_view separator);
 // The text of `text` after the last `separator`, or the empty text when there is none.
 std::string afterLast(std::string_view text, std::string_view separator);
 
-}  // namespace engine
+}  // namespace settings

@@ -1,12 +1,12 @@
 // Parsing and writing INI documents.
-#include "engine/ini_file.h"
+#include "settings/ini_file.h"
 
-#include "engine/text_file.h"
+#include "settings/text_file.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace engine {
+namespace settings {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool writeIniFile(const std::filesystem::path& path, const IniDocument& document
     return writeTextFile(path, document.lines());
 }
 
-}  // namespace engine
+}  // namespace settings

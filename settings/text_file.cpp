@@ -1,11 +1,11 @@
 // UTF-16 and UTF-8 decoding with replacement, encoding to UTF-16 LE, capped reading.
-#include "engine/text_file.h"
+#include "settings/text_file.h"
 
-#include "engine/atomic_file.h"
+#include "settings/atomic_file.h"
 
 #include <fstream>
 
-namespace engine {
+namespace settings {
 
 namespace {
 
@@ -152,4 +152,4 @@ bool writeTextFile(const std::filesystem::path& path, const std::vector<std::str
     return replaceFileContent(path, encodeLines(lines));
 }
 
-}  // namespace engine
+}  // namespace settings

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace settings {
 
 struct IniEntry {
     std::string key;
@@ -68,4 +68,4 @@ std::optional<IniFileRead> readIniFile(const std::filesystem::path& path);
 // step; false when it could not be written, and then the old file is left whole.
 bool writeIniFile(const std::filesystem::path& path, const IniDocument& document);
 
-}  // namespace engine
+}  // namespace settings

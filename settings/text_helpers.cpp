@@ -1,7 +1,7 @@
 // The text helpers, comparing characters exactly.
-#include "engine/text_helpers.h"
+#include "settings/text_helpers.h"
 
-namespace engine {
+namespace settings {
 
 std::string beforeFirst(std::string_view text, std::string_view separator, std::size_t start) {
     const std::size_t from = start == 0 ? 0 : start - 1;
@@ -20,4 +20,4 @@ std::string afterLast(std::string_view text, std::string_view separator) {
     return at == std::string_view::npos ? std::string() : std::string(text.substr(at + separator.size()));
 }
 
-}  // namespace engine
+}  // namespace settings

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace engine {
+namespace settings {
 
 enum class StoredSetting {
     watermarkFile,
@@ -66,4 +66,4 @@ inline constexpr std::string_view tagLevelKey = "CommandLine.TagLevel";  // LU f
 constexpr bool validCeiling(double db) { return db >= -60 && db < 0; }
 constexpr bool validTagLevel(double lu) { return lu >= -60 && lu <= 20; }
 
-}  // namespace engine
+}  // namespace settings

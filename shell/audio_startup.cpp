@@ -1,9 +1,9 @@
 // The audio library's start for the window: the device opened, then the version agreed.
-#include "engine/audio_startup.h"
+#include "shell/audio_startup.h"
 
 #include "audio/audio.h"
 
-namespace engine {
+namespace shell {
 
 namespace {
 constexpr std::uint32_t majorMinor(std::uint32_t version) { return version >> 16; }
@@ -20,4 +20,4 @@ AudioStartResult AudioStartup::start() {
 
 void AudioStartup::stop() { audio::shutdown(); }
 
-}  // namespace engine
+}  // namespace shell

@@ -2,17 +2,15 @@
 #include "engine/batch_runner.h"
 
 #include "engine/run_checks.h"
+#include "files/temporary_names.h"
+#include "files/temporary_sweep.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace engine {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // An engine's voice on one worker, passed on with the worker's slot and source.
 class WorkerFeedback final : public RenderFeedback {
@@ -38,16 +36,6 @@ private:
     int slot_;
     std::string source_;
 };
-
-// A merge's intermediate file, beside where the output of its name would go, under a
-// name no other file has: an earlier output of that name is never written over.
-std::string intermediateName(const std::string& output) {
-    static std::atomic<unsigned> counter {0};
-    const fs::path path(output);
-    const std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-"
-        + std::to_string(counter++) + ".merging.wav";
-    return (path.parent_path() / name).string();
-}
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
     to.insert(to.end(), from.begin(), from.end());
@@ -86,7 +74,7 @@ void BatchRunner::keepOrRemove(const Engine& engine, bool finished, BatchResult&
 
 BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
     BatchResult result;
-    forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
+    files::forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
     const bool mergeMode = settings_.merge();
     if (mergeMode && !settings_.insertWatermark()) {
         if (!cancelled()) merge(sources, sources, true, result);
@@ -105,7 +93,8 @@ BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
     std::vector<std::size_t> toRender;
     if (mergeMode) {
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            intermediates.push_back(intermediateName(outputs[i]));
+            // Beside where the output of its name would go, under a name no other file has.
+            intermediates.push_back(files::mergeIntermediatePath(outputs[i]));
             toRender.push_back(i);
         }
     } else {

@@ -10,7 +10,7 @@
 #include "audio/tags.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
-#include "engine/temporary_output.h"
+#include "files/temporary_file.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace engine {
+
+using files::Placement;
+using files::TemporaryKind;
 
 // The mixer a schedule goes onto: the one being rendered to a file, or the one playing.
 enum class ScheduleTarget { render = 0, preview = 1 };

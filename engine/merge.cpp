@@ -1,13 +1,14 @@
 // The merge: files laid end to end with gaps of silence, encoded as one output.
 #include "engine/engine.h"
 
+#include "files/rename_without_replacing.h"
 #include "settings/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace engine {
 
@@ -34,14 +35,6 @@ std::string replaceInFileName(const std::string& path, const std::string& from, 
     std::string result = path;
     result.replace(static_cast<std::size_t>(at - path.begin()), from.size(), to);
     return result;
-}
-
-// Renames `from` to `to` only when nothing of that name exists: a hard link and an
-// unlink, so an existing file is never replaced, not even by a race.
-bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
 }
 
 }  // namespace
@@ -129,7 +122,7 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
     }
     if (justMerge) {
         const std::string merged = replaceInFileName(result.output, settings_.suffix(), mergedMark, true);
-        if (merged != result.output && renameWithoutReplacing(result.output, merged)) result.output = merged;
+        if (merged != result.output && files::renameWithoutReplacing(AT_FDCWD, result.output, AT_FDCWD, merged)) result.output = merged;
         // Both names are recorded, so a clean-up finds the file under either.
         createdFiles_.push_back(merged);
     }

@@ -128,7 +128,7 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
                                 Placement placement) {
     const auto [format, options] = encoderFor(outputFormat);
     std::string reason;
-    std::optional<TemporaryOutput> temporary = TemporaryOutput::create(output, reason, temporaryKind_);
+    std::optional<files::TemporaryFile> temporary = files::TemporaryFile::create(output, reason, temporaryKind_);
     if (!temporary) {
         feedback_.outputError(output, reason);
         return RenderOutcome::outputFailed;
@@ -162,7 +162,7 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
         feedback_.outputError(output, pullFailed ? "the mix could not be read" : audioErrorText(code));
         return RenderOutcome::outputFailed;
     }
-    if (!audio::writeTags(temporary->path(), format, tags, reason) || !temporary->putInPlace(placement, reason)) {
+    if (!audio::writeTags(temporary->path(), format, tags, reason) || !temporary->putInPlace({.placement = placement}, reason)) {
         feedback_.outputError(output, reason);
         return RenderOutcome::outputFailed;
     }

@@ -1,7 +1,7 @@
 // UTF-16 and UTF-8 decoding with replacement, encoding to UTF-16 LE, capped reading.
 #include "settings/text_file.h"
 
-#include "settings/atomic_file.h"
+#include "files/temporary_file.h"
 
 #include <fstream>
 
@@ -149,7 +149,11 @@ std::optional<TextFileLines> readTextFile(const std::filesystem::path& path) {
 }
 
 bool writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-    return replaceFileContent(path, encodeLines(lines));
+    // On disk before it takes the name, and as private or shared as the file it replaces.
+    const files::PlaceOptions save {.placement = files::Placement::replace, .syncFirst = true, .keepReplacedMode = true};
+    std::string reason;
+    std::optional<files::TemporaryFile> file = files::TemporaryFile::create(path, reason);
+    return file && file->write(encodeLines(lines), reason) && file->putInPlace(save, reason);
 }
 
 }  // namespace settings

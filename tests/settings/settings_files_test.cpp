@@ -1,6 +1,5 @@
 // The settings file, presets and recent lists on disk: encodings, the INI layout, the
 // property store's save and load, the one-step replacement of a file, the text helpers.
-#include "settings/atomic_file.h"
 #include "settings/ini_file.h"
 #include "settings/property_store.h"
 #include "settings/recent_list.h"
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,23 +97,22 @@ TEST(TextFile, ReadsAtMostOneMebibyteAndDropsTheCutLine) {
     EXPECT_FALSE(readTextFile(dir.path()));
 }
 
-TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+// A save replaces the file in one step, as private or shared as it was; where it cannot
+// be written, the old file stays whole.
+TEST(TextFile, ASaveKeepsTheFilesModeAndFailsWithoutATrace) {
     testing_support::TempDir dir;
+    const mode_t previousUmask = ::umask(022);  // a new file would be readable by all
     const fs::path target = dir / "settings.ini";
     putFile(target, "old content");
-    const auto halfThenFail = [](int descriptor, std::string_view bytes) {
-        writeAllBytes(descriptor, bytes.substr(0, bytes.size() / 2));
-        return false;
-    };
-    EXPECT_FALSE(replaceFileContent(target, "new content that is longer", halfThenFail));
-    EXPECT_EQ(fileBytes(target), "old content");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(writeTextFile(target, {"[Form1]"}));
+    EXPECT_EQ(decodeLines(fileBytes(target)), Lines {"[Form1]"});
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
-    EXPECT_TRUE(replaceFileContent(target, "new"));
-    EXPECT_EQ(fileBytes(target), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-    EXPECT_FALSE(replaceFileContent(dir / "no such folder" / "settings.ini", "x"));
+    EXPECT_FALSE(writeTextFile(dir / "no such folder" / "settings.ini", {"x"}));
     EXPECT_FALSE(fs::exists(dir / "no such folder"));
+    ::umask(previousUmask);
 }
 
 TEST(IniDocument, KeepsOtherSectionsNormalisedAndTheChangedOneLast) {

@@ -108,6 +108,27 @@ TEST(TemporaryFile, ALinkAtTheTargetIsReplacedAndALinkedFolderFollowed) {
     }
 }
 
+// Someone who can write the folder swaps a named temporary for a link before it is
+// placed: the link is neither placed nor followed nor removed, and the target stays.
+TEST(TemporaryFile, ANamedTemporarySwappedForALinkIsNotPlacedNorRemoved) {
+    for (const Placement placement : {Placement::replace, Placement::createNew}) {
+        TempDir dir;
+        std::ofstream(dir / "victim.txt") << "precious";
+        std::ofstream(dir / "out.wav") << "earlier";
+        TemporaryFile swapped = created(dir / "out.wav", TemporaryKind::named, "new");
+        const fs::path name = swapped.path();
+        fs::remove(name);
+        fs::create_symlink(dir / "victim.txt", name);
+        std::string reason;
+        EXPECT_FALSE(swapped.putInPlace({.placement = placement}, reason));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_TRUE(fs::is_symlink(name));
+        EXPECT_EQ(textOf(dir / "victim.txt"), "precious");
+        EXPECT_EQ(textOf(dir / "out.wav"), "earlier");
+        EXPECT_EQ(namesIn(dir.path()).size(), 3u);
+    }
+}
+
 TEST(TemporaryFile, MissingFolderIsAReasonNotATemporary) {
     TempDir dir;
     std::string reason;

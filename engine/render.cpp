@@ -3,10 +3,12 @@
 #include "engine/engine.h"
 
 #include "audio/tags.h"
+#include "files/temporary_sweep.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <new>
 
 namespace engine {
@@ -128,6 +130,8 @@ RenderOutcome Engine::encodeMix(const std::string& output, OutputFormat outputFo
                                 Placement placement) {
     const auto [format, options] = encoderFor(outputFormat);
     std::string reason;
+    // What killed runs left in an output folder goes before this run's first output there.
+    files::removeStaleTemporariesOncePerRun(std::filesystem::path(output).parent_path());
     std::optional<files::TemporaryFile> temporary = files::TemporaryFile::create(output, reason, temporaryKind_);
     if (!temporary) {
         feedback_.outputError(output, reason);

@@ -35,8 +35,6 @@ std::optional<TemporaryFile> TemporaryFile::create(const fs::path& target, std::
         reason = reasonOf(errno);
         return std::nullopt;
     }
-    removeStaleTemporariesOncePerRun(folder);
-
     int descriptor = -1;
     std::string temporaryName;
     if (kind == TemporaryKind::unnamed) {

@@ -40,8 +40,8 @@ public:
     // A new empty temporary in the folder of `target` (a link to a folder is followed,
     // a link at any file name is not), mode 0666 less the umask, locked against the sweep
     // of other processes. `kind` unnamed falls back to named where the file system cannot
-    // make unnamed files; named forces the fallback. The first temporary of a run in a
-    // folder first removes the stale ones there (removeStaleTemporariesOncePerRun).
+    // make unnamed files; named forces the fallback. Sweeping stale ones is the caller's
+    // choice (temporary_sweep.h).
     // Nothing, with `reason` set, when the folder is missing or unwritable.
     static std::optional<TemporaryFile> create(const std::filesystem::path& target, std::string& reason,
                                                TemporaryKind kind = TemporaryKind::unnamed);

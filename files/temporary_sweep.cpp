@@ -64,14 +64,17 @@ void removeStaleTemporaries(const std::filesystem::path& folder) {
     ::close(descriptor);
 }
 
-void removeStaleTemporariesOncePerRun(int folder) {
+void removeStaleTemporariesOncePerRun(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
     struct stat status { };
-    if (::fstat(folder, &status) != 0) return;
-    {
+    bool first = false;
+    if (::fstat(descriptor, &status) == 0) {
         std::lock_guard lock(sweptMutex);
-        if (!sweptFolders.emplace(status.st_dev, status.st_ino).second) return;
+        first = sweptFolders.emplace(status.st_dev, status.st_ino).second;
     }
-    sweepFolder(folder);
+    if (first) sweepFolder(descriptor);
+    ::close(descriptor);
 }
 
 void forgetSweptFolders() {

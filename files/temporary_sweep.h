@@ -12,9 +12,10 @@ namespace files {
 // Errors are ignored: a stale file that cannot be removed is left.
 void removeStaleTemporaries(const std::filesystem::path& folder);
 
-// The same for the open folder `folder`, but only the first time in a run that it is
-// asked for that folder (by device and inode); TemporaryFile::create asks every time.
-void removeStaleTemporariesOncePerRun(int folder);
+// The same, but only the first time in a run that it is asked for that folder (by device
+// and inode); a render asks before each output it writes there. Settings saves never ask:
+// the folders they write to hold the user's own files.
+void removeStaleTemporariesOncePerRun(const std::filesystem::path& folder);
 
 // A new run begins: each folder is swept again, once, the next time it is asked for.
 void forgetSweptFolders();

@@ -245,8 +245,7 @@ TEST(TemporaryFile, AnUnwritableFolderIsAReasonNotAFile) {
 }
 
 // A process killed at any moment of its saves leaves the target whole (old or new), and
-// nothing beside it but temporaries of its own name, which the next run's first temporary
-// in the folder removes.
+// nothing beside it but temporaries of its own name, which the next run's sweep removes.
 TEST(TemporaryFile, AKillAtAnyStepLeavesAWholeFileAndNothingTheSweepMisses) {
     const std::string contents[] {std::string(64 * 1024, 'a'), std::string(64 * 1024, 'b')};
     std::mt19937 random(7);
@@ -290,7 +289,7 @@ TEST(TemporaryFile, AKillAtAnyStepLeavesAWholeFileAndNothingTheSweepMisses) {
             }
         }
         forgetSweptFolders();
-        { created(dir / "other.ini", kind, ""); }
+        removeStaleTemporariesOncePerRun(dir.path());
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string> {"settings.ini"});
     }
 }
@@ -305,6 +304,7 @@ TEST(TemporaryFile, TwoProcessesInOneFolderLeaveEachOthersTemporariesAlone) {
             for (int n = 0; n < 100; ++n) {
                 for (const fs::path& target : {dir / "shared.ini", dir / (std::string(1, mark) + ".ini")}) {
                     forgetSweptFolders();
+                    removeStaleTemporariesOncePerRun(dir.path());
                     std::string reason;
                     std::optional<TemporaryFile> temporary = TemporaryFile::create(target, reason, kind);
                     if (!temporary || !temporary->write(std::string(4096, mark), reason)

@@ -19,14 +19,10 @@ using namespace files_testing;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
-void createAndDrop(const fs::path& target, TemporaryKind kind) {
-    std::string reason;
-    EXPECT_TRUE(TemporaryFile::create(target, reason, kind)) << reason;
-}
-
-// The first temporary of a run in a folder removes what gone processes left there; a live
-// process's file, a locked one (a writer on another machine), a link and other names stay.
-TEST(TemporarySweep, FirstTemporaryOfARunSweepsStaleOnesOfGoneProcesses) {
+// A run's first sweep of a folder removes what gone processes left there; a live process's
+// file, a locked one (a writer on another machine), a link and other names stay. Making a
+// temporary sweeps nothing by itself: settings saves go to folders of the user's files.
+TEST(TemporarySweep, FirstSweepOfARunRemovesStaleOnesOfGoneProcesses) {
     TempDir dir;
     const std::string gone = std::to_string(goneProcess());
     const std::string self = std::to_string(::getpid());
@@ -44,16 +40,21 @@ TEST(TemporarySweep, FirstTemporaryOfARunSweepsStaleOnesOfGoneProcesses) {
     ASSERT_EQ(::flock(locked, LOCK_EX), 0);
 
     forgetSweptFolders();
-    createAndDrop(dir / "out.wav", TemporaryKind::unnamed);
+    for (const TemporaryKind kind : {TemporaryKind::unnamed, TemporaryKind::named}) {
+        std::string reason;
+        EXPECT_TRUE(TemporaryFile::create(dir / "out.wav", reason, kind)) << reason;
+    }
+    EXPECT_EQ(namesIn(dir.path()).size(), stale.size() + kept.size());
+    removeStaleTemporariesOncePerRun(dir.path());
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>(kept.begin(), kept.end()));
     EXPECT_EQ(textOf(dir / "victim.txt"), "keep");
 
     // Once per folder per run: a later stale file waits for the next run.
     std::ofstream(dir / stale[0]) << "stale";
-    createAndDrop(dir / "out.wav", TemporaryKind::named);
+    removeStaleTemporariesOncePerRun(dir.path());
     EXPECT_TRUE(fs::exists(dir / stale[0]));
     forgetSweptFolders();
-    createAndDrop(dir / "out.wav", TemporaryKind::named);
+    removeStaleTemporariesOncePerRun(dir.path());
     EXPECT_FALSE(fs::exists(dir / stale[0]));
 
     // Asked for directly, the sweep needs no run.

@@ -25,7 +25,7 @@ public:
     }
     void message(int, const std::string& text) override { emit run_.message(qt(text)); }
     void outputError(int, const std::string& path, const std::string& reason) override {
-        emit run_.message(qt("cannot write " + path + ": " + reason));
+        emit run_.message(qt(engine::cannotWriteText(path, reason)));
     }
     void destination(int slot, const std::string& path) override {
         if (slot == shownSlot_) emit run_.destination(qt(path));

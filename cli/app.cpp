@@ -1,8 +1,8 @@
-// The command line's program: parsing, Ctrl+C, the batch.
+// The command line's program: parsing, Ctrl+C, the render or the merge.
 #include "cli/app.h"
 
-#include "cli/batch.h"
-#include "cli/merge.h"
+#include "cli/merge_run.h"
+#include "cli/render_run.h"
 
 #include <atomic>
 #include <csignal>
@@ -40,7 +40,7 @@ int run(int argc, const char* const* argv) {
 
     Console console(stderr, parsed.options.quiet, ::isatty(STDERR_FILENO) == 1);
     if (parsed.options.mergeGap) return runMerge(std::move(parsed.options), console, interrupted);
-    return runBatch(std::move(parsed.options), console, interrupted);
+    return runRender(std::move(parsed.options), console, interrupted);
 }
 
 }  // namespace cli

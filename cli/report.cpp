@@ -62,7 +62,7 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
 }
 
 Report::Report(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
-    if (!file_) error_ = "cannot write report " + path + ": " + std::strerror(errno);
+    if (!file_) error_ = engine::cannotWriteText("report " + path, std::strerror(errno));
 }
 
 Report::~Report() {
@@ -120,7 +120,7 @@ void Report::finish(const std::string& shard, bool interrupted) {
 void Report::writeLocked(const std::string& line) {
     if (!file_ || !error_.empty()) return;
     if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 || std::fflush(file_) != 0)
-        error_ = "cannot write report " + path_ + ": " + std::strerror(errno);
+        error_ = engine::cannotWriteText("report " + path_, std::strerror(errno));
 }
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-// The window's checks before a run, told on the console: shared by the batch and the merge.
+// The window's checks before a run, told on the console: shared by the render run and the merge.
 #pragma once
 
 #include "cli/console.h"

@@ -7,6 +7,11 @@
 
 namespace engine {
 
+// The one wording of a file that could not be written: "cannot write <path>: <reason>".
+inline std::string cannotWriteText(const std::string& path, const std::string& reason) {
+    return "cannot write " + path + ": " + reason;
+}
+
 class RenderFeedback {
 public:
     virtual ~RenderFeedback() = default;
@@ -23,7 +28,7 @@ public:
     virtual void processEvents() = 0;
     // An output that could not be written; the file is not kept. By default a message.
     virtual void outputError(const std::string& path, const std::string& reason) {
-        message("cannot write " + path + ": " + reason);
+        message(cannotWriteText(path, reason));
     }
     // A merge has begun ("Merging files").
     virtual void mergeBegun() { }

@@ -10,7 +10,7 @@
 #include "batch/batch_run.h"
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"
-#include "cli/merge.h"
+#include "cli/merge_run.h"
 #include "filelist/file_list.h"
 #include "shell/component_names.h"
 

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "cli/options.h"
 
 #include <atomic>
 
 namespace cli {
 
-// Merges `options.files` into one output; the exit statuses of runBatch. An interrupt
+// Merges `options.files` into one output; the exit statuses of runRender. An interrupt
 // removes the unfinished merge and every intermediate.
 int runMerge(Options options, Console& console, const std::atomic<int>& interrupt);
 

@@ -1,0 +1,73 @@
+// The runner's reports on the command line: console lines, report lines, cancel on a signal.
+#include "cli/console_feedback.h"
+
+#include <algorithm>
+
+namespace cli {
+
+ConsoleFeedback::ConsoleFeedback(Console& console, Report* report, int workers, const std::atomic<int>& interrupt,
+                                 OpenErrors openErrors)
+    : console_(console), report_(report), slots_(static_cast<std::size_t>(std::max(1, workers))),
+      interrupt_(interrupt), openErrors_(openErrors) { }
+
+void ConsoleFeedback::sourceSkipped(const std::string& source, const engine::SkippedSource& skipped,
+                                    const std::string& reason) {
+    const bool exists = skipped.reason == engine::SkipReason::outputExists;
+    if (exists)
+        console_.note("skipped " + source + ": " + reason);
+    else
+        console_.error("skipped " + source + ": " + reason);
+    if (report_) report_->add(skippedEntry(source, skipped.output, exists ? "output exists" : reason));
+}
+
+void ConsoleFeedback::fileBegun(int slot, int, int count, const std::string& source) {
+    std::call_once(begun_, [&] { console_.begin(count); });
+    slots_[slot] = {};
+    slots_[slot].started = std::chrono::steady_clock::now();
+    console_.fileStarted(slot, source);
+}
+
+void ConsoleFeedback::fileEnded(int slot, const std::string& source, engine::RenderOutcome outcome,
+                                const engine::Engine& engine) {
+    console_.fileEnded(slot);
+    Slot& state = slots_[slot];
+    const auto& box = state.errorBox;
+    std::string reason = state.lastMessage;
+    if (outcome == engine::RenderOutcome::sourceFailed) {
+        const auto code = static_cast<audio::ErrorCode>(box ? box->second : 0);
+        const std::string why = engine::audioErrorText(code);
+        reason = "cannot open: " + why;
+        if (openErrors_ == OpenErrors::atFileEnd)
+            console_.error("cannot open " + source + ": " + why + " (" + (box ? box->first : "") + " error code "
+                           + std::to_string(box ? box->second : 0) + ")");
+    } else if (outcome == engine::RenderOutcome::rendered) {
+        reason.clear();
+    } else if (outcome == engine::RenderOutcome::cancelled) {
+        reason = "interrupted";
+    }
+    if (report_)
+        report_->add(outcomeEntry(source, engine.outputName(source, engine.outputExtension()), outcome, engine,
+                                  std::move(reason), std::chrono::steady_clock::now() - state.started));
+}
+
+void ConsoleFeedback::errorBox(int slot, const std::string& source, const std::string& text, int errorCode) {
+    if (openErrors_ == OpenErrors::atOnce)
+        console_.error(source + ": " + text + " (error code " + std::to_string(errorCode) + ")");
+    slots_[slot].errorBox.emplace(text, errorCode);
+}
+
+void ConsoleFeedback::message(int slot, const std::string& text) {
+    slots_[slot].lastMessage = text;
+    console_.error(text);
+}
+
+void ConsoleFeedback::outputError(int slot, const std::string& path, const std::string& reason) {
+    message(slot, engine::cannotWriteText(path, reason));
+}
+
+void ConsoleFeedback::block(int) {
+    console_.block();
+    if (interrupt_.load() != 0 && runner_) runner_->cancel();
+}
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+// The merge on the command line, over the engine's batch runner.
+#include "cli/merge_run.h"
+
+#include "cli/console_feedback.h"
+#include "cli/settings_check.h"
+
+#include "engine/batch_runner.h"
+
+#include <csignal>
+
+namespace cli {
+
+int runMerge(Options options, Console& console, const std::atomic<int>& interrupt) {
+    for (const std::string& skipped : options.skipped)
+        console.error("skipped " + skipped);
+    OptionSettings settings(options);
+    if (!checkSettings(options, settings, console).ok) return exitSettings;
+    const int count = static_cast<int>(options.files.size());
+
+    ConsoleFeedback feedback(console, nullptr, options.jobs, interrupt, ConsoleFeedback::OpenErrors::atOnce);
+    engine::BatchRunner runner(settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
+    feedback.setRunner(runner);
+    console.begin(count);
+    const engine::BatchResult result = runner.run(options.files);
+    if (const int signal = interrupt.load(); result.cancelled || signal != 0) {
+        console.error("interrupted: nothing merged");
+        return exitForSignal(signal != 0 ? signal : SIGINT);
+    }
+    if (result.merge.outcome != engine::RenderOutcome::rendered) {
+        console.error("nothing merged: no source could be rendered");
+        return exitSomeFailed;
+    }
+    console.note("merged " + std::to_string(count - result.failed) + " of " + std::to_string(count) + " into "
+                 + result.merge.output);
+    return result.failed > 0 ? exitSomeFailed : exitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,75 @@
+// The render run on the command line: the settings checked, the report opened, every
+// source rendered on the runner, then the summary and the exit status.
+#include "cli/render_run.h"
+
+#include "cli/console_feedback.h"
+#include "cli/report.h"
+#include "cli/settings_check.h"
+
+#include "engine/batch_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace cli {
+
+int runRender(Options options, Console& console, const std::atomic<int>& interrupt) {
+    for (const std::string& skipped : options.skipped)
+        console.error("skipped " + skipped);
+
+    OptionSettings settings(options);
+    const engine::RunCheck check = checkSettings(options, settings, console);
+    if (!check.ok) return exitSettings;
+    std::optional<Report> report;
+    if (options.report) {
+        report.emplace(*options.report);
+        if (const std::string error = report->error(); !error.empty()) {
+            console.error(error);
+            std::error_code ec;
+            if (check.outputDirCreated) std::filesystem::remove(settings.outputDirectory(), ec);
+            return exitSettings;
+        }
+        for (const auto& [source, why] : options.rejected)
+            report->add(skippedEntry(source, "", why));
+    }
+
+    ConsoleFeedback feedback(console, report ? &*report : nullptr, options.jobs, interrupt,
+                             ConsoleFeedback::OpenErrors::atFileEnd);
+    engine::BatchRunner runner(
+        settings, feedback, {.workers = options.jobs, .skipExisting = options.skipExisting, .removeUnfinished = true});
+    feedback.setRunner(runner);
+    const auto started = std::chrono::steady_clock::now();
+    const engine::BatchResult result = runner.run(options.files);
+    const int signal = interrupt.load();
+
+    int failed = result.failed;
+    if (report) {
+        report->finish(options.shard ? options.shard->text() : "1/1", signal != 0);
+        if (const std::string error = report->error(); !error.empty()) {
+            console.error(error);
+            failed += 1;
+        }
+    }
+    if (signal != 0) {
+        console.error("interrupted: unfinished outputs removed, " + std::to_string(result.rendered.size())
+                      + " finished output(s) kept");
+        for (const auto& [source, output] : result.rendered)
+            console.note("kept " + output);
+        return exitForSignal(signal);
+    }
+    // Sources passed over fail the run, except those whose output exists (a resumed run).
+    std::size_t existing = 0;
+    for (const engine::SkippedSource& skipped : result.skipped)
+        if (skipped.reason == engine::SkipReason::outputExists) ++existing;
+    const std::size_t passedOver = options.skipped.size() + result.skipped.size() - existing;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char summary[200];
+    std::snprintf(summary, sizeof summary, "%zu rendered, %d failed, %zu skipped (%zu: output exists) in %.1f s",
+                  result.rendered.size(), failed, passedOver + existing, existing, seconds);
+    console.note(summary);
+    return failed > 0 || passedOver > 0 ? exitSomeFailed : exitOk;
+}
+
+}  // namespace cli

@@ -3,10 +3,10 @@
 #include "filelist/preview_player.h"
 
 #include "filelist/file_list.h"
-#include "filelist/preview_seek.h"
 #include "filelist/row_texts.h"
 
 #include "audio/audio.h"
+#include "engine/preview_seek.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -121,13 +121,8 @@ void PreviewPlayer::showSelectedRow() {
 
 void PreviewPlayer::seekTo(int x, int width) {
     if (!playing_ || width <= 0) return;
-    const audio::Handle source = engine_.sourceChannel();
-    const std::uint64_t total = audio::secondsToBytes(source, engine_.sourceLength());
-    if (total == audio::invalidLength) return;
     const double fraction = static_cast<double>(x) / width;
-    const double target = std::nearbyint(fraction * static_cast<double>(total));
-    seekPreview(engine_, target > 0 ? static_cast<std::uint64_t>(target) : 0);
-    setPositionPercent(roundedPercent(fraction * 100));
+    if (engine::seekPreview(engine_, fraction)) setPositionPercent(roundedPercent(fraction * 100));
 }
 
 void PreviewPlayer::showPosition() {

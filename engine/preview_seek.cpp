@@ -1,14 +1,19 @@
 // The seek of a preview: the source moved, the copies detached and laid out again.
-#include "filelist/preview_seek.h"
+#include "engine/preview_seek.h"
 
 #include "audio/audio.h"
 
-namespace filelist {
+#include <cmath>
 
-void seekPreview(engine::Engine& engine, std::uint64_t target) {
+namespace engine {
+
+bool seekPreview(Engine& engine, double fraction) {
     const audio::Handle source = engine.sourceChannel();
     const audio::Handle mixer = engine.previewMixer();
-    if (audio::length(source) == audio::invalidLength) return;
+    const std::uint64_t total = audio::secondsToBytes(source, engine.sourceLength());
+    if (total == audio::invalidLength) return false;
+    const double rounded = std::nearbyint(fraction * static_cast<double>(total));
+    const std::uint64_t target = rounded > 0 ? static_cast<std::uint64_t>(rounded) : 0;
     const double seek = audio::bytesToSeconds(source, target);
 
     const audio::MixerHold hold(mixer);
@@ -23,6 +28,7 @@ void seekPreview(engine::Engine& engine, std::uint64_t target) {
         audio::setPosition(copies[i], 0);
         audio::addSource(mixer, copies[i], false, audio::secondsToBytes(mixer, start - seek), 0);
     }
+    return true;
 }
 
-}  // namespace filelist
+}  // namespace engine

@@ -7,16 +7,17 @@
 
 #include "audio/audio.h"
 #include "engine/engine.h"
-#include "filelist/preview_seek.h"
+#include "engine/preview_seek.h"
 
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-using testing_support::TempDir;
-
 namespace {
+
+using testing_support::TempDir;
+using Clicks = std::vector<std::pair<std::size_t, int>>;
 
 constexpr int rate = 8000;
 constexpr std::int16_t copyClick = 20000;
@@ -32,29 +33,23 @@ void writeClicks(const std::filesystem::path& path, std::size_t frames, std::vec
 }
 
 // Output frame, counted from `from`, and value of every sample that is not silent.
-std::vector<std::pair<std::size_t, int>> clicksAfter(const std::vector<std::int16_t>& out, std::size_t from) {
-    std::vector<std::pair<std::size_t, int>> clicks;
+Clicks clicksAfter(const std::vector<std::int16_t>& out, std::size_t from) {
+    Clicks clicks;
     for (std::size_t i = from; i < out.size(); ++i)
         if (out[i] != 0) clicks.emplace_back(i - from, out[i]);
     return clicks;
 }
 
-}  // namespace
+// Bytes of the float mono source at `seconds`.
+std::uint64_t sourceBytes(double seconds) { return static_cast<std::uint64_t>(seconds * rate) * 4; }
 
-class PreviewSeekTest : public QObject {
-    Q_OBJECT
-private slots:
-    void copiesComeBackAtTheirTimesFromTheSeekPoint();
-    void withoutCopiesOnlyTheSourceMoves();
-};
-
-void PreviewSeekTest::copiesComeBackAtTheirTimesFromTheSeekPoint() {
-    // Copies at 1, 4 and 7 s; the source has a click of its own at 6 s.
+TEST(PreviewSeek, CopiesComeBackAtTheirTimesFromTheSeekPoint) {
+    // A 10 s source with copies at 1, 4 and 7 s and a click of its own at 6 s.
     struct Case {
         const char* label;
         double playedFirst;  // seconds pulled before the seek
         double seek;         // seconds into the source
-        std::vector<std::pair<std::size_t, int>> clicks;
+        Clicks clicks;
     };
     const Case cases[] = {
         {"forward past two copies, one of them sounding", 4.0005, 5.0, {{8000, sourceClick}, {16000, copyClick}}},
@@ -72,30 +67,30 @@ void PreviewSeekTest::copiesComeBackAtTheirTimesFromTheSeekPoint() {
     writeClicks(dir / "tag.wav", 10, {0}, copyClick);
     writeClicks(dir / "song.wav", 10 * rate, {6 * rate}, sourceClick);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         enginetest::PlainSettings settings;
         enginetest::RecordingFeedback feedback;
         engine::Engine engine(settings, feedback, 1);
-        QVERIFY(engine.loadWatermarkFile(dir / "tag.wav"));
+        ASSERT_TRUE(engine.loadWatermarkFile(dir / "tag.wav"));
         engine.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
-        QCOMPARE(engine.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
-        QCOMPARE(engine.copies().size(), std::size_t {3});
+        ASSERT_EQ(engine.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
+        ASSERT_EQ(engine.copies().size(), 3u);
         const std::vector<std::uint64_t> offsets = engine.copyOffsets();
 
         const auto played = static_cast<std::size_t>(c.playedFirst * rate);
         std::vector<std::int16_t> out(played);
-        QCOMPARE(audio::getData(engine.previewMixer(), out.data(), played * 2), std::int64_t(played * 2));
-        const auto target = static_cast<std::uint64_t>(c.seek * rate) * 4;  // float mono source
-        filelist::seekPreview(engine, target);
-        QCOMPARE(audio::position(engine.sourceChannel()), target);
+        ASSERT_EQ(audio::getData(engine.previewMixer(), out.data(), played * 2), std::int64_t(played * 2));
+        EXPECT_TRUE(engine::seekPreview(engine, c.seek / 10));
+        EXPECT_EQ(audio::position(engine.sourceChannel()), sourceBytes(c.seek));
         const auto rest = testing_support::drainMixer(engine.previewMixer());
         out.insert(out.end(), rest.begin(), rest.end());
-        QVERIFY2(clicksAfter(out, played) == c.clicks, c.label);
+        EXPECT_EQ(clicksAfter(out, played), c.clicks);
         // The scheduled times stay as they were for the next seek.
-        QCOMPARE(engine.copyOffsets(), offsets);
+        EXPECT_EQ(engine.copyOffsets(), offsets);
     }
 }
 
-void PreviewSeekTest::withoutCopiesOnlyTheSourceMoves() {
+TEST(PreviewSeek, WithoutCopiesOnlyTheSourceMovesAndWithoutASourceNothing) {
     TempDir dir;
     writeClicks(dir / "song.wav", 10 * rate, {6 * rate}, sourceClick);
     enginetest::PlainSettings settings;
@@ -103,16 +98,18 @@ void PreviewSeekTest::withoutCopiesOnlyTheSourceMoves() {
     enginetest::RecordingFeedback feedback;
     engine::Engine engine(settings, feedback, 1);
     engine.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
-    QCOMPARE(engine.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
-    filelist::seekPreview(engine, 5 * rate * 4);
-    const auto out = testing_support::drainMixer(engine.previewMixer());
-    QVERIFY(clicksAfter(out, 0) == (std::vector<std::pair<std::size_t, int>> {{rate, sourceClick}}));
+    ASSERT_EQ(engine.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
+    EXPECT_TRUE(engine::seekPreview(engine, 0.5));
+    EXPECT_EQ(clicksAfter(testing_support::drainMixer(engine.previewMixer()), 0), (Clicks {{rate, sourceClick}}));
+
+    // A press before the bar's left edge is a seek to the start.
+    EXPECT_TRUE(engine::seekPreview(engine, -0.2));
+    EXPECT_EQ(audio::position(engine.sourceChannel()), 0u);
 
     // No source open (it could not be opened): nothing to move, nothing breaks.
-    QCOMPARE(engine.previewFile(dir / "missing.wav"), engine::RenderOutcome::sourceFailed);
-    filelist::seekPreview(engine, 4);
-    QCOMPARE(feedback.errorBoxes.size(), std::size_t {1});
+    ASSERT_EQ(engine.previewFile(dir / "missing.wav"), engine::RenderOutcome::sourceFailed);
+    EXPECT_FALSE(engine::seekPreview(engine, 0.4));
+    EXPECT_EQ(feedback.errorBoxes.size(), 1u);
 }
 
-QTEST_MAIN(PreviewSeekTest)
-#include "preview_seek_test.moc"
+}  // namespace

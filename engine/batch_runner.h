@@ -74,7 +74,8 @@ public:
     BatchRunner(RenderSettings& settings, BatchFeedback& feedback, BatchOptions options);
 
     // Renders `sources` (full paths in list order) and, in merge mode, merges them. The
-    // watermark is read from its file by every worker. Returns when every worker is done.
+    // watermark is read from its file once for the run, and every worker's copies share
+    // that one decoded copy. Returns when every worker is done.
     BatchResult run(const std::vector<std::string>& sources);
     // Safe from any thread: each render stops after its current block, the schedule
     // before its next copy, and no further file or merge starts.

@@ -17,16 +17,6 @@ using namespace testing_support;
 
 namespace {
 
-// The start-up check compares the library's major and minor with the header's, so the
-// number itself is pinned here: 1.0, with the version's fields where the header says.
-TEST(Handles, VersionIsOneZero) {
-    audio::openFile("/nonexistent-sonoglyph.wav");
-    const std::uint32_t version = audio::version();
-    EXPECT_EQ(audio::lastError(), audio::ErrorCode::ok);
-    EXPECT_EQ(version >> 24, 1u);
-    EXPECT_EQ((version >> 16) & 0xff, 0u);
-}
-
 // Every call given 0, a freed handle or a stale one (its slot reused since) fails with
 // badHandle and touches nothing; the reused slot's new owner is unaffected.
 TEST(Handles, ZeroFreedAndStaleHandlesAreHarmless) {

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <vector>
+
 using shell::MainControl;
 using testing_support::ShellFixture;
 
@@ -66,7 +68,7 @@ private slots:
     void markedControlsKeepTheirColours();
     void indicatorsShowTheirState();
     void suffixBoxShowsItsDefaultWhole();
-    void iconsExistAtSixteenPixels();
+    void iconsAreDrawnDistinctAtTheirSizes();
     void flatGaugeClampsAndReportsPresses();
     void programFolderFallsBackToConfigFolder();
     void focusedControlsShowAFrame();
@@ -157,18 +159,32 @@ void LookAndAccessTest::suffixBoxShowsItsDefaultWhole() {
     QCOMPARE(suffix->grab().toImage(), atStart);
 }
 
-void LookAndAccessTest::iconsExistAtSixteenPixels() {
-    for (int i = 0; i <= 8; ++i) {
-        const QIcon icon = shell::imageListIcon(static_cast<shell::ImageIndex>(i));
-        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
-        const QImage image = icon.pixmap(16, 16).toImage();
-        int painted = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                painted += qAlpha(image.pixel(x, y)) > 0;
-        QVERIFY2(painted > 20, qPrintable(QString::number(i)));
-    }
-    QCOMPARE(shell::programPicture().size(), QSize(32, 32));
+void LookAndAccessTest::iconsAreDrawnDistinctAtTheirSizes() {
+    // A picture of `size` pixels square that shows something and differs from every
+    // picture of that size seen before: a button never shows another's icon or none.
+    std::vector<QImage> seen;
+    const auto checkNew = [&seen](const QPixmap& picture, int size, const QString& what) {
+        const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(image.size() == QSize(size, size), qPrintable(what));
+        QImage empty(size, size, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        QVERIFY2(image != empty, qPrintable(what + " is empty"));
+        for (const QImage& other : seen)
+            QVERIFY2(image != other, qPrintable(what + " repeats another picture"));
+        seen.push_back(image);
+    };
+    for (const int size : {16, 32})
+        for (int i = 0; i <= 8; ++i) {
+            const QIcon icon = shell::imageListIcon(static_cast<shell::ImageIndex>(i));
+            QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+            checkNew(icon.pixmap(size, size), size, QStringLiteral("icon %1 at %2 px").arg(i).arg(size));
+        }
+    checkNew(shell::playPicture(20), 20, QStringLiteral("play"));
+    checkNew(shell::stopPicture(20), 20, QStringLiteral("stop"));
+    checkNew(shell::programPicture(), 32, QStringLiteral("program picture"));
+    const QList<QSize> windowIconSizes = shell::programIcon().availableSizes();
+    for (const int size : {16, 32, 64})
+        QVERIFY(windowIconSizes.contains(QSize(size, size)));
 }
 
 void LookAndAccessTest::flatGaugeClampsAndReportsPresses() {

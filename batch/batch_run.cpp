@@ -53,14 +53,14 @@ BatchRun::~BatchRun() {
     join();
 }
 
-bool BatchRun::start(const engine::RenderSettings& settings, std::vector<std::string> sources, int workers) {
+bool BatchRun::start(engine::RenderSettings settings, std::vector<std::string> sources, int workers) {
     if (running_) return false;
     join();
     running_ = true;
     result_ = {};
     reports_->reset();
-    settings_ = std::make_unique<engine::SettingsSnapshot>(settings);
-    runner_ = std::make_unique<engine::BatchRunner>(*settings_, *reports_, engine::BatchOptions {.workers = workers});
+    runner_ = std::make_unique<engine::BatchRunner>(std::move(settings), *reports_,
+                                                    engine::BatchOptions {.workers = workers});
     thread_ = std::thread([this, sources = std::move(sources)] {
         engine::BatchResult result = runner_->run(sources);
         // The result is handed over on the user-interface thread, with the signal.

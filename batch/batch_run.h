@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/batch_runner.h"
-#include "engine/settings_snapshot.h"
 
 #include <QObject>
 #include <QString>
@@ -24,12 +23,14 @@ public:
     // Cancels a run still going and waits for it.
     ~BatchRun() override;
 
-    // Starts rendering `sources` with `settings` (copied now) on `workers` workers.
+    // Starts rendering `sources` with `settings` on `workers` workers.
     // Only one run at a time: false when one is still going.
-    bool start(const engine::RenderSettings& settings, std::vector<std::string> sources, int workers);
+    bool start(engine::RenderSettings settings, std::vector<std::string> sources, int workers);
     bool isRunning() const { return running_; }
     // Stops the run after the current block of each worker; no effect once it has ended.
     void cancel();
+    // The settings the last run started with; valid once one has.
+    const engine::RenderSettings& settings() const { return runner_->settings(); }
     // What the last run made and how it ended; valid once finished() has been emitted.
     const engine::BatchResult& result() const { return result_; }
     // Called on the workers after every block of audio, with the worker's slot; set it
@@ -55,7 +56,6 @@ private:
     void join();
 
     std::unique_ptr<Reports> reports_;
-    std::unique_ptr<engine::SettingsSnapshot> settings_;
     std::unique_ptr<engine::BatchRunner> runner_;
     std::thread thread_;
     bool running_ = false;

@@ -44,21 +44,23 @@ bool RenderCommand::start() {
     engine.beginRun();
     engine.freeCopies();
 
-    engine::RenderSettings& settings = window_.renderSettings();
+    engine.setSettings(window_.renderSettings());
     const std::vector<std::string> checked = window_.checkedPaths();
-    const engine::RunCheck check = engine::checkRunSettings(engine, settings, window_.renderFeedback(),
-                                                            window_.rowCount(), static_cast<int>(checked.size()));
+    const engine::RunCheck check = engine::checkRunSettings(engine, window_.renderFeedback(), window_.rowCount(),
+                                                            static_cast<int>(checked.size()));
     if (check.suffixDefaulted) window_.useDefaultSuffix();
-    if (check.outputDirCreated) window_.rememberOutputDirectory(settings.outputDirectory());
+    if (check.outputDirCreated) window_.rememberOutputDirectory(engine.settings().outputDirectory);
     if (!check.ok) return false;
     checkedCount_ = static_cast<int>(checked.size());
+    // Read again: the checks may have put the default suffix into its box.
+    engine.setSettings(window_.renderSettings());
     engine.deriveOutputChannels();
     engine.deriveOutputRate();
 
     dialog_.showForRun(window_.window());
     window_.window()->setEnabled(false);
     cleanUpWaiting_ = false;
-    run_->start(settings, checked, workers_);
+    run_->start(engine.settings(), checked, workers_);
     return true;
 }
 

@@ -33,9 +33,9 @@ public:
     virtual void useDefaultSuffix() = 0;
     // A missing output directory was made: it joins the recent directories.
     virtual void rememberOutputDirectory(const std::string& dir) = 0;
-    // The engine, its settings and its boxes, as the window offers them.
+    // The engine, the settings as the controls show them now, and the window's boxes.
     virtual engine::Engine& renderEngine() = 0;
-    virtual engine::RenderSettings& renderSettings() = 0;
+    virtual engine::RenderSettings renderSettings() const = 0;
     virtual engine::RenderFeedback& renderFeedback() = 0;
 };
 

@@ -4,7 +4,7 @@
 #include "batch/batch_run.h"
 #include "test_audio.h"
 
-#include "engine/setting_lists.h"
+#include "engine/render_settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,34 +24,8 @@ namespace fs = std::filesystem;
 constexpr int fileCount = 20;
 constexpr double fileSeconds = 180;
 
-// The window's settings as they start, with MP3 output into `outputDir`.
-struct BenchSettings : engine::RenderSettings {
-    std::string watermark;
-    std::string outputDir;
-    bool insertWatermark() const override { return true; }
-    int insertAt() const override { return 1; }
-    bool repeat() const override { return true; }
-    int repeatInterval() const override { return 3; }
-    bool keepLength() const override { return false; }
-    int volume() const override { return 100; }
-    int pan() const override { return 0; }
-    bool randomPan() const override { return false; }
-    std::string watermarkFile() const override { return watermark; }
-    engine::OutputFormat outputFormat() const override { return engine::OutputFormat::mp3; }
-    int channelsIndex() const override { return 0; }
-    std::string sampleRateText() const override { return "44100 hz"; }
-    std::string mp3BitrateText() const override { return "128 kbps"; }
-    std::string oggQualityText() const override { return "3 (default quality)"; }
-    std::string suffix() const override { return std::string(engine::defaultSuffix); }
-    bool sameDirectory() const override { return false; }
-    std::string outputDirectory() const override { return outputDir; }
-    bool folderPerFile() const override { return false; }
-    bool merge() const override { return false; }
-    int mergeGap() const override { return 1; }
-};
-
 // Seconds for one run of the batch with `workers`; -1 when it did not render every file.
-double timeRun(const BenchSettings& settings, const std::vector<std::string>& sources, int workers) {
+double timeRun(const engine::RenderSettings& settings, const std::vector<std::string>& sources, int workers) {
     batch::BatchRun run;
     QEventLoop loop;
     QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
@@ -81,9 +55,12 @@ int main(int argc, char** argv) {
         fs::copy_file(root / "source.mp3", path);
         sources.push_back(path.string());
     }
-    BenchSettings settings;
-    settings.watermark = (root / "wm.wav").string();
-    settings.outputDir = (root / "out").string();
+    // The window's settings as they start, with MP3 output into "out".
+    engine::RenderSettings settings;
+    settings.watermarkFile = (root / "wm.wav").string();
+    settings.outputFormat = engine::OutputFormat::mp3;
+    settings.sameDirectory = false;
+    settings.outputDirectory = (root / "out").string();
     fs::create_directory(root / "out");
 
     std::string load;

@@ -88,15 +88,15 @@ int main() {
         {"+ tag level and limiter", false, -16.0, -1.0},
     };
     constexpr std::size_t caseCount = std::size(cases);
-    std::vector<enginetest::PlainSettings> settings(caseCount);
+    std::vector<engine::RenderSettings> settings(caseCount);
     std::vector<enginetest::RecordingFeedback> feedback(caseCount);
     std::vector<std::unique_ptr<engine::Engine>> engines;
     for (std::size_t i = 0; i < caseCount; ++i) {
-        settings[i].watermarkFileValue = watermark;
-        settings[i].copyTagsValue = cases[i].tags;
-        settings[i].tagLevelValue = cases[i].tagLevel;
-        settings[i].limitValue = cases[i].limit;
-        settings[i].suffixValue = "_case" + std::to_string(i);
+        settings[i].watermarkFile = watermark;
+        settings[i].copyTags = cases[i].tags;
+        settings[i].tagLevel = cases[i].tagLevel;
+        settings[i].limitCeiling = cases[i].limit;
+        settings[i].suffix = "_case" + std::to_string(i);
         engines.push_back(std::make_unique<engine::Engine>(settings[i], feedback[i]));
         engines[i]->deriveOutputChannels();
         engines[i]->deriveOutputRate();

@@ -39,7 +39,7 @@ int run(int argc, const char* const* argv) {
         sigaction(signal, &action, nullptr);
 
     Console console(stderr, parsed.options.quiet, ::isatty(STDERR_FILENO) == 1);
-    if (parsed.options.mergeGap) return runMerge(std::move(parsed.options), console, interrupted);
+    if (parsed.options.settings.merge) return runMerge(std::move(parsed.options), console, interrupted);
     return runRender(std::move(parsed.options), console, interrupted);
 }
 

@@ -13,12 +13,11 @@ namespace cli {
 int runMerge(Options options, Console& console, const std::atomic<int>& interrupt) {
     for (const std::string& skipped : options.skipped)
         console.error("skipped " + skipped);
-    OptionSettings settings(options);
-    if (!checkSettings(options, settings, console).ok) return exitSettings;
+    if (!checkSettings(options, console).ok) return exitSettings;
     const int count = static_cast<int>(options.files.size());
 
     ConsoleFeedback feedback(console, nullptr, options.jobs, interrupt, ConsoleFeedback::OpenErrors::atOnce);
-    engine::BatchRunner runner(settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
+    engine::BatchRunner runner(options.settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
     feedback.setRunner(runner);
     console.begin(count);
     const engine::BatchResult result = runner.run(options.files);

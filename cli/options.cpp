@@ -1,5 +1,5 @@
-// Parsing and checking the command line's arguments: one declaration per option, its
-// check and help text made from the same lists the window offers.
+// Parsing and checking the command line's arguments: one function per group of options,
+// each option's check and help text made from the ranges and lists the window offers.
 #include "cli/options.h"
 
 #include "cli/manifest.h"
@@ -43,6 +43,9 @@ std::string listed(const std::vector<std::string>& words, const std::string& sep
     }
     return text;
 }
+
+// The accepted extensions, ".wav" and so on.
+std::vector<std::string> extensions() { return {engine::acceptedExtensions.begin(), engine::acceptedExtensions.end()}; }
 
 // The values a list offers on the command line: the item text before its first blank.
 template <std::size_t N> std::vector<std::string> listValues(const std::array<std::string_view, N>& items) {
@@ -127,7 +130,7 @@ void takeFile(const std::string& arg, Options& options, std::set<std::string>& t
         // A pipe or a device would block or never end.
         reject("not a regular file");
     } else if (!engine::validFileType(arg)) {
-        reject("not a .wav, .aiff, .aif, .mp3 or .ogg file");
+        reject("not a " + listed(extensions(), ", ") + " file");
     } else {
         // Sources are kept as absolute paths so every output name has a folder.
         const std::string full = fs::absolute(arg, ec).lexically_normal().string();
@@ -153,6 +156,176 @@ std::string takeFiles(const std::vector<std::string>& arguments, Options& option
     return readManifestFile(*options.manifest, options.nullSeparated ? '\0' : '\n', take);
 }
 
+// "from 1 to 3600", as the help says a range.
+std::string rangeText(engine::IntRange range) { return std::to_string(range.min) + " to " + std::to_string(range.max); }
+
+std::string defaultText(int value) { return " (default " + std::to_string(value) + ")"; }
+
+// The list and format options, read as the command line spells them and mapped onto the
+// settings' items once the parse has checked them.
+struct FormatChoices {
+    std::string format;  // "wav", "mp3", "ogg" or "aiff"
+    int channels = 2;    // 2 or 1
+    std::string rate;    // "44100"
+    std::string mp3;     // "128"
+    std::string ogg;     // "3"
+};
+
+std::string formatName(engine::OutputFormat format) {
+    for (const auto& [name, value] : formatNames)
+        if (value == format) return std::string(name);
+    return "wav";
+}
+
+// Where the settings come from: a preset, and the watermark file.
+void addSettingsSources(CLI::App& app, std::string& preset, engine::RenderSettings& s) {
+    app.add_option("--preset", preset,
+                   "every stored setting from a preset (.wp) or settings.ini; the options here override them")
+        ->type_name("FILE");
+    app.add_option("-w,--watermark", s.watermarkFile, "watermark file (required unless the preset names one)")
+        ->type_name("FILE");
+}
+
+// Where outputs go and what they are called.
+void addLocationOptions(CLI::App& app, engine::RenderSettings& s) {
+    app.add_option_function<std::string>(
+           "-o,--output-dir",
+           [&s](const std::string& dir) {
+               s.sameDirectory = false;
+               s.outputDirectory = dir;
+           },
+           "outputs go to DIR (default: beside each source)")
+        ->type_name("DIR");
+    app.add_flag("--folder-per-file", s.folderPerFile,
+                 "one folder per source inside DIR, named from the source's file name up to its first dot, holding "
+                 "its output and a copy of the source (needs --output-dir)")
+        ->disable_flag_override();
+    app.add_option("-s,--suffix", s.suffix, "output suffix (default " + s.suffix + ")")->type_name("TEXT");
+}
+
+// Where the copies go.
+void addPlacementOptions(CLI::App& app, engine::RenderSettings& s) {
+    const engine::RenderSettings defaults;
+    app.add_option("--at", s.insertAt,
+                   "first insertion, whole seconds from " + std::to_string(engine::minInsertAt)
+                       + defaultText(defaults.insertAt))
+        ->type_name("SEC")
+        ->check(wholeNumberIn(engine::minInsertAt, INT_MAX));
+    app.add_option("--every", s.repeatInterval,
+                   "repeat interval, " + rangeText(engine::repeatIntervalRange) + defaultText(defaults.repeatInterval))
+        ->type_name("SEC")
+        ->check(wholeNumberIn(engine::repeatIntervalRange.min, engine::repeatIntervalRange.max));
+    app.add_flag_callback(
+           "--once", [&s] { s.repeat = false; }, "insert one copy only")
+        ->disable_flag_override();
+    app.add_flag_callback(
+           "--no-watermark", [&s] { s.insertWatermark = false; }, "schedule no copies")
+        ->disable_flag_override();
+    app.add_flag("--keep-length", s.keepLength, "keep only copies that end by the source's end")
+        ->disable_flag_override();
+}
+
+// How loud the copies are and where they sit.
+void addLevelOptions(CLI::App& app, engine::RenderSettings& s) {
+    const engine::RenderSettings defaults;
+    app.add_option("--volume", s.volume,
+                   rangeText(engine::volumeRange) + ", 100 is unity" + defaultText(defaults.volume))
+        ->type_name("N")
+        ->check(wholeNumberIn(engine::volumeRange.min, engine::volumeRange.max));
+    app.add_option("--pan", s.pan,
+                   "from " + std::to_string(engine::panRange.min) + " (left) to " + std::to_string(engine::panRange.max)
+                       + " (right)" + defaultText(defaults.pan))
+        ->type_name("N")
+        ->check(wholeNumberIn(engine::panRange.min, engine::panRange.max));
+    app.add_flag("--random-pan", s.randomPan, "a random pan from the table for each copy")->disable_flag_override();
+}
+
+// The output's format, channels, rate and encoder settings, the values the lists offer.
+void addFormatOptions(CLI::App& app, FormatChoices& c) {
+    std::vector<std::string> formats;
+    for (const auto& [name, value] : formatNames)
+        formats.emplace_back(name);
+    const auto rates = listValues(engine::sampleRateItems);
+    const auto bitrates = listValues(engine::mp3BitrateItems);
+    const auto qualities = listValues(engine::oggQualityItems);
+    app.add_option("-f,--format", c.format,
+                   listed(formats, ", ") + " (default " + formatName(engine::RenderSettings {}.outputFormat) + ")")
+        ->type_name("FMT")
+        ->transform(oneOf(formats, ", "));
+    app.add_option("--channels", c.channels, "2 or 1 (default 2)")->type_name("N")->check(wholeNumberIn(1, 2));
+    app.add_option("--rate", c.rate, listed(rates, " ") + " (default " + c.rate + ")")
+        ->type_name("HZ")
+        ->transform(oneOf(rates, " "));
+    app.add_option("--mp3-bitrate", c.mp3, listed(bitrates, " ") + " (default " + c.mp3 + ")")
+        ->type_name("KBPS")
+        ->transform(oneOf(bitrates, " "));
+    app.add_option("--ogg-quality", c.ogg, "quality " + listed(qualities, " ") + " (default " + c.ogg + ")")
+        ->type_name("Q")
+        ->transform(oneOf(qualities, " "));
+}
+
+// How the run goes: workers, one merged file, existing outputs.
+void addRunOptions(CLI::App& app, Options& o) {
+    app.add_option("-j,--jobs", o.jobs, "files rendered at once (default: the number of cores)")
+        ->type_name("N")
+        ->check(wholeNumberIn(1, 256));
+    app.add_option_function<int>(
+           "--merge",
+           [&o](int gap) {
+               o.settings.merge = true;
+               o.settings.mergeGap = gap;
+           },
+           "join every source into one file, GAP seconds (" + rangeText(engine::mergeGapRange)
+               + ") apart; with --no-watermark the sources are joined as they are")
+        ->type_name("GAP")
+        ->check(wholeNumberIn(engine::mergeGapRange.min, engine::mergeGapRange.max));
+    app.add_flag("--skip-existing", o.skipExisting, "pass over sources whose output already exists")
+        ->disable_flag_override();
+}
+
+// Catalogue runs: sources from a manifest, a shard of them, a report.
+void addCatalogueOptions(CLI::App& app, Options& o, std::string& shard) {
+    app.add_option("--manifest", o.manifest,
+                   "more sources, one path per line (relative to the working folder); - reads standard input")
+        ->type_name("FILE");
+    app.add_flag("--null", o.nullSeparated, "the manifest's paths end with NUL (find -print0), not a line end")
+        ->disable_flag_override();
+    app.add_option("--shard", shard,
+                   "render only shard K of N: the sources whose FNV-1a 64-bit hash of the path as listed, modulo N, "
+                   "is K-1. auto: K from SLURM_ARRAY_TASK_ID (counted from SLURM_ARRAY_TASK_MIN) of "
+                   "SLURM_ARRAY_TASK_COUNT, else JOB_COMPLETION_INDEX (from 0) of JOB_COMPLETIONS")
+        ->type_name("K/N|auto");
+    app.add_option("--report", o.report,
+                   "write a JSON Lines report: one line per source as it ends, then a summary line")
+        ->type_name("FILE");
+}
+
+// Options that ask for two opposite things are refused rather than one of them ignored;
+// the first such pair, in words, or the empty text.
+std::string contradiction(const CLI::App& app, const Options& o, bool sharded) {
+    const engine::RenderSettings& s = o.settings;
+    if (app.count("--once") && !s.insertWatermark)
+        return "--once places one copy, --no-watermark none: give one of them";
+    if (app.count("--pan") && app.count("--random-pan"))
+        return "--pan sets one pan, --random-pan a random one per copy: give one of them";
+    if (s.folderPerFile && s.sameDirectory) return "--folder-per-file needs --output-dir";
+    // One merged file cannot be split between tasks, nor reported per source.
+    if (s.merge && (o.report || sharded)) return "--merge makes one file: it takes neither --shard nor --report";
+    if (o.nullSeparated && !o.manifest) return "--null needs --manifest";
+    return {};
+}
+
+// The checked choices onto the settings' items.
+void applyFormatChoices(const FormatChoices& c, engine::RenderSettings& s) {
+    s.channelsIndex = c.channels == 1 ? 1 : 0;
+    s.outputFormat = std::find_if(formatNames.begin(), formatNames.end(), [&](const auto& f) {
+                         return f.first == c.format;
+                     })->second;
+    s.sampleRateText = listItem(c.rate, engine::sampleRateItems);
+    s.mp3BitrateText = listItem(c.mp3, engine::mp3BitrateItems);
+    s.oggQualityText = listItem(c.ogg, engine::oggQualityItems);
+}
+
 }  // namespace
 
 ParseResult parseOptions(int argc, const char* const* argv) {
@@ -160,7 +333,10 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     Options& o = result.options;
     o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-    CLI::App app("Stamps a watermark onto each audio file (.wav .aiff .aif .mp3 .ogg).", "sonoglyph-cli");
+    std::string types;
+    for (const std::string_view ext : engine::acceptedExtensions)
+        types += (types.empty() ? "" : " ") + std::string(ext);
+    CLI::App app("Stamps a watermark onto each audio file (" + types + ").", "sonoglyph-cli");
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", std::string("sonoglyph-cli ") + SONOGLYPH_VERSION, "print the version and exit");
@@ -186,87 +362,21 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         }
     }
 
-    std::string format;
-    std::vector<std::string> formats;
-    for (const auto& [name, value] : formatNames) {
-        formats.emplace_back(name);
-        if (value == o.format) format = name;
-    }
-    std::string rate = settings::beforeFirst(o.rateText, " ");
-    std::string mp3 = settings::beforeFirst(o.mp3Text, " ");
-    std::string ogg = settings::beforeFirst(o.oggText, " ");
-    const auto rates = listValues(engine::sampleRateItems);
-    const auto bitrates = listValues(engine::mp3BitrateItems);
-    const auto qualities = listValues(engine::oggQualityItems);
-    int channels = o.channelsIndex == 1 ? 1 : 2;
-    std::vector<std::string> arguments;
-
-    app.add_option("--preset", preset,
-                   "every stored setting from a preset (.wp) or settings.ini; the options here override them")
-        ->type_name("FILE");
-    app.add_option("-w,--watermark", o.watermark, "watermark file (required unless the preset names one)")
-        ->type_name("FILE");
-    app.add_option("-o,--output-dir", o.outputDir, "outputs go to DIR (default: beside each source)")->type_name("DIR");
-    app.add_flag("--folder-per-file", o.folderPerFile,
-                 "one folder per source inside DIR, named from the source's file name up to its first dot, holding "
-                 "its output and a copy of the source (needs --output-dir)")
-        ->disable_flag_override();
-    app.add_option("-s,--suffix", o.suffix, "output suffix (default " + o.suffix + ")")->type_name("TEXT");
-    app.add_option("--at", o.at, "first insertion, whole seconds from 0 (default 1)")
-        ->type_name("SEC")
-        ->check(wholeNumberIn(0, INT_MAX));
-    app.add_option("--every", o.every, "repeat interval, 1 to 3600 (default 3)")
-        ->type_name("SEC")
-        ->check(wholeNumberIn(1, 3600));
-    app.add_flag("--once", o.once, "insert one copy only")->disable_flag_override();
-    app.add_flag("--no-watermark", o.noWatermark, "schedule no copies")->disable_flag_override();
-    app.add_flag("--keep-length", o.keepLength, "keep only copies that end by the source's end")
-        ->disable_flag_override();
-    app.add_option("--volume", o.volume, "0 to 500, 100 is unity (default 100)")
-        ->type_name("N")
-        ->check(wholeNumberIn(0, 500));
-    app.add_option("--pan", o.pan, "from -10 (left) to 10 (right) (default 0)")
-        ->type_name("N")
-        ->check(wholeNumberIn(-10, 10));
-    app.add_flag("--random-pan", o.randomPan, "a random pan from the table for each copy")->disable_flag_override();
-    app.add_option("-f,--format", format, listed(formats, ", ") + " (default wav)")
-        ->type_name("FMT")
-        ->transform(oneOf(formats, ", "));
-    app.add_option("--channels", channels, "2 or 1 (default 2)")->type_name("N")->check(wholeNumberIn(1, 2));
-    app.add_option("--rate", rate, listed(rates, " ") + " (default " + rate + ")")
-        ->type_name("HZ")
-        ->transform(oneOf(rates, " "));
-    app.add_option("--mp3-bitrate", mp3, listed(bitrates, " ") + " (default " + mp3 + ")")
-        ->type_name("KBPS")
-        ->transform(oneOf(bitrates, " "));
-    app.add_option("--ogg-quality", ogg, "quality " + listed(qualities, " ") + " (default " + ogg + ")")
-        ->type_name("Q")
-        ->transform(oneOf(qualities, " "));
-    app.add_option("-j,--jobs", o.jobs, "files rendered at once (default: the number of cores)")
-        ->type_name("N")
-        ->check(wholeNumberIn(1, 256));
-    app.add_option("--merge", o.mergeGap,
-                   "join every source into one file, GAP seconds (0 to 20) apart; with --no-watermark the "
-                   "sources are joined as they are")
-        ->type_name("GAP")
-        ->check(wholeNumberIn(0, 20));
-    app.add_flag("--skip-existing", o.skipExisting, "pass over sources whose output already exists")
-        ->disable_flag_override();
+    FormatChoices choices {.format = formatName(o.settings.outputFormat),
+                           .channels = o.settings.channelsIndex == 1 ? 1 : 2,
+                           .rate = settings::beforeFirst(o.settings.sampleRateText, " "),
+                           .mp3 = settings::beforeFirst(o.settings.mp3BitrateText, " "),
+                           .ogg = settings::beforeFirst(o.settings.oggQualityText, " ")};
     std::string shard;
-    app.add_option("--manifest", o.manifest,
-                   "more sources, one path per line (relative to the working folder); - reads standard input")
-        ->type_name("FILE");
-    app.add_flag("--null", o.nullSeparated, "the manifest's paths end with NUL (find -print0), not a line end")
-        ->disable_flag_override();
-    app.add_option("--shard", shard,
-                   "render only shard K of N: the sources whose FNV-1a 64-bit hash of the path as listed, modulo N, "
-                   "is K-1. auto: K from SLURM_ARRAY_TASK_ID (counted from SLURM_ARRAY_TASK_MIN) of "
-                   "SLURM_ARRAY_TASK_COUNT, else JOB_COMPLETION_INDEX (from 0) of JOB_COMPLETIONS")
-        ->type_name("K/N|auto");
-    app.add_option("--report", o.report,
-                   "write a JSON Lines report: one line per source as it ends, then a summary line")
-        ->type_name("FILE");
-    addOutputOptions(app, o);
+    std::vector<std::string> arguments;
+    addSettingsSources(app, preset, o.settings);
+    addLocationOptions(app, o.settings);
+    addPlacementOptions(app, o.settings);
+    addLevelOptions(app, o.settings);
+    addFormatOptions(app, choices);
+    addRunOptions(app, o);
+    addCatalogueOptions(app, o, shard);
+    addOutputOptions(app, o.settings);
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary")->disable_flag_override();
     app.add_option("FILE", arguments, "audio files to stamp; after -- even names that start with -")
         ->option_text("...");
@@ -288,42 +398,14 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         return result;
     }
 
-    // Options that ask for two opposite things are refused rather than one of them ignored.
-    if (app.count("--once") && o.noWatermark) {
-        result.error = "--once places one copy, --no-watermark none: give one of them";
-        return result;
-    }
-    if (app.count("--pan") && app.count("--random-pan")) {
-        result.error = "--pan sets one pan, --random-pan a random one per copy: give one of them";
-        return result;
-    }
-    if (o.folderPerFile && !o.outputDir) {
-        result.error = "--folder-per-file needs --output-dir";
-        return result;
-    }
-    // One merged file cannot be split between tasks, nor reported per source.
-    if (o.mergeGap && (o.report || !shard.empty())) {
-        result.error = "--merge makes one file: it takes neither --shard nor --report";
-        return result;
-    }
-    if (o.nullSeparated && !o.manifest) {
-        result.error = "--null needs --manifest";
-        return result;
-    }
+    result.error = contradiction(app, o, !shard.empty());
+    if (!result.error.empty()) return result;
     if (!shard.empty()) {
         o.shard = parseShard(
             shard, [](const char* name) { return std::getenv(name); }, result.error);
         if (!o.shard) return result;
     }
-    // A preset's negative insertion time becomes 0, as in the window; there is no upper bound.
-    o.at = std::max(0, o.at);
-    o.channelsIndex = channels == 1 ? 1 : 0;
-    o.format = std::find_if(formatNames.begin(), formatNames.end(), [&](const auto& f) {
-                   return f.first == format;
-               })->second;
-    o.rateText = listItem(rate, engine::sampleRateItems);
-    o.mp3Text = listItem(mp3, engine::mp3BitrateItems);
-    o.oggText = listItem(ogg, engine::oggQualityItems);
+    applyFormatChoices(choices, o.settings);
     result.error = takeFiles(arguments, o);
     return result;
 }

@@ -2,7 +2,7 @@
 // each source, and the limiter.
 #pragma once
 
-#include "cli/options.h"
+#include "engine/render_settings.h"
 
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@ class App;
 
 namespace cli {
 
-// Declares these options on `app`, writing into `options`.
-void addOutputOptions(CLI::App& app, Options& options);
+// Declares these options on `app`, writing into `settings`.
+void addOutputOptions(CLI::App& app, engine::RenderSettings& settings);
 
 // The arguments (argv[0] included) for the parse: a --limit that a number does not follow
 // gets the default ceiling attached, so the file name after it stays a file.

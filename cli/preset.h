@@ -1,5 +1,5 @@
 // Options from a preset or a settings.ini written by the window: every stored setting
-// becomes the option's value before the command line's own options are read.
+// becomes the settings' value before the command line's own options are read.
 #pragma once
 
 #include "cli/options.h"
@@ -8,8 +8,8 @@
 
 namespace cli {
 
-// Sets `options` from the preset at `path`. What the file holds but the command line
-// cannot take (unknown keys, values out of a control's reach, merging) goes to
+// Sets `options.settings` from the preset at `path`. What the file holds but the command
+// line cannot take (unknown keys, values out of a control's reach) goes to
 // `options.skipped` with the reason. Returns an error text (a settings error) when the
 // file cannot be read at all, else the empty text.
 std::string readPreset(const std::string& path, Options& options);

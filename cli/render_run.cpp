@@ -19,8 +19,7 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
     for (const std::string& skipped : options.skipped)
         console.error("skipped " + skipped);
 
-    OptionSettings settings(options);
-    const engine::RunCheck check = checkSettings(options, settings, console);
+    const engine::RunCheck check = checkSettings(options, console);
     if (!check.ok) return exitSettings;
     std::optional<Report> report;
     if (options.report) {
@@ -28,7 +27,7 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
         if (const std::string error = report->error(); !error.empty()) {
             console.error(error);
             std::error_code ec;
-            if (check.outputDirCreated) std::filesystem::remove(settings.outputDirectory(), ec);
+            if (check.outputDirCreated) std::filesystem::remove(options.settings.outputDirectory, ec);
             return exitSettings;
         }
         for (const auto& [source, why] : options.rejected)
@@ -38,7 +37,8 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
     ConsoleFeedback feedback(console, report ? &*report : nullptr, options.jobs, interrupt,
                              ConsoleFeedback::OpenErrors::atFileEnd);
     engine::BatchRunner runner(
-        settings, feedback, {.workers = options.jobs, .skipExisting = options.skipExisting, .removeUnfinished = true});
+        options.settings, feedback,
+        {.workers = options.jobs, .skipExisting = options.skipExisting, .removeUnfinished = true});
     feedback.setRunner(runner);
     const auto started = std::chrono::steady_clock::now();
     const engine::BatchResult result = runner.run(options.files);

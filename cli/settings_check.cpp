@@ -22,14 +22,14 @@ private:
 
 }  // namespace
 
-engine::RunCheck checkSettings(Options& options, OptionSettings& settings, Console& console) {
+engine::RunCheck checkSettings(Options& options, Console& console) {
     CheckFeedback feedback(console);
-    engine::Engine checker(settings, feedback);
+    engine::Engine checker(options.settings, feedback);
     // A shard may rightly hold none of the listed sources.
     const int count = options.files.empty() && options.otherShards > 0 ? 1 : static_cast<int>(options.files.size());
     const engine::RunCheck check
-        = engine::checkRunSettings(checker, settings, feedback, count, count, engine::CheckRules::commandLine);
-    if (check.suffixDefaulted) options.suffix = engine::defaultSuffix;
+        = engine::checkRunSettings(checker, feedback, count, count, engine::CheckRules::commandLine);
+    if (check.suffixDefaulted) options.settings.suffix = engine::defaultSuffix;
     return check;
 }
 

@@ -8,9 +8,8 @@
 
 namespace cli {
 
-// Runs the checks for `options` (their settings read through `settings`); each failure
-// is printed; the command line's rules (see CheckRules). An empty suffix becomes the
-// default, as the window does.
-engine::RunCheck checkSettings(Options& options, OptionSettings& settings, Console& console);
+// Runs the checks of `options.settings`, each failure printed, with the command line's
+// rules (see CheckRules). An empty suffix becomes the default, as the window does.
+engine::RunCheck checkSettings(Options& options, Console& console);
 
 }  // namespace cli

@@ -43,8 +43,8 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
 
 }  // namespace
 
-BatchRunner::BatchRunner(RenderSettings& settings, BatchFeedback& feedback, BatchOptions options)
-    : settings_(settings), feedback_(feedback), options_(options) { }
+BatchRunner::BatchRunner(RenderSettings settings, BatchFeedback& feedback, BatchOptions options)
+    : settings_(std::move(settings)), feedback_(feedback), options_(options) { }
 
 void BatchRunner::cancel() {
     cancelled_.store(true);
@@ -75,8 +75,8 @@ void BatchRunner::keepOrRemove(const Engine& engine, bool finished, BatchResult&
 BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
     BatchResult result;
     files::forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
-    const bool mergeMode = settings_.merge();
-    if (mergeMode && !settings_.insertWatermark()) {
+    const bool mergeMode = settings_.merge;
+    if (mergeMode && !settings_.insertWatermark) {
         if (!cancelled()) merge(sources, sources, true, result);
         result.cancelled = cancelled();
         return result;
@@ -131,7 +131,7 @@ void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::
     const int count = static_cast<int>(toRender.size());
     // Read once for the run: every worker's copies share one decoded copy of it.
     WorkerFeedback readFeedback(feedback_, 0);
-    const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile(), readFeedback);
+    const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
     auto worker = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
         Engine engine(settings_, feedback);

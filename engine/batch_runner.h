@@ -70,9 +70,11 @@ struct BatchResult {
 
 class BatchRunner {
 public:
-    // `settings` is read from every worker at once: it must not change during run().
-    BatchRunner(RenderSettings& settings, BatchFeedback& feedback, BatchOptions options);
+    // Every worker renders with its own copy of `settings`.
+    BatchRunner(RenderSettings settings, BatchFeedback& feedback, BatchOptions options);
 
+    // The settings the run renders with.
+    const RenderSettings& settings() const { return settings_; }
     // Renders `sources` (full paths in list order) and, in merge mode, merges them. The
     // watermark is read from its file once for the run, and every worker's copies share
     // that one decoded copy. Returns when every worker is done.
@@ -95,7 +97,7 @@ private:
     void watch(Engine* engine);
     void unwatch(Engine* engine);
 
-    RenderSettings& settings_;
+    const RenderSettings settings_;
     BatchFeedback& feedback_;
     BatchOptions options_;
     std::atomic<bool> cancelled_ {false};

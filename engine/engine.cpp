@@ -42,10 +42,11 @@ std::string audioErrorText(audio::ErrorCode code) {
 
 void Engine::showLoadError() { feedback_.errorBox("Can't Load File!", static_cast<int>(audio::lastError())); }
 
-Engine::Engine(RenderSettings& settings, RenderFeedback& feedback) : Engine(settings, feedback, clockSeed()) { }
+Engine::Engine(RenderSettings settings, RenderFeedback& feedback)
+    : Engine(std::move(settings), feedback, clockSeed()) { }
 
-Engine::Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t seed)
-    : settings_(settings), feedback_(feedback), random_(seed) { }
+Engine::Engine(RenderSettings settings, RenderFeedback& feedback, std::uint32_t seed)
+    : settings_(std::move(settings)), feedback_(feedback), random_(seed) { }
 
 Engine::~Engine() {
     freeCopies();
@@ -54,21 +55,21 @@ Engine::~Engine() {
     freeMixers();
 }
 
-void Engine::deriveOutputChannels() { outputChannels_ = settings_.channelsIndex() == 1 ? 1 : 2; }
+void Engine::deriveOutputChannels() { outputChannels_ = settings_.channelsIndex == 1 ? 1 : 2; }
 
 void Engine::deriveOutputRate() {
     // The list offers only valid rates; anything else would make every mixer fail.
-    const int rate = leadingNumber(settings::beforeFirst(settings_.sampleRateText(), " "), 44100);
+    const int rate = leadingNumber(settings::beforeFirst(settings_.sampleRateText, " "), 44100);
     outputRate_ = rate >= audio::minRate && rate <= audio::maxRate ? rate : 44100;
 }
 
 const std::string& Engine::deriveMp3Options() {
-    mp3Options_ = "-b " + settings::beforeFirst(settings_.mp3BitrateText(), " ");
+    mp3Options_ = "-b " + settings::beforeFirst(settings_.mp3BitrateText, " ");
     return mp3Options_;
 }
 
 const std::string& Engine::deriveOggOptions() {
-    oggOptions_ = "-q " + settings::beforeFirst(settings_.oggQualityText(), " ");
+    oggOptions_ = "-q " + settings::beforeFirst(settings_.oggQualityText, " ");
     return oggOptions_;
 }
 

@@ -1,6 +1,7 @@
 // The render engine: the render state of one render context and the operations on it
-// (watermark schedule, single-file render, output naming). No widgets: settings are
-// read through RenderSettings when needed, the user is reached through RenderFeedback.
+// (watermark schedule, single-file render, output naming). No widgets: the engine holds
+// a copy of the render settings, which its owner replaces before each use; the user is
+// reached through RenderFeedback.
 //
 // One Engine per render context; different Engines may run on different threads at
 // once. Everything but setCancelled() is called from the Engine's own thread.
@@ -77,13 +78,18 @@ audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& f
 class Engine {
 public:
     // Seeds the random pan generator from the clock.
-    Engine(RenderSettings& settings, RenderFeedback& feedback);
+    Engine(RenderSettings settings, RenderFeedback& feedback);
     // Seeds it with `seed`, so tests and repeatable runs get the same pans.
-    Engine(RenderSettings& settings, RenderFeedback& feedback, std::uint32_t seed);
+    Engine(RenderSettings settings, RenderFeedback& feedback, std::uint32_t seed);
     // Frees every handle the engine still holds.
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+
+    // --- Settings ---
+    // The settings every later call reads, until replaced.
+    const RenderSettings& settings() const { return settings_; }
+    void setSettings(RenderSettings settings) { settings_ = std::move(settings); }
 
     // --- Derived settings ---
     // outputChannels := 1 for the channel list's "mono" item, else 2.
@@ -146,8 +152,8 @@ public:
     RenderOutcome renderFileTo(const std::string& path, const std::string& output);
 
     // --- Merge ---
-    // Lays `files` end to end on one mixer at the output rate and channels, mergeGap()
-    // seconds apart, with up to 3 s of silence after the last, and encodes them in the
+    // Lays `files` end to end on one mixer at the output rate and channels, the settings'
+    // mergeGap seconds apart, with up to 3 s of silence after the last, and encodes them in the
     // output format. `names[i]` is the name file i goes by (shown while it is merged;
     // names[0] gives the output name: "_MERGED" in place of the suffix's first
     // occurrence, matching case). `justMerge`: the sources themselves are merged, and
@@ -233,7 +239,7 @@ private:
     // tags become messages.
     audio::TrackTags sourceTags(const std::string& path);
 
-    RenderSettings& settings_;
+    RenderSettings settings_;
     RenderFeedback& feedback_;
     std::mt19937 random_;
 

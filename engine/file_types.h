@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// True for names ending in ".wav", ".aiff", ".aif", ".mp3" or ".ogg", in any letter case.
+// True for names ending in one of acceptedExtensions (setting_lists.h), in any letter case.
 bool validFileType(const std::string& path);
 
 }  // namespace engine

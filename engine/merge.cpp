@@ -60,13 +60,13 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         if (stream == 0) {
             // No audio and no length: the next file follows after one gap.
             showLoadError();
-            start += settings_.mergeGap();
+            start += settings_.mergeGap;
             continue;
         }
         streams.push_back(stream);
         audio::addSource(renderMixer_, stream, true, audio::secondsToBytes(renderMixer_, start));
         const double length = std::max(0.0, lengthInSeconds(stream));
-        start += length + settings_.mergeGap();
+        start += length + settings_.mergeGap;
         total += length;
     }
 
@@ -75,14 +75,14 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         // The closing silence: the last file once more, silent, cut at 3 s.
         if (const audio::Handle silence = audio::openFile(files.back())) {
             streams.push_back(silence);
-            const double lastEnd = start - settings_.mergeGap();
+            const double lastEnd = start - settings_.mergeGap;
             audio::setVolume(silence, 0);
             audio::addSource(renderMixer_, silence, true, audio::secondsToBytes(renderMixer_, lastEnd),
                              audio::secondsToBytes(renderMixer_, closingSilenceSeconds));
         }
 
-        const OutputFormat format = settings_.outputFormat();
-        const std::string name = replaceInFileName(names.front(), settings_.suffix(), mergedMark, false);
+        const OutputFormat format = settings_.outputFormat;
+        const std::string name = replaceInFileName(names.front(), settings_.suffix, mergedMark, false);
         result.output = outputFile(name, extensionOf(format));
         const int count = static_cast<int>(files.size());
         const double step = std::nearbyint(100.0 / count);
@@ -121,7 +121,7 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         return result;
     }
     if (justMerge) {
-        const std::string merged = replaceInFileName(result.output, settings_.suffix(), mergedMark, true);
+        const std::string merged = replaceInFileName(result.output, settings_.suffix, mergedMark, true);
         if (merged != result.output && files::renameWithoutReplacing(AT_FDCWD, result.output, AT_FDCWD, merged)) result.output = merged;
         // Both names are recorded, so a clean-up finds the file under either.
         createdFiles_.push_back(merged);

@@ -33,25 +33,24 @@ std::string extensionOf(OutputFormat format) {
     return "wav";
 }
 
-OutputFormat Engine::renderFormat() const { return settings_.merge() ? OutputFormat::wav : settings_.outputFormat(); }
+OutputFormat Engine::renderFormat() const { return settings_.merge ? OutputFormat::wav : settings_.outputFormat; }
 
 std::string Engine::outputExtension() const { return extensionOf(renderFormat()); }
 
 std::string Engine::outputName(const std::string& path, const std::string& ext) const {
-    const std::string tail = settings_.suffix() + "." + ext;
-    if (settings_.sameDirectory()) return settings::beforeLast(path, ".") + tail;
-    const std::string dir = settings_.outputDirectory();
+    const std::string tail = settings_.suffix + "." + ext;
+    if (settings_.sameDirectory) return settings::beforeLast(path, ".") + tail;
+    const std::string dir = settings_.outputDirectory;
     const std::string name = fileName(path);
-    // A folder per source applies only where it is offered: no merge, no same directory.
-    if (!settings_.folderPerFile() || settings_.merge()) return settings::beforeLast(dir + "/" + name, ".") + tail;
-    const std::string folder = dir + "/" + settings::beforeFirst(name, ".");
+    if (!settings_.usesFolderPerFile()) return settings::beforeLast(dir + "/" + name, ".") + tail;
+    const std::string folder = dir + "/" + std::string(perFileFolderName(name));
     return settings::beforeLast(folder + "/" + name, ".") + tail;
 }
 
 std::string Engine::outputFile(const std::string& path, const std::string& ext) {
-    if (!settings_.sameDirectory() && settings_.folderPerFile() && !settings_.merge()) {
+    if (settings_.usesFolderPerFile()) {
         const std::string name = fileName(path);
-        const std::string folder = settings_.outputDirectory() + "/" + settings::beforeFirst(name, ".");
+        const std::string folder = settings_.outputDirectory + "/" + std::string(perFileFolderName(name));
         std::error_code ec;
         fs::create_directory(folder, ec);  // an existing folder is used as it is
         createdDirs_.push_back(folder);

@@ -14,7 +14,7 @@
 namespace engine {
 
 bool Engine::openSource(const std::string& path) {
-    const bool merge = settings_.merge();
+    const bool merge = settings_.merge;
     audio::freeChannel(renderMixer_);
     renderMixer_
         = audio::createMixer(merge ? 44100 : outputRate_, merge ? 2 : outputChannels_, audio::MixerMode::decodeOnly);
@@ -49,8 +49,8 @@ bool Engine::prepareRender(const std::string& path) {
     sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
     audio::addSource(renderMixer_, sourceChannel_, true);
     scheduleWatermarks(ScheduleTarget::render);
-    if (const auto level = settings_.tagLevel()) setCopyLevelRelativeTo(path, *level);
-    if (const auto ceiling = settings_.limitCeiling()) audio::setLimiter(renderMixer_, *ceiling);
+    if (const auto level = settings_.tagLevel) setCopyLevelRelativeTo(path, *level);
+    if (const auto ceiling = settings_.limitCeiling) audio::setLimiter(renderMixer_, *ceiling);
     return true;
 }
 
@@ -99,7 +99,7 @@ RenderOutcome Engine::renderedTo(const std::string& path, const std::string& out
     // merge can find: it is given the intermediates and the outputs' names, not the sources.
     return encodeMix(
         output, format, [this](double seconds) { feedback_.fileProgress(percentOf(seconds, sourceLength_)); },
-        settings_.merge() ? audio::albumTags(sourceTags(path)) : sourceTags(path), placement);
+        settings_.merge ? audio::albumTags(sourceTags(path)) : sourceTags(path), placement);
 }
 
 std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat format) {
@@ -117,7 +117,7 @@ std::pair<audio::EncoderFormat, std::string> Engine::encoderFor(OutputFormat for
 }
 
 audio::TrackTags Engine::sourceTags(const std::string& path) {
-    if (!settings_.copyTags()) return {};
+    if (!settings_.copyTags) return {};
     std::vector<std::string> notes;
     audio::TrackTags tags = audio::readTags(path, notes);
     for (const std::string& note : notes)

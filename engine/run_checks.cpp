@@ -10,26 +10,30 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-RunCheck checkRunSettings(Engine& engine, const RenderSettings& settings, RenderFeedback& feedback, int rowCount,
-                          int checkedCount, CheckRules rules) {
+std::string emptySuffixMessage() {
+    return "Output file suffix field can't be empty, using default: \"" + std::string(defaultSuffix) + "\"";
+}
+
+RunCheck checkRunSettings(Engine& engine, RenderFeedback& feedback, int rowCount, int checkedCount, CheckRules rules) {
     RunCheck check;
-    if (!engine.loadWatermarkFile(settings.watermarkFile())) return check;
-    if (rules == CheckRules::commandLine && settings.insertWatermark()) {
+    const RenderSettings& settings = engine.settings();
+    if (!engine.loadWatermarkFile(settings.watermarkFile)) return check;
+    if (rules == CheckRules::commandLine && settings.insertWatermark) {
         if (const std::string problem = engine.watermarkDecodeProblem(); !problem.empty()) {
-            feedback.message("cannot decode watermark file " + settings.watermarkFile() + ": " + problem);
+            feedback.message("cannot decode watermark file " + settings.watermarkFile + ": " + problem);
             return check;
         }
     }
-    if (settings.suffix().empty()) {
-        feedback.message(emptySuffixMessage);
+    if (settings.suffix.empty()) {
+        feedback.message(emptySuffixMessage());
         check.suffixDefaulted = true;
-    } else if (settings.suffix().find('/') != std::string::npos) {
+    } else if (settings.suffix.find('/') != std::string::npos) {
         // A suffix is part of a file name; a "/" would send outputs into other folders.
         feedback.message("The output file suffix can't contain \"/\"");
         return check;
     }
     bool makeOutputDir = false;
-    const std::string dir = settings.outputDirectory();
+    const std::string dir = settings.outputDirectory;
     const auto makeMissingOutputDir = [&] {
         std::error_code ec;
         if (!makeOutputDir) return true;
@@ -40,7 +44,7 @@ RunCheck checkRunSettings(Engine& engine, const RenderSettings& settings, Render
         check.outputDirCreated = true;
         return true;
     };
-    if (!settings.sameDirectory()) {
+    if (!settings.sameDirectory) {
         if (dir.empty()) {
             feedback.message("Please choose output directory");
             return check;

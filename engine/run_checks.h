@@ -10,8 +10,8 @@
 
 namespace engine {
 
-inline constexpr const char* emptySuffixMessage
-    = "Output file suffix field can't be empty, using default: \"_WATERMARKED\"";
+// "Output file suffix field can't be empty, using default: "_WATERMARKED"".
+std::string emptySuffixMessage();
 
 // Whose checks: the window renders without copies (after the error box) when the
 // watermark is not audio, and makes a missing output folder as soon as it is checked; the
@@ -26,14 +26,14 @@ struct RunCheck {
     bool outputDirCreated = false;  // the output directory was missing and has been made
 };
 
-// The checks in their order, each failure shown through `feedback` and ending the
-// checks: the watermark file (named, present, read into `engine`; for the command line
+// The checks of `engine`'s settings in their order, each failure shown through `feedback`
+// and ending the checks: the watermark file (named, present, read into `engine`; for the command line
 // at least one frame of audio), the suffix (empty: reported, the run goes on; a "/" in
 // it: refused), the output directory unless outputs go beside their sources (named, a
 // folder, writable, or missing with a parent; then made one level deep, see CheckRules),
 // some rows, some checked rows.
-RunCheck checkRunSettings(Engine& engine, const RenderSettings& settings, RenderFeedback& feedback, int rowCount,
-                          int checkedCount, CheckRules rules = CheckRules::window);
+RunCheck checkRunSettings(Engine& engine, RenderFeedback& feedback, int rowCount, int checkedCount,
+                          CheckRules rules = CheckRules::window);
 
 // Deletes the files of `files` that exist, first to last, calling `deleted` with the
 // count still left after each (a file that cannot be deleted counts as done), then

@@ -1,7 +1,8 @@
-// The items of the output-format lists, exactly as the user sees them. The engine
-// derives its values from these texts; the window shows them and the command line
-// maps its numbers onto them and lists them in its help, so all agree on one list.
-// The bit rates are the encoder's own, spelled out at compile time.
+// The ranges and lists of the render settings, beside their value (render_settings.h):
+// the window's controls, the command line's checks and help, the preset loader and the
+// engine all take them from here. The list items are exactly as the user sees them; the
+// engine derives its values from these texts. The bit rates are the encoder's own,
+// spelled out at compile time.
 #pragma once
 
 #include "audio/audio.h"
@@ -61,6 +62,33 @@ inline constexpr std::array<std::string_view, 11> oggQualityItems {
 
 // The output suffix at first start, and in place of an empty one.
 inline constexpr std::string_view defaultSuffix = "_WATERMARKED";
+
+// The file types taken as sources and watermarks, by extension in lower case.
+inline constexpr std::array<std::string_view, 5> acceptedExtensions {".wav", ".aiff", ".aif", ".mp3", ".ogg"};
+
+// A whole-number setting's range, both ends included.
+struct IntRange {
+    int min;
+    int max;
+    constexpr bool contains(int value) const { return value >= min && value <= max; }
+    constexpr int clamp(int value) const { return value < min ? min : value > max ? max : value; }
+};
+
+inline constexpr int minInsertAt = 0;                     // the first copy's start has no upper bound
+inline constexpr IntRange repeatIntervalRange {1, 3600};  // seconds
+inline constexpr IntRange volumeRange {0, 500};           // percent, 100 unity
+inline constexpr IntRange panRange {-10, 10};             // left to right
+inline constexpr IntRange mergeGapRange {0, 20};          // seconds
+
+// The limiter's true-peak ceiling in dBTP, and the watermark's loudness relative to each
+// source's in LU: the values they take, in a preset as on the command line (NaN is neither).
+inline constexpr int minCeiling = -60;  // up to just under 0
+inline constexpr int minTagLevel = -60;
+inline constexpr int maxTagLevel = 20;
+constexpr bool validCeiling(double db) { return db >= minCeiling && db < 0; }
+constexpr bool validTagLevel(double lu) { return lu >= minTagLevel && lu <= maxTagLevel; }
+// The ceiling of a limiter asked for without one.
+inline constexpr double defaultCeiling = -1.0;
 
 // The items selected at first start.
 inline constexpr int defaultChannelIndex = 0;     // "stereo"

@@ -36,9 +36,9 @@ void Engine::setCopyLevelRelativeTo(const std::string& path, double relativeLu) 
         return;
     }
     copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
-    double volume = settings_.volume() * std::pow(10.0, *copyGainDb_ / 20);
+    double volume = settings_.volume * std::pow(10.0, *copyGainDb_ / 20);
     // Copies go up to 5x; past that the gain recorded is the one they really get.
-    constexpr double loudestVolume = 500;
+    constexpr double loudestVolume = volumeRange.max;
     if (volume > loudestVolume) {
         const double shortfall = 20 * std::log10(volume / loudestVolume);
         *copyGainDb_ -= shortfall;

@@ -77,7 +77,7 @@ std::string Engine::watermarkDecodeProblem() const {
 }
 
 void Engine::scheduleWatermarks(ScheduleTarget target) {
-    if (!settings_.insertWatermark()) return;
+    if (!settings_.insertWatermark) return;
     const audio::Handle mixer = target == ScheduleTarget::render ? renderMixer_ : previewMixer_;
     if (!watermarkData_) watermarkData_ = std::make_shared<const std::vector<std::byte>>();
 
@@ -93,11 +93,11 @@ void Engine::scheduleWatermarks(ScheduleTarget target) {
     }
     watermarkLength_ = lengthInSeconds(watermarkProbe_);
 
-    double t = std::max(0, settings_.insertAt());
+    double t = std::max(minInsertAt, settings_.insertAt);
     watermarkEnd_ = t + watermarkLength_;
     while (t < sourceLength_) {
         // A copy that ends exactly at the source's end is kept.
-        if (settings_.keepLength() && watermarkEnd_ > sourceLength_) break;
+        if (settings_.keepLength && watermarkEnd_ > sourceLength_) break;
         if (target == ScheduleTarget::render && cancelled()) break;
         const audio::Handle copy = audio::openMemory(watermarkData_);
         copies_.push_back(copy);
@@ -105,12 +105,12 @@ void Engine::scheduleWatermarks(ScheduleTarget target) {
         audio::addSource(mixer, copy, false, offset, 0);
         copyOffsets_.push_back(offset);
         // The interval is held at 1 or more so the loop always ends.
-        t += std::clamp(settings_.repeatInterval(), 1, 3600);
+        t += repeatIntervalRange.clamp(settings_.repeatInterval);
         watermarkEnd_ = t + watermarkLength_;
-        if (!settings_.repeat()) break;
+        if (!settings_.repeat) break;
     }
-    setCopyVolume(settings_.volume());
-    setCopyPan(settings_.pan());
+    setCopyVolume(settings_.volume);
+    setCopyPan(settings_.pan);
 }
 
 void Engine::setCopyVolume(double volume) {
@@ -123,7 +123,7 @@ void Engine::setCopyPan(double pan) {
     copyPans_.resize(copies_.size());
     for (std::size_t i = 0; i < copies_.size(); ++i) {
         double value = pan;
-        if (settings_.randomPan()) {
+        if (settings_.randomPan) {
             std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
             value = table[pick(random_)];
         }

@@ -38,9 +38,10 @@ QString positionLabelText(const QString& position, const QString& length, const 
     return QStringLiteral("  ") + position + QStringLiteral(" / ") + length + QString(8, QLatin1Char(' ')) + name;
 }
 
-PreviewPlayer::PreviewPlayer(FileList& list, engine::Engine& engine, engine::RenderSettings& settings,
-                             engine::RenderFeedback& feedback, QObject* parent)
-    : QObject(parent), list_(list), engine_(engine), settings_(settings), feedback_(feedback),
+PreviewPlayer::PreviewPlayer(FileList& list, engine::Engine& engine,
+                             std::function<engine::RenderSettings()> currentSettings, engine::RenderFeedback& feedback,
+                             QObject* parent)
+    : QObject(parent), list_(list), engine_(engine), currentSettings_(std::move(currentSettings)), feedback_(feedback),
       timer_(new QTimer(this)) {
     timer_->setInterval(positionInterval);
     connect(timer_, &QTimer::timeout, this, &PreviewPlayer::showPosition);
@@ -51,7 +52,8 @@ PreviewPlayer::PreviewPlayer(FileList& list, engine::Engine& engine, engine::Ren
 PreviewPlayer::~PreviewPlayer() = default;
 
 void PreviewPlayer::playOrStop() {
-    if (!engine_.checkWatermarkFile(settings_.watermarkFile())) return;
+    engine_.setSettings(currentSettings_());
+    if (!engine_.checkWatermarkFile(engine_.settings().watermarkFile)) return;
     if (audio::isActive(engine_.previewMixer())) {
         stop();
         return;
@@ -65,7 +67,7 @@ void PreviewPlayer::start(int row) {
     engine_.deriveOutputRate();
     // The old copies read the watermark's bytes until their mixer is gone.
     engine_.freeMixers();
-    if (!engine_.readWatermarkFile(settings_.watermarkFile())) return;
+    if (!engine_.readWatermarkFile(engine_.settings().watermarkFile)) return;
     const audio::Handle mixer
         = audio::createMixer(engine_.outputRate(), engine_.outputChannels(), audio::MixerMode::playing);
     engine_.setPreviewMixer(mixer);

@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 
 namespace filelist {
@@ -29,7 +31,9 @@ class FileList;
 class PreviewPlayer : public QObject {
     Q_OBJECT
 public:
-    PreviewPlayer(FileList& list, engine::Engine& engine, engine::RenderSettings& settings,
+    // `currentSettings` gives the settings as they are now; the engine gets them at each
+    // press of play.
+    PreviewPlayer(FileList& list, engine::Engine& engine, std::function<engine::RenderSettings()> currentSettings,
                   engine::RenderFeedback& feedback, QObject* parent = nullptr);
     ~PreviewPlayer() override;
 
@@ -81,7 +85,7 @@ private:
 
     FileList& list_;
     engine::Engine& engine_;
-    engine::RenderSettings& settings_;
+    std::function<engine::RenderSettings()> currentSettings_;
     engine::RenderFeedback& feedback_;
     QTimer* timer_;
     bool playing_ = false;

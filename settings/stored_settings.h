@@ -62,8 +62,4 @@ inline constexpr std::string_view tagsKey = "CommandLine.Tags";          // True
 inline constexpr std::string_view limitKey = "CommandLine.Limit";        // the limiter's ceiling, dBTP
 inline constexpr std::string_view tagLevelKey = "CommandLine.TagLevel";  // LU from each source's loudness
 
-// The values those take, in a preset as on the command line (NaN is neither).
-constexpr bool validCeiling(double db) { return db >= -60 && db < 0; }
-constexpr bool validTagLevel(double lu) { return lu >= -60 && lu <= 20; }
-
 }  // namespace settings

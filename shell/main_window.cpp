@@ -51,7 +51,7 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     setFixedSize(960, 662);
     // The engine holds the render state: the copy lists, the watermark bytes, the
     // handles and the random pan generator. It must exist before settings move sliders.
-    engine_ = std::make_unique<engine::Engine>(*this, *this);
+    engine_ = std::make_unique<engine::Engine>(engine::RenderSettings {}, *this);
 
     buildSettingsArea();
     buildCommandBar();
@@ -121,7 +121,7 @@ void MainWindow::paintDropHintLikeTheList() {
 
 // Setting a list's index from code runs no handler, so start-up derives both once.
 void MainWindow::deriveOutputFormat() {
-    engine_->deriveOutputChannels();
+    engineWithCurrentSettings().deriveOutputChannels();
     engine_->deriveOutputRate();
 }
 

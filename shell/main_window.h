@@ -1,12 +1,12 @@
 // The main window: every render setting, the command bar, the preview bar and the file
-// list. It owns the render engine, answers its settings from the controls and shows its
-// messages through Dialogs.
+// list. It owns the render engine, hands it the settings as the controls show them before
+// each use, and shows its messages through Dialogs.
 #pragma once
 
-#include "shell/audio_startup.h"
 #include "engine/engine.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
+#include "shell/audio_startup.h"
 
 #include "batch/render_command.h"
 
@@ -60,10 +60,7 @@ struct ShellServices {
     shell::AudioStartup& audio;
 };
 
-class MainWindow : public QWidget,
-                   public engine::RenderSettings,
-                   public engine::RenderFeedback,
-                   private batch::RenderWindow {
+class MainWindow : public QWidget, public engine::RenderFeedback, private batch::RenderWindow {
     Q_OBJECT
 public:
     // Builds every control and runs the start-up sequence. When the audio library cannot
@@ -91,27 +88,9 @@ public:
     // Opens the About window centred over this one; returns when it is closed.
     void showAbout();
 
-    // engine::RenderSettings: each value read from its control now.
-    bool insertWatermark() const override;
-    int insertAt() const override;
-    bool repeat() const override;
-    int repeatInterval() const override;
-    bool keepLength() const override;
-    int volume() const override;
-    int pan() const override;
-    bool randomPan() const override;
-    std::string watermarkFile() const override;
-    engine::OutputFormat outputFormat() const override;
-    int channelsIndex() const override;
-    std::string sampleRateText() const override;
-    std::string mp3BitrateText() const override;
-    std::string oggQualityText() const override;
-    std::string suffix() const override;
-    bool sameDirectory() const override;
-    std::string outputDirectory() const override;
-    bool folderPerFile() const override;
-    bool merge() const override;
-    int mergeGap() const override;
+    // The render settings as the controls show them now. Tags, the limiter and the tag
+    // level have no controls: they keep their defaults.
+    engine::RenderSettings settingsFromControls() const;
 
     // engine::RenderFeedback: boxes through Dialogs, progress into the progress dialog.
     void message(const std::string& text) override;
@@ -154,8 +133,11 @@ private:
     std::vector<std::string> checkedPaths() const override;
     void useDefaultSuffix() override;
     void rememberOutputDirectory(const std::string& dir) override;
-    engine::RenderSettings& renderSettings() override { return *this; }
+    engine::RenderSettings renderSettings() const override { return settingsFromControls(); }
     engine::RenderFeedback& renderFeedback() override { return *this; }
+
+    // The engine, given the settings as the controls show them now.
+    engine::Engine& engineWithCurrentSettings();
 
     // Handlers of the settings controls.
     void raiseNegativeInsertAt();

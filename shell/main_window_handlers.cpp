@@ -1,5 +1,5 @@
-// The settings controls' handlers and the engine's view of the settings: every value
-// is read from its control at the moment the engine asks.
+// The settings controls' handlers, and the render settings value filled from the controls
+// for the engine before each use.
 #include "shell/main_window.h"
 
 #include "shell/clickable_label.h"
@@ -31,8 +31,8 @@ void MainWindow::connectSettingsHandlers() {
     connect(randomPanCheck, &QCheckBox::toggled, this, &MainWindow::applyPan);
     connect(volumeLabel, &ClickableLabel::doubleClicked, this, &MainWindow::resetVolume);
     connect(panLabel, &ClickableLabel::doubleClicked, this, &MainWindow::resetPan);
-    connect(channelsBox, &QComboBox::activated, this, [this] { engine_->deriveOutputChannels(); });
-    connect(sampleRateBox, &QComboBox::activated, this, [this] { engine_->deriveOutputRate(); });
+    connect(channelsBox, &QComboBox::activated, this, [this] { engineWithCurrentSettings().deriveOutputChannels(); });
+    connect(sampleRateBox, &QComboBox::activated, this, [this] { engineWithCurrentSettings().deriveOutputRate(); });
     connect(mergeCheck, &QCheckBox::toggled, this, &MainWindow::updateFolderPerFileEnabled);
     connect(sameDirCheck, &QCheckBox::toggled, this, &MainWindow::updateFolderPerFileEnabled);
     connect(aboutLabel, &ClickableLabel::clicked, this, &MainWindow::showAbout);
@@ -42,7 +42,7 @@ void MainWindow::connectSettingsHandlers() {
 }
 
 void MainWindow::raiseNegativeInsertAt() {
-    if (insertAtSpin->value() < 0) insertAtSpin->setValue(0);
+    if (insertAtSpin->value() < engine::minInsertAt) insertAtSpin->setValue(engine::minInsertAt);
 }
 
 // The label and the copies that exist now (a playing preview's included) follow the slider.
@@ -53,46 +53,49 @@ void MainWindow::applyVolume() {
 
 // Random pan draws new pans for the copies; the label shows the slider's all the same.
 void MainWindow::applyPan() {
-    engine_->setCopyPan(panSlider->value());
+    engineWithCurrentSettings().setCopyPan(panSlider->value());
     panLabel->setText(panLabelText(panSlider->value()));
 }
 
-void MainWindow::resetVolume() { volumeSlider->setValue(100); }
+void MainWindow::resetVolume() { volumeSlider->setValue(engine::RenderSettings {}.volume); }
 
-void MainWindow::resetPan() { panSlider->setValue(0); }
+void MainWindow::resetPan() { panSlider->setValue(engine::RenderSettings {}.pan); }
 
-// A folder per file only makes sense for separate outputs in a chosen directory; the
-// mark stays while greyed out.
+// A folder per file is offered only as the settings' rule says; the mark stays while
+// greyed out.
 void MainWindow::updateFolderPerFileEnabled() {
-    folderPerFileCheck->setEnabled(!mergeCheck->isChecked() && !sameDirCheck->isChecked());
+    folderPerFileCheck->setEnabled(settingsFromControls().folderPerFileOffered());
 }
 
-bool MainWindow::insertWatermark() const { return insertAtCheck->isChecked(); }
-int MainWindow::insertAt() const { return std::max(0, insertAtSpin->value()); }
-bool MainWindow::repeat() const { return repeatCheck->isChecked(); }
-int MainWindow::repeatInterval() const { return std::clamp(repeatSpin->value(), 1, 3600); }
-bool MainWindow::keepLength() const { return keepLengthCheck->isChecked(); }
-int MainWindow::volume() const { return volumeSlider->value(); }
-int MainWindow::pan() const { return panSlider->value(); }
-bool MainWindow::randomPan() const { return randomPanCheck->isChecked(); }
-std::string MainWindow::watermarkFile() const { return text(watermarkFileBox->currentText()); }
-
-engine::OutputFormat MainWindow::outputFormat() const {
-    const int index = formatGroup->itemIndex();
-    return index >= 0 && index <= 3 ? static_cast<engine::OutputFormat>(index) : engine::OutputFormat::wav;
+engine::RenderSettings MainWindow::settingsFromControls() const {
+    engine::RenderSettings s;
+    s.insertWatermark = insertAtCheck->isChecked();
+    s.insertAt = std::max(engine::minInsertAt, insertAtSpin->value());
+    s.repeat = repeatCheck->isChecked();
+    s.repeatInterval = engine::repeatIntervalRange.clamp(repeatSpin->value());
+    s.keepLength = keepLengthCheck->isChecked();
+    s.volume = volumeSlider->value();
+    s.pan = panSlider->value();
+    s.randomPan = randomPanCheck->isChecked();
+    s.watermarkFile = text(watermarkFileBox->currentText());
+    const int format = formatGroup->itemIndex();
+    if (format >= 0 && format < engine::outputFormatCount) s.outputFormat = static_cast<engine::OutputFormat>(format);
+    s.channelsIndex = channelsBox->currentIndex();
+    s.sampleRateText = text(sampleRateBox->currentText());
+    s.mp3BitrateText = text(mp3BitrateBox->currentText());
+    s.oggQualityText = text(oggQualityBox->currentText());
+    s.suffix = text(suffixBox->text());
+    s.sameDirectory = sameDirCheck->isChecked();
+    s.outputDirectory = text(outputDirBox->currentText());
+    s.folderPerFile = folderPerFileCheck->isChecked();
+    s.merge = mergeCheck->isChecked();
+    s.mergeGap = engine::mergeGapRange.clamp(mergeGapSpin->value());
+    return s;
 }
 
-int MainWindow::channelsIndex() const { return channelsBox->currentIndex(); }
-std::string MainWindow::sampleRateText() const { return text(sampleRateBox->currentText()); }
-std::string MainWindow::mp3BitrateText() const { return text(mp3BitrateBox->currentText()); }
-std::string MainWindow::oggQualityText() const { return text(oggQualityBox->currentText()); }
-std::string MainWindow::suffix() const { return text(suffixBox->text()); }
-bool MainWindow::sameDirectory() const { return sameDirCheck->isChecked(); }
-std::string MainWindow::outputDirectory() const { return text(outputDirBox->currentText()); }
-bool MainWindow::folderPerFile() const {
-    return folderPerFileCheck->isChecked() && folderPerFileCheck->isEnabledTo(this);
+engine::Engine& MainWindow::engineWithCurrentSettings() {
+    engine_->setSettings(settingsFromControls());
+    return *engine_;
 }
-bool MainWindow::merge() const { return mergeCheck->isChecked(); }
-int MainWindow::mergeGap() const { return std::clamp(mergeGapSpin->value(), 0, 20); }
 
 }  // namespace shell

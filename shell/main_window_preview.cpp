@@ -17,7 +17,8 @@
 namespace shell {
 
 void MainWindow::connectPreview() {
-    previewPlayer_ = new filelist::PreviewPlayer(*fileList, *engine_, *this, *this, this);
+    previewPlayer_ = new filelist::PreviewPlayer(
+        *fileList, *engine_, [this] { return settingsFromControls(); }, *this, this);
     named(&previewPlayer_->positionTimer(), MainControl::previewTimer);
     showPlaying(false);
 

@@ -2,7 +2,7 @@
 // presets and the "Output file quality" group, each control at its place.
 #include "shell/main_window.h"
 
-#include "engine/setting_lists.h"
+#include "engine/render_settings.h"
 
 #include "shell/clickable_label.h"
 #include "shell/component_names.h"
@@ -43,23 +43,26 @@ QCheckBox* checkBox(QWidget* parent, MainControl role, const QString& caption, i
     return box;
 }
 
-QSpinBox* numberBox(QWidget* parent, MainControl role, int min, int max, int value, int x, int y,
+QSpinBox* numberBox(QWidget* parent, MainControl role, engine::IntRange range, int value, int x, int y,
                     const QString& accessibleName) {
     auto* spin = named(new QSpinBox(parent), role);
-    spin->setRange(min, max);
+    spin->setRange(range.min, range.max);
     spin->setValue(value);
     spin->setGeometry(x, y, 54, 22);
     spin->setAccessibleName(accessibleName);
     return spin;
 }
 
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A pick list of `items` showing `current`.
 template <std::size_t N>
-QComboBox* pickList(QWidget* parent, MainControl role, const std::array<std::string_view, N>& items, int index, int x,
-                    int y, QLabel* label) {
+QComboBox* pickList(QWidget* parent, MainControl role, const std::array<std::string_view, N>& items,
+                    std::string_view current, int x, int y, QLabel* label) {
     auto* box = named(new PickList(parent), role);
     for (const std::string_view item : items)
-        box->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
-    box->setCurrentIndex(index);
+        box->addItem(qt(item));
+    box->setCurrentIndex(box->findText(qt(current)));
     box->setGeometry(x, y, 121, 22);
     box->setAccessibleName(label->text());
     label->setBuddy(box);
@@ -84,12 +87,12 @@ QLabel* plainLabel(QWidget* parent, MainControl role, const QString& caption, in
     return label;
 }
 
-QSlider* slider(QWidget* parent, MainControl role, int min, int max, int value, int x, int y,
+QSlider* slider(QWidget* parent, MainControl role, engine::IntRange range, int value, int x, int y,
                 const QString& accessibleName) {
     auto* bar = named(new QSlider(Qt::Horizontal, parent), role);
-    bar->setRange(min, max);
+    bar->setRange(range.min, range.max);
     bar->setSingleStep(1);
-    bar->setPageStep(max > 100 ? 10 : 1);
+    bar->setPageStep(range.max > 100 ? 10 : 1);
     bar->setTickPosition(QSlider::NoTicks);
     bar->setValue(value);
     bar->setGeometry(x, y, 203, 20);
@@ -100,6 +103,7 @@ QSlider* slider(QWidget* parent, MainControl role, int min, int max, int value, 
 }  // namespace
 
 void MainWindow::buildSettingsArea() {
+    const engine::RenderSettings defaults;
     settingsArea = named(new QGroupBox(this), MainControl::settingsArea);
     settingsArea->setGeometry(0, 0, 960, 260);
     QWidget* area = settingsArea;
@@ -120,28 +124,34 @@ void MainWindow::buildSettingsArea() {
     browseOutputDirButton->setGeometry(631, 47, 75, 25);
 
     sameDirCheck = checkBox(area, MainControl::sameDirCheck,
-                            QStringLiteral("Output files to the same directory as original files"), 12, 75, true);
-    folderPerFileCheck = checkBox(area, MainControl::folderPerFileCheck,
-                                  QStringLiteral("Create separate folder for each file"), 430, 75, false);
-    folderPerFileCheck->setEnabled(false);
+                            QStringLiteral("Output files to the same directory as original files"), 12, 75,
+                            defaults.sameDirectory);
+    folderPerFileCheck
+        = checkBox(area, MainControl::folderPerFileCheck, QStringLiteral("Create separate folder for each file"), 430,
+                   75, defaults.folderPerFile);
+    folderPerFileCheck->setEnabled(defaults.folderPerFileOffered());
 
-    insertAtCheck
-        = checkBox(area, MainControl::insertAtCheck, QStringLiteral("Insert watermark at (sec)"), 12, 102, true);
-    // No bounds of its own: the change handler raises negatives to 0.
-    insertAtSpin = numberBox(area, MainControl::insertAtSpin, -std::numeric_limits<int>::max(),
-                             std::numeric_limits<int>::max(), 1, 12, 125, insertAtCheck->text());
-    repeatCheck = checkBox(area, MainControl::repeatCheck, QStringLiteral("Repeat after (sec)"), 167, 102, true);
-    repeatSpin = numberBox(area, MainControl::repeatSpin, 1, 3600, 3, 167, 125, repeatCheck->text());
-    mergeCheck
-        = checkBox(area, MainControl::mergeCheck, QStringLiteral("Merge and separate tracks (sec)"), 288, 102, false);
-    mergeGapSpin = numberBox(area, MainControl::mergeGapSpin, 0, 20, 1, 288, 125, mergeCheck->text());
+    insertAtCheck = checkBox(area, MainControl::insertAtCheck, QStringLiteral("Insert watermark at (sec)"), 12, 102,
+                             defaults.insertWatermark);
+    // No bounds of its own: the change handler raises negatives to the least.
+    constexpr engine::IntRange anyNumber {-std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    insertAtSpin
+        = numberBox(area, MainControl::insertAtSpin, anyNumber, defaults.insertAt, 12, 125, insertAtCheck->text());
+    repeatCheck
+        = checkBox(area, MainControl::repeatCheck, QStringLiteral("Repeat after (sec)"), 167, 102, defaults.repeat);
+    repeatSpin = numberBox(area, MainControl::repeatSpin, engine::repeatIntervalRange, defaults.repeatInterval, 167,
+                           125, repeatCheck->text());
+    mergeCheck = checkBox(area, MainControl::mergeCheck, QStringLiteral("Merge and separate tracks (sec)"), 288, 102,
+                          defaults.merge);
+    mergeGapSpin = numberBox(area, MainControl::mergeGapSpin, engine::mergeGapRange, defaults.mergeGap, 288, 125,
+                             mergeCheck->text());
 
-    keepLengthCheck
-        = checkBox(area, MainControl::keepLengthCheck,
-                   QStringLiteral("Keep original  length (prevent file ending with watermark tail)"), 12, 156, false);
+    keepLengthCheck = checkBox(area, MainControl::keepLengthCheck,
+                               QStringLiteral("Keep original  length (prevent file ending with watermark tail)"), 12,
+                               156, defaults.keepLength);
 
     suffixLabel = plainLabel(area, MainControl::suffixLabel, QStringLiteral("Output file suffix:"), 12, 183);
-    suffixBox = named(new QLineEdit(QString::fromUtf8(engine::defaultSuffix), area), MainControl::suffixBox);
+    suffixBox = named(new QLineEdit(QString::fromStdString(defaults.suffix), area), MainControl::suffixBox);
     suffixBox->setGeometry(104, 180, 95, 21);
     // The box is narrow for its default: take back the margin the editor keeps inside
     // its frame and set the letters a little closer, so "_WATERMARKED" shows whole.
@@ -154,11 +164,14 @@ void MainWindow::buildSettingsArea() {
 
     volumeLabel = named(new ClickableLabel(QStringLiteral("Watermark volume: 1"), area), MainControl::volumeLabel);
     volumeLabel->setGeometry(12, 210, 131, 15);
-    volumeSlider = slider(area, MainControl::volumeSlider, 0, 500, 100, 143, 206, QStringLiteral("Watermark volume"));
+    volumeSlider = slider(area, MainControl::volumeSlider, engine::volumeRange, defaults.volume, 143, 206,
+                          QStringLiteral("Watermark volume"));
     panLabel = named(new ClickableLabel(QStringLiteral("Watermark pan: Center"), area), MainControl::panLabel);
     panLabel->setGeometry(12, 235, 131, 15);
-    panSlider = slider(area, MainControl::panSlider, -10, 10, 0, 143, 232, QStringLiteral("Watermark pan"));
-    randomPanCheck = checkBox(area, MainControl::randomPanCheck, QStringLiteral("randomize pan"), 352, 232, false);
+    panSlider = slider(area, MainControl::panSlider, engine::panRange, defaults.pan, 143, 232,
+                       QStringLiteral("Watermark pan"));
+    randomPanCheck
+        = checkBox(area, MainControl::randomPanCheck, QStringLiteral("randomize pan"), 352, 232, defaults.randomPan);
     for (ClickableLabel* label : {volumeLabel, panLabel})
         label->setToolTip(QStringLiteral("Double-click to reset"));
 
@@ -192,29 +205,31 @@ void MainWindow::buildSettingsArea() {
 }
 
 void MainWindow::buildQualityGroup() {
+    const engine::RenderSettings defaults;
     qualityGroup = named(new QGroupBox(QStringLiteral("Output file quality"), settingsArea), MainControl::qualityGroup);
     qualityGroup->setGeometry(717, 18, 238, 237);
     QWidget* group = qualityGroup;
 
     channelsLabel = plainLabel(group, MainControl::channelsLabel, QStringLiteral("Channels"), 15, 25);
-    channelsBox = pickList(group, MainControl::channelsBox, engine::channelItems, engine::defaultChannelIndex, 15, 41,
-                           channelsLabel);
+    channelsBox
+        = pickList(group, MainControl::channelsBox, engine::channelItems,
+                   engine::channelItems[static_cast<std::size_t>(defaults.channelsIndex)], 15, 41, channelsLabel);
     sampleRateLabel = plainLabel(group, MainControl::sampleRateLabel, QStringLiteral("Samplerate"), 15, 73);
-    sampleRateBox = pickList(group, MainControl::sampleRateBox, engine::sampleRateItems, engine::defaultSampleRateIndex,
-                             15, 89, sampleRateLabel);
+    sampleRateBox = pickList(group, MainControl::sampleRateBox, engine::sampleRateItems, defaults.sampleRateText, 15,
+                             89, sampleRateLabel);
     mp3BitrateLabel = plainLabel(group, MainControl::mp3BitrateLabel, QStringLiteral("MP3 bitrate"), 15, 122);
-    mp3BitrateBox = pickList(group, MainControl::mp3BitrateBox, engine::mp3BitrateItems, engine::defaultMp3BitrateIndex,
-                             15, 138, mp3BitrateLabel);
+    mp3BitrateBox = pickList(group, MainControl::mp3BitrateBox, engine::mp3BitrateItems, defaults.mp3BitrateText, 15,
+                             138, mp3BitrateLabel);
     oggQualityLabel = plainLabel(group, MainControl::oggQualityLabel, QStringLiteral("Ogg quality"), 15, 169);
-    oggQualityBox = pickList(group, MainControl::oggQualityBox, engine::oggQualityItems, engine::defaultOggQualityIndex,
-                             15, 185, oggQualityLabel);
+    oggQualityBox = pickList(group, MainControl::oggQualityBox, engine::oggQualityItems, defaults.oggQualityText, 15,
+                             185, oggQualityLabel);
 
     formatLabel = plainLabel(group, MainControl::formatLabel, QStringLiteral("Output format"), 151, 25);
     formatGroup = named(
         new RadioGroup({QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("OGG"), QStringLiteral("AIFF")},
                        group),
         MainControl::formatGroup);
-    formatGroup->setItemIndex(0);
+    formatGroup->setItemIndex(static_cast<int>(defaults.outputFormat));
     formatGroup->setGeometry(151, 41, 72, 111);
     formatGroup->setAccessibleName(formatLabel->text());
 }

@@ -2,6 +2,7 @@
 #include "cli/options.h"
 #include "settings/text_file.h"
 
+#include "every_setting.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,27 +48,27 @@ TEST(Options, ValuesBecomeTheWindowsListTexts) {
                           "",
                           "a.wav"});
     ASSERT_EQ(r.error, "");
-    const cli::OptionSettings s(r.options);
-    EXPECT_EQ(s.sampleRateText(), "22050 hz");
-    EXPECT_EQ(s.mp3BitrateText(), "320 kbps");
-    EXPECT_EQ(s.oggQualityText(), "-1 (very low quality)");
-    EXPECT_EQ(s.channelsIndex(), 1);
-    EXPECT_EQ(s.insertAt(), 0);
-    EXPECT_EQ(s.repeatInterval(), 3600);
-    EXPECT_EQ(s.outputFormat(), engine::OutputFormat::ogg);
-    EXPECT_EQ(s.volume(), 0);
-    EXPECT_FALSE(s.repeat());
-    EXPECT_TRUE(s.keepLength() && s.randomPan());
-    EXPECT_EQ(s.suffix(), "");
-    EXPECT_TRUE(s.sameDirectory());
+    const engine::RenderSettings& s = r.options.settings;
+    EXPECT_EQ(s.sampleRateText, "22050 hz");
+    EXPECT_EQ(s.mp3BitrateText, "320 kbps");
+    EXPECT_EQ(s.oggQualityText, "-1 (very low quality)");
+    EXPECT_EQ(s.channelsIndex, 1);
+    EXPECT_EQ(s.insertAt, 0);
+    EXPECT_EQ(s.repeatInterval, 3600);
+    EXPECT_EQ(s.outputFormat, engine::OutputFormat::ogg);
+    EXPECT_EQ(s.volume, 0);
+    EXPECT_FALSE(s.repeat);
+    EXPECT_TRUE(s.keepLength && s.randomPan);
+    EXPECT_EQ(s.suffix, "");
+    EXPECT_TRUE(s.sameDirectory);
     EXPECT_EQ(r.options.jobs, 3);
 
     const auto defaults = parse({"a.wav"});
-    const cli::OptionSettings d(defaults.options);
-    EXPECT_EQ(d.suffix(), "_WATERMARKED");
-    EXPECT_EQ(d.insertAt(), 1);
-    EXPECT_EQ(d.repeatInterval(), 3);
-    EXPECT_EQ(d.oggQualityText(), "3 (default quality)");
+    const engine::RenderSettings& d = defaults.options.settings;
+    EXPECT_EQ(d.suffix, "_WATERMARKED");
+    EXPECT_EQ(d.insertAt, 1);
+    EXPECT_EQ(d.repeatInterval, 3);
+    EXPECT_EQ(d.oggQualityText, "3 (default quality)");
     EXPECT_GE(defaults.options.jobs, 1);
 }
 
@@ -146,10 +147,10 @@ TEST(Options, TagsLevelAndLimitTakeTheirValues) {
             joined += a + " ";
         const auto r = parse(args);
         ASSERT_EQ(r.error, "") << joined;
-        const cli::OptionSettings s(r.options);
-        EXPECT_EQ(s.copyTags(), c.tags) << joined;
-        EXPECT_EQ(s.limitCeiling(), c.limit) << joined;
-        EXPECT_EQ(s.tagLevel(), c.tagLevel) << joined;
+        const engine::RenderSettings& s = r.options.settings;
+        EXPECT_EQ(s.copyTags, c.tags) << joined;
+        EXPECT_EQ(s.limitCeiling, c.limit) << joined;
+        EXPECT_EQ(s.tagLevel, c.tagLevel) << joined;
         ASSERT_EQ(r.options.files.size(), 1u) << joined;
         EXPECT_TRUE(r.options.files[0].ends_with("/a.wav")) << joined;
     }
@@ -204,37 +205,59 @@ TEST(Options, APresetGivesEveryStoredSettingAndOptionsOverrideIt) {
     const auto r = parse({"--preset", preset, "a.wav"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.skipped.empty());
-    const cli::OptionSettings s(r.options);
-    EXPECT_EQ(s.watermarkFile(), "/tags/tag.wav");  // no -w needed
-    EXPECT_FALSE(s.sameDirectory());
-    EXPECT_EQ(s.outputDirectory(), "/out");
-    EXPECT_TRUE(s.folderPerFile());
-    EXPECT_EQ(s.suffix(), "_RADIO");
-    EXPECT_EQ(s.insertAt(), 0);
-    EXPECT_EQ(s.repeatInterval(), 30);
-    EXPECT_FALSE(s.repeat());
-    EXPECT_TRUE(s.insertWatermark());
-    EXPECT_EQ(s.volume(), 250);
-    EXPECT_EQ(s.pan(), -3);
-    EXPECT_TRUE(s.randomPan() && s.keepLength());
-    EXPECT_EQ(s.channelsIndex(), 1);
-    EXPECT_EQ(s.sampleRateText(), "22050 hz");
-    EXPECT_EQ(s.oggQualityText(), "-1 (very low quality)");
-    EXPECT_EQ(s.mp3BitrateText(), "32 kbps");
-    EXPECT_EQ(s.outputFormat(), engine::OutputFormat::ogg);
+    const engine::RenderSettings& s = r.options.settings;
+    EXPECT_EQ(s.watermarkFile, "/tags/tag.wav");  // no -w needed
+    EXPECT_FALSE(s.sameDirectory);
+    EXPECT_EQ(s.outputDirectory, "/out");
+    EXPECT_TRUE(s.folderPerFile);
+    EXPECT_EQ(s.suffix, "_RADIO");
+    EXPECT_EQ(s.insertAt, 0);
+    EXPECT_EQ(s.repeatInterval, 30);
+    EXPECT_FALSE(s.repeat);
+    EXPECT_TRUE(s.insertWatermark);
+    EXPECT_EQ(s.volume, 250);
+    EXPECT_EQ(s.pan, -3);
+    EXPECT_TRUE(s.randomPan && s.keepLength);
+    EXPECT_EQ(s.channelsIndex, 1);
+    EXPECT_EQ(s.sampleRateText, "22050 hz");
+    EXPECT_EQ(s.oggQualityText, "-1 (very low quality)");
+    EXPECT_EQ(s.mp3BitrateText, "32 kbps");
+    EXPECT_EQ(s.outputFormat, engine::OutputFormat::ogg);
 
     const auto o = parse({"--every", "5", "--preset=" + preset, "-w", "/w.wav", "-o", "/else", "-f", "wav", "--rate",
                           "48000", "--channels", "2", "-s", "_X", "a.wav"});
     ASSERT_EQ(o.error, "");
-    const cli::OptionSettings over(o.options);
-    EXPECT_EQ(over.repeatInterval(), 5);
-    EXPECT_EQ(over.watermarkFile(), "/w.wav");
-    EXPECT_EQ(over.outputDirectory(), "/else");
-    EXPECT_EQ(over.outputFormat(), engine::OutputFormat::wav);
-    EXPECT_EQ(over.sampleRateText(), "48000 hz");
-    EXPECT_EQ(over.channelsIndex(), 0);
-    EXPECT_EQ(over.suffix(), "_X");
-    EXPECT_EQ(over.volume(), 250);  // not given here: the preset's
+    const engine::RenderSettings& over = o.options.settings;
+    EXPECT_EQ(over.repeatInterval, 5);
+    EXPECT_EQ(over.watermarkFile, "/w.wav");
+    EXPECT_EQ(over.outputDirectory, "/else");
+    EXPECT_EQ(over.outputFormat, engine::OutputFormat::wav);
+    EXPECT_EQ(over.sampleRateText, "48000 hz");
+    EXPECT_EQ(over.channelsIndex, 0);
+    EXPECT_EQ(over.suffix, "_X");
+    EXPECT_EQ(over.volume, 250);  // not given here: the preset's
+}
+
+// What --preset hands the run: every setting a preset holds, the window's and the command
+// line's own, none dropped on the way.
+TEST(Options, APresetWithEverySettingReachesTheRunWhole) {
+    testing_support::TempDir dir;
+    std::vector<enginetest::SettingChange> rows = enginetest::settingChanges("/tags/tag.wav", "/out");
+    std::vector<std::string> lines = enginetest::presetLines(rows);
+    const auto r = parse({"--preset", writePreset(dir, {lines.begin() + 1, lines.end()}), "a.wav"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.skipped.empty());
+    engine::RenderSettings expected = enginetest::changedSettings(rows);
+    // A folder per source counts only where the window offers it: merging withdraws it.
+    expected.folderPerFile = false;
+    EXPECT_EQ(r.options.settings, expected);
+
+    // Without the merge it comes through.
+    std::erase_if(rows, [](const enginetest::SettingChange& c) { return c.key == "CheckBox1.Checked"; });
+    lines = enginetest::presetLines(rows);
+    const auto unmerged = parse({"--preset", writePreset(dir, {lines.begin() + 1, lines.end()}), "a.wav"});
+    ASSERT_EQ(unmerged.error, "");
+    EXPECT_EQ(unmerged.options.settings, enginetest::changedSettings(rows));
 }
 
 TEST(Options, APresetCarriesTheCommandLinesOwnKeys) {
@@ -245,26 +268,26 @@ TEST(Options, APresetCarriesTheCommandLinesOwnKeys) {
     const auto r = parse({"--preset", preset, "a.wav"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.skipped.empty());
-    const cli::OptionSettings s(r.options);
-    EXPECT_FALSE(s.copyTags());
-    EXPECT_EQ(s.limitCeiling(), -2.5);
-    EXPECT_EQ(s.tagLevel(), -18.0);
-    EXPECT_EQ(s.volume(), 200);
+    const engine::RenderSettings& s = r.options.settings;
+    EXPECT_FALSE(s.copyTags);
+    EXPECT_EQ(s.limitCeiling, -2.5);
+    EXPECT_EQ(s.tagLevel, -18.0);
+    EXPECT_EQ(s.volume, 200);
 
     const auto over = parse({"--preset", preset, "--limit=-1.5", "--tag-level", "-10", "a.wav"});
     ASSERT_EQ(over.error, "");
-    EXPECT_EQ(cli::OptionSettings(over.options).limitCeiling(), -1.5);
-    EXPECT_EQ(cli::OptionSettings(over.options).tagLevel(), -10.0);
+    EXPECT_EQ(over.options.settings.limitCeiling, -1.5);
+    EXPECT_EQ(over.options.settings.tagLevel, -10.0);
 
     // Values the options would refuse are passed over and said, as any other key's.
     const std::string bad = writePreset(
         dir, {"CommandLine.Tags=no", "CommandLine.Limit=0", "CommandLine.TagLevel=nan", "CommandLine.Ceiling=-1"});
     const auto b = parse({"--preset", bad, "a.wav"});
     ASSERT_EQ(b.error, "");
-    const cli::OptionSettings d(b.options);
-    EXPECT_TRUE(d.copyTags());
-    EXPECT_FALSE(d.limitCeiling().has_value());
-    EXPECT_FALSE(d.tagLevel().has_value());
+    const engine::RenderSettings& d = b.options.settings;
+    EXPECT_TRUE(d.copyTags);
+    EXPECT_FALSE(d.limitCeiling.has_value());
+    EXPECT_FALSE(d.tagLevel.has_value());
     EXPECT_EQ(b.options.skipped.size(), 4u);
 }
 
@@ -280,9 +303,9 @@ TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {
     std::ofstream(preset, std::ios::binary | std::ios::app) << std::string("\x00\xD8garbage\xFF", 10);
     const auto r = parse({"--preset", preset, "a.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(cli::OptionSettings(r.options).repeatInterval(), 9);
-    EXPECT_EQ(cli::OptionSettings(r.options).sampleRateText(), "44100 hz");
-    EXPECT_TRUE(cli::OptionSettings(r.options).merge());  // the preset's merge is the command line's --merge
+    EXPECT_EQ(r.options.settings.repeatInterval, 9);
+    EXPECT_EQ(r.options.settings.sampleRateText, "44100 hz");
+    EXPECT_TRUE(r.options.settings.merge);  // the preset's merge is the command line's --merge
     std::string said;
     for (const std::string& line : r.options.skipped)
         said += line + "\n";

@@ -83,46 +83,46 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
         bool suffixDefaulted = false;
         CheckRules rules = CheckRules::window;
     } cases[] = {
-        {"no watermark", [&] { settings.watermarkFileValue = ""; }, 1, 1, {"Please choose a watermark file"}, false},
+        {"no watermark", [&] { settings.watermarkFile = ""; }, 1, 1, {"Please choose a watermark file"}, false},
         {"missing watermark",
-         [&] { settings.watermarkFileValue = dir / "none.wav"; },
+         [&] { settings.watermarkFile = dir / "none.wav"; },
          1,
          1,
          {"Can't find watermark file: " + (dir / "none.wav").string()},
          false},
-        {"empty suffix", [&] { settings.suffixValue = ""; }, 1, 1, {emptySuffixMessage}, true, true},
+        {"empty suffix", [&] { settings.suffix = ""; }, 1, 1, {emptySuffixMessage()}, true, true},
         {"empty suffix, then no rows",
-         [&] { settings.suffixValue = ""; },
+         [&] { settings.suffix = ""; },
          0,
          0,
-         {emptySuffixMessage, "No files in the list"},
+         {emptySuffixMessage(), "No files in the list"},
          false,
          true},
         {"no output directory",
-         [&] { settings.sameDirectoryValue = false; },
+         [&] { settings.sameDirectory = false; },
          1,
          1,
          {"Please choose output directory"},
          false},
         {"output directory without parent",
          [&] {
-             settings.sameDirectoryValue = false;
-             settings.outputDirectoryValue = dir / "no/such";
+             settings.sameDirectory = false;
+             settings.outputDirectory = dir / "no/such";
          },
          1,
          1,
          {"Output directory " + (dir / "no/such").string() + " does not exist"},
          false},
         {"suffix with a folder in it",
-         [&] { settings.suffixValue = "/../x"; },
+         [&] { settings.suffix = "/../x"; },
          1,
          1,
          {"The output file suffix can't contain \"/\""},
          false},
         {"output directory is a file",
          [&] {
-             settings.sameDirectoryValue = false;
-             settings.outputDirectoryValue = dir / "wm.wav";
+             settings.sameDirectory = false;
+             settings.outputDirectory = dir / "wm.wav";
          },
          1,
          1,
@@ -130,8 +130,8 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
          false},
         {"command line: missing output directory, then no rows: nothing made",
          [&] {
-             settings.sameDirectoryValue = false;
-             settings.outputDirectoryValue = missing;
+             settings.sameDirectory = false;
+             settings.outputDirectory = missing;
          },
          0,
          0,
@@ -140,13 +140,13 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
          false,
          CheckRules::commandLine},
         {"watermark not audio, window: the run goes on",
-         [&] { settings.watermarkFileValue = dir / "text.wav"; },
+         [&] { settings.watermarkFile = dir / "text.wav"; },
          1,
          1,
          {},
          true},
         {"command line: watermark not audio",
-         [&] { settings.watermarkFileValue = dir / "text.wav"; },
+         [&] { settings.watermarkFile = dir / "text.wav"; },
          1,
          1,
          {"cannot decode watermark file " + (dir / "text.wav").string() + ": not audio or an unsupported format"},
@@ -154,7 +154,7 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
          false,
          CheckRules::commandLine},
         {"command line: watermark without frames",
-         [&] { settings.watermarkFileValue = dir / "empty.wav"; },
+         [&] { settings.watermarkFile = dir / "empty.wav"; },
          1,
          1,
          {"cannot decode watermark file " + (dir / "empty.wav").string() + ": no audio"},
@@ -171,10 +171,12 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         settings = {};
-        settings.watermarkFileValue = dir / "wm.wav";
+        settings.watermarkFile = dir / "wm.wav";
+        engine.setSettings(settings);
         feedback.messages.clear();
         c.set();
-        const RunCheck check = checkRunSettings(engine, settings, feedback, c.rows, c.checked, c.rules);
+        engine.setSettings(settings);
+        const RunCheck check = checkRunSettings(engine, feedback, c.rows, c.checked, c.rules);
         EXPECT_EQ(feedback.messages, c.messages);
         EXPECT_EQ(check.ok, c.ok);
         EXPECT_EQ(check.suffixDefaulted, c.suffixDefaulted);
@@ -183,15 +185,16 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
 
     // A missing output directory whose parent exists is made, one level deep.
     settings = {};
-    settings.watermarkFileValue = dir / "wm.wav";
-    settings.sameDirectoryValue = false;
-    settings.outputDirectoryValue = missing;
+    settings.watermarkFile = dir / "wm.wav";
+    settings.sameDirectory = false;
+    settings.outputDirectory = missing;
+    engine.setSettings(settings);
     feedback.messages.clear();
-    const RunCheck made = checkRunSettings(engine, settings, feedback, 1, 1);
+    const RunCheck made = checkRunSettings(engine, feedback, 1, 1);
     EXPECT_TRUE(made.ok);
     EXPECT_TRUE(made.outputDirCreated);
     EXPECT_TRUE(fs::is_directory(missing));
-    EXPECT_FALSE(checkRunSettings(engine, settings, feedback, 1, 1).outputDirCreated);
+    EXPECT_FALSE(checkRunSettings(engine, feedback, 1, 1).outputDirCreated);
     EXPECT_TRUE(feedback.messages.empty());
 }
 
@@ -224,8 +227,9 @@ TEST_F(BatchFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(batchFeedback.errors[0], (dir / "bad.mp3").string() + ": Can't Load File!");
 
     // The output folder is gone once the run starts: every output fails, none is done.
-    settings.sameDirectoryValue = false;
-    settings.outputDirectoryValue = dir / "gone";
+    settings.sameDirectory = false;
+    settings.outputDirectory = dir / "gone";
+    engine.setSettings(settings);
     batchFeedback.errors.clear();
     result = run(sources(2));
     EXPECT_EQ(result.failed, 2);
@@ -263,9 +267,10 @@ TEST_F(BatchFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
 }
 
 TEST_F(BatchFixture, CleanUpRemovesOnlyEmptyFolders) {
-    settings.sameDirectoryValue = false;
-    settings.outputDirectoryValue = dir / "out";
-    settings.folderPerFileValue = true;
+    settings.sameDirectory = false;
+    settings.outputDirectory = dir / "out";
+    settings.folderPerFile = true;
+    engine.setSettings(settings);
     fs::create_directory(dir / "out");
     fs::create_directory(dir / "out/s1");
     testing_support::writeBytes(dir / "out/s1/notes.txt", {std::byte {'n'}});
@@ -278,8 +283,9 @@ TEST_F(BatchFixture, CleanUpRemovesOnlyEmptyFolders) {
 }
 
 TEST_F(BatchFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
-    settings.mergeValue = true;
-    settings.mergeGapValue = 1;
+    settings.merge = true;
+    settings.mergeGap = 1;
+    engine.setSettings(settings);
     const auto paths = sources(3, 2);
     testing_support::writeBytes(dir / "s0_WATERMARKED.wav", {std::byte {'u'}, std::byte {'s'}});
     const BatchResult result = run(paths, 2);
@@ -295,7 +301,8 @@ TEST_F(BatchFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
 // An intermediate is made only where nothing is: links planted at its possible names (the
 // process counts them from 0) are neither followed nor replaced, and that source fails alone.
 TEST_F(BatchFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
-    settings.mergeValue = true;
+    settings.merge = true;
+    engine.setSettings(settings);
     const auto paths = sources(2, 1);
     testing_support::writeBytes(dir / "victim.txt", {std::byte {'v'}});
     std::vector<fs::path> links;
@@ -314,7 +321,8 @@ TEST_F(BatchFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
 }
 
 TEST_F(BatchFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {
-    settings.mergeValue = true;
+    settings.merge = true;
+    engine.setSettings(settings);
     const auto paths = sources(3, 3);
     BatchRunner runner(settings, batchFeedback, {.workers = 1});
     batchFeedback.onBlock = [&] {
@@ -328,8 +336,9 @@ TEST_F(BatchFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {
 }
 
 TEST_F(BatchFixture, MergeOnlyTakesTheSources) {
-    settings.mergeValue = true;
-    settings.insertWatermarkValue = false;
+    settings.merge = true;
+    settings.insertWatermark = false;
+    engine.setSettings(settings);
     const BatchResult result = run(sources(2, 1));
     ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
     EXPECT_EQ(result.merge.output, dir / "s0_MERGED.wav");

@@ -20,12 +20,13 @@ struct EngineFixture : ::testing::Test {
     // a failure of either fails the test (wrap the call in ASSERT_NO_FATAL_FAILURE).
     void loadWatermark(double seconds, int rate, int channels) {
         ASSERT_TRUE(testing_support::writeTone(dir / "wm.wav", seconds, rate, channels, 1000, 0.5));
-        settings.watermarkFileValue = dir / "wm.wav";
-        ASSERT_TRUE(engine.loadWatermarkFile(settings.watermarkFileValue));
+        settings.watermarkFile = dir / "wm.wav";
+        engine.setSettings(settings);
+        ASSERT_TRUE(engine.loadWatermarkFile(settings.watermarkFile));
     }
 
     testing_support::TempDir dir;
-    PlainSettings settings;
+    engine::RenderSettings settings;
     RecordingFeedback feedback;
     engine::Engine engine;
 };

@@ -50,11 +50,13 @@ struct LimiterFixture : enginetest::EngineFixture {
         ASSERT_TRUE(writeTone(source, 7.5, 44100, 2, 300, 0.8));
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
-        settings.volumeValue = 500;
+        settings.volume = 500;
+        engine.setSettings(settings);
     }
     std::vector<short> render(std::optional<double> ceiling, const std::string& suffix) {
-        settings.limitValue = ceiling;
-        settings.suffixValue = suffix;
+        settings.limitCeiling = ceiling;
+        settings.suffix = suffix;
+        engine.setSettings(settings);
         EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
         return samplesOf(dir / ("loud" + suffix + ".wav"));
     }
@@ -82,7 +84,8 @@ TEST_F(LimiterFixture, LoudCopiesStayUnderTheCeilingAndTheRestIsUntouched) {
 }
 
 TEST_F(LimiterFixture, MixUnderTheCeilingPassesUnchanged) {
-    settings.volumeValue = 20;  // peaks of 0.8 + 0.1, under a ceiling of -0.1 dBTP (0.989)
+    settings.volume = 20;  // peaks of 0.8 + 0.1, under a ceiling of -0.1 dBTP (0.989)
+    engine.setSettings(settings);
     const std::vector<short> plain = render(std::nullopt, "_plain");
     const std::vector<short> limited = render(-0.1, "_limited");
     EXPECT_EQ(plain, limited);

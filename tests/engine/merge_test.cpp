@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 
 struct MergeFixture : enginetest::EngineFixture {
     MergeFixture() : EngineFixture(5) {
-        settings.mergeValue = true;
-        settings.insertWatermarkValue = false;
+        settings.merge = true;
+        settings.insertWatermark = false;
+        engine.setSettings(settings);
     }
     // Tones of the given lengths as "<prefix>0.wav", "<prefix>1.wav", ... in the folder.
     std::vector<std::string> tones(const std::vector<double>& seconds, const std::string& prefix = "t") {
@@ -39,7 +40,8 @@ TEST_F(MergeFixture, GapsAndClosingSilenceMakeTheLength) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.files.size()) + " files, gap " + std::to_string(c.gap));
-        settings.mergeGapValue = c.gap;
+        settings.mergeGap = c.gap;
+        engine.setSettings(settings);
         const auto files = tones(c.files);
         const MergeOutcome merged = engine.mergeFiles(files, files, true);
         ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
@@ -61,9 +63,10 @@ TEST_F(MergeFixture, HeaderClaimingMoreThanTheDataLeavesNoGap) {
 }
 
 TEST_F(MergeFixture, MixesAtTheOutputRateAndFormat) {
-    settings.outputFormatValue = OutputFormat::ogg;
-    settings.sampleRateTextValue = "22050 hz";
-    settings.channelsIndexValue = 1;
+    settings.outputFormat = OutputFormat::ogg;
+    settings.sampleRateText = "22050 hz";
+    settings.channelsIndex = 1;
+    engine.setSettings(settings);
     const auto files = tones({2, 2});
     const MergeOutcome merged = engine.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
@@ -79,7 +82,8 @@ TEST_F(MergeFixture, MixesAtTheOutputRateAndFormat) {
 // The estimate treats all files as equally long: with three, it moves at 33 and 66 and
 // stays on the third from 99 on; with eight the step is 12 (12.5 halves to even).
 TEST_F(MergeFixture, FileEstimateMovesInBands) {
-    settings.mergeGapValue = 0;
+    settings.mergeGap = 0;
+    engine.setSettings(settings);
     const struct {
         std::size_t count;
         double seconds;
@@ -126,7 +130,8 @@ TEST_F(MergeFixture, MergedNameNeverReplacesAFile) {
 // The output's name is made with "_MERGED" matching the suffix's case exactly; the
 // rename after a merge only ignores case. Folders keep their names.
 TEST_F(MergeFixture, CaseRuleOfEachNamingStep) {
-    settings.suffixValue = "_wm";
+    settings.suffix = "_wm";
+    engine.setSettings(settings);
     fs::create_directory(dir / "in_wm");
     const std::string source = dir / "in_wm/Intro_WM.wav";
     ASSERT_TRUE(writeTone(source, 1));
@@ -138,7 +143,8 @@ TEST_F(MergeFixture, CaseRuleOfEachNamingStep) {
     // After watermarking the name comes from the intermediate's name.
     const std::string intermediate = dir / "in_wm/Intro_wm.wav.part";
     fs::copy_file(source, intermediate);
-    settings.outputFormatValue = OutputFormat::mp3;
+    settings.outputFormat = OutputFormat::mp3;
+    engine.setSettings(settings);
     merged = engine.mergeFiles({intermediate}, {dir / "in_wm/Intro_wm.wav"}, false);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     EXPECT_EQ(merged.output, dir / "in_wm/Intro_MERGED_wm.mp3");

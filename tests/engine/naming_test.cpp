@@ -10,13 +10,13 @@
 namespace {
 
 using namespace engine;
-using enginetest::PlainSettings;
+using engine::RenderSettings;
 using enginetest::RecordingFeedback;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 struct NamingFixture : ::testing::Test {
-    PlainSettings settings;
+    engine::RenderSettings settings;
     RecordingFeedback feedback;
     Engine engine {settings, feedback, 1};
 };
@@ -35,19 +35,22 @@ TEST_F(NamingFixture, WorkedExamples) {
              {3, "/out", "/music/live.at.home.ogg", "aiff", "/out/live/live.at.home_WATERMARKED.aiff"},
              {2, "/out/", "/music/song.mp3", "wav", "/out//song_WATERMARKED.wav"},
          }) {
-        settings.sameDirectoryValue = c.layout == 1;
-        settings.folderPerFileValue = c.layout == 3;
-        settings.outputDirectoryValue = c.dir;
+        settings.sameDirectory = c.layout == 1;
+        settings.folderPerFile = c.layout == 3;
+        settings.outputDirectory = c.dir;
+        engine.setSettings(settings);
         EXPECT_EQ(engine.outputName(c.path, c.ext), c.result) << "layout " << c.layout << " " << c.path;
     }
     // The folder box counts only while enabled: merge or same-directory turn it off.
-    settings.sameDirectoryValue = false;
-    settings.folderPerFileValue = true;
-    settings.outputDirectoryValue = "/out";
-    settings.mergeValue = true;
+    settings.sameDirectory = false;
+    settings.folderPerFile = true;
+    settings.outputDirectory = "/out";
+    settings.merge = true;
+    engine.setSettings(settings);
     EXPECT_EQ(engine.outputName("/music/song.mp3", "wav"), "/out/song_WATERMARKED.wav");
-    settings.mergeValue = false;
-    settings.sameDirectoryValue = true;
+    settings.merge = false;
+    settings.sameDirectory = true;
+    engine.setSettings(settings);
     EXPECT_EQ(engine.outputName("/music/song.mp3", "wav"), "/music/song_WATERMARKED.wav");
 }
 
@@ -57,9 +60,10 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     fs::create_directories(dir.path() / "out");
     for (const char* name : {"music/song.mp3", "music/song.wav"})
         std::ofstream(dir / name) << name;
-    settings.sameDirectoryValue = false;
-    settings.folderPerFileValue = true;
-    settings.outputDirectoryValue = dir / "out";
+    settings.sameDirectory = false;
+    settings.folderPerFile = true;
+    settings.outputDirectory = dir / "out";
+    engine.setSettings(settings);
     const std::string folder = dir / "out/song";
 
     EXPECT_EQ(engine.outputFile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
@@ -82,9 +86,10 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
 }
 
 TEST_F(NamingFixture, UnmakeableFolderIsNotFatal) {
-    settings.sameDirectoryValue = false;
-    settings.folderPerFileValue = true;
-    settings.outputDirectoryValue = "/nonexistent-sonoglyph/out";
+    settings.sameDirectory = false;
+    settings.folderPerFile = true;
+    settings.outputDirectory = "/nonexistent-sonoglyph/out";
+    engine.setSettings(settings);
     EXPECT_EQ(engine.outputFile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
     EXPECT_TRUE(engine.createdFiles().empty());
     EXPECT_EQ(engine.createdDirs().size(), 1u);

@@ -68,7 +68,7 @@ TEST(PreviewSeek, CopiesComeBackAtTheirTimesFromTheSeekPoint) {
     writeClicks(dir / "song.wav", 10 * rate, {6 * rate}, sourceClick);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        enginetest::PlainSettings settings;
+        engine::RenderSettings settings;
         enginetest::RecordingFeedback feedback;
         engine::Engine engine(settings, feedback, 1);
         ASSERT_TRUE(engine.loadWatermarkFile(dir / "tag.wav"));
@@ -93,8 +93,8 @@ TEST(PreviewSeek, CopiesComeBackAtTheirTimesFromTheSeekPoint) {
 TEST(PreviewSeek, WithoutCopiesOnlyTheSourceMovesAndWithoutASourceNothing) {
     TempDir dir;
     writeClicks(dir / "song.wav", 10 * rate, {6 * rate}, sourceClick);
-    enginetest::PlainSettings settings;
-    settings.insertWatermarkValue = false;
+    engine::RenderSettings settings;
+    settings.insertWatermark = false;
     enginetest::RecordingFeedback feedback;
     engine::Engine engine(settings, feedback, 1);
     engine.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));

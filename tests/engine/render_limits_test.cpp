@@ -50,7 +50,8 @@ TEST_F(LimitsFixture, SourceWithoutAudioIsReportedAndWritesNothingInEveryFormat)
     testing_support::writeWav16(empty, 44100, 2, {});
     for (const OutputFormat format : {OutputFormat::wav, OutputFormat::aiff, OutputFormat::mp3, OutputFormat::ogg}) {
         SCOPED_TRACE(extensionOf(format));
-        settings.outputFormatValue = format;
+        settings.outputFormat = format;
+        engine.setSettings(settings);
         derive();
         feedback.messages.clear();
         EXPECT_EQ(engine.renderFile(empty), RenderOutcome::outputFailed);
@@ -71,8 +72,9 @@ TEST_F(LimitsFixture, OutputPastFourGibIsRefusedBeforeAnyWork) {
     const std::string longSource = dir / "long.flac";
     // Silence at a low rate: a small file, cheap to make, honestly 6.4 hours long.
     ASSERT_TRUE(writeTone(longSource, 23000, 1000, 1, 100, 0, testing_support::Format::flac));
-    settings.sampleRateTextValue = "48000 hz";
-    settings.repeatValue = false;
+    settings.sampleRateText = "48000 hz";
+    settings.repeat = false;
+    engine.setSettings(settings);
     const struct {
         OutputFormat format;
         const char* refusal;  // empty: the render starts
@@ -83,7 +85,8 @@ TEST_F(LimitsFixture, OutputPastFourGibIsRefusedBeforeAnyWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(extensionOf(c.format));
-        settings.outputFormatValue = c.format;
+        settings.outputFormat = c.format;
+        engine.setSettings(settings);
         derive();
         engine.beginRun();
         feedback.messages.clear();
@@ -113,30 +116,23 @@ TEST(PcmLimit, FourGibHeaderIncluded) {
     EXPECT_TRUE(pcmTooLarge(2 * stereoFrames + 2, 1));
 }
 
-// Settings that run out of memory while the copies are scheduled.
-struct ExhaustedSettings : enginetest::PlainSettings {
-    bool exhausted = false;
-    int volume() const override {
-        if (exhausted) throw std::bad_alloc();
-        return PlainSettings::volume();
-    }
-};
-
 // Memory running out while one file is prepared or encoded fails that file, says so,
 // leaves no output, and the engine renders the next file as ever.
 TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
-    ExhaustedSettings exhaustedSettings;
-    exhaustedSettings.watermarkFileValue = settings.watermarkFileValue;
-    Engine other(exhaustedSettings, feedback, 5);
-    ASSERT_TRUE(other.loadWatermarkFile(exhaustedSettings.watermarkFileValue));
-    other.deriveOutputChannels();
-    other.deriveOutputRate();
+    // The tag level asks the copies for more than 5x volume, which is said while the file
+    // is prepared: that message is where memory runs out in the first case.
+    settings.tagLevel = 20;
+    engine.setSettings(settings);
+    derive();
     const std::string output = dir / "song_WATERMARKED.wav";
     const struct {
         const char* when;
         std::function<void(bool)> exhaust;
     } cases[] = {
-        {"preparing", [&](bool on) { exhaustedSettings.exhausted = on; }},
+        {"preparing",
+         [&](bool on) {
+             feedback.onMessage = on ? std::function<void()>([] { throw std::bad_alloc(); }) : std::function<void()>();
+         }},
         {"encoding",
          [&](bool on) { feedback.onBlock = on ? std::function<void()>([] { throw std::bad_alloc(); }) : nullptr; }},
     };
@@ -144,16 +140,16 @@ TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
         SCOPED_TRACE(c.when);
         feedback.outputErrors.clear();
         feedback.outputErrorReasons.clear();
-        other.beginRun();
+        engine.beginRun();
         c.exhaust(true);
-        EXPECT_EQ(other.renderFile(song), RenderOutcome::outputFailed);
+        EXPECT_EQ(engine.renderFile(song), RenderOutcome::outputFailed);
         c.exhaust(false);
         EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {output});
         EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {"out of memory"});
-        EXPECT_TRUE(other.createdFiles().empty());
+        EXPECT_TRUE(engine.createdFiles().empty());
         EXPECT_TRUE(madeFiles({song}).empty());  // no output, no temporary
 
-        ASSERT_EQ(other.renderFile(song), RenderOutcome::rendered);
+        ASSERT_EQ(engine.renderFile(song), RenderOutcome::rendered);
         EXPECT_TRUE(testing_support::readBack(output).ok);
         fs::remove(output);
     }
@@ -176,7 +172,8 @@ struct MessageCounter : BatchFeedback {
 // The watermark is read once per run and shared by every worker: a file that cannot be
 // read is said once, not once per worker.
 TEST_F(LimitsFixture, ARunReadsItsWatermarkOnce) {
-    settings.watermarkFileValue = dir / "gone.wav";
+    settings.watermarkFile = dir / "gone.wav";
+    engine.setSettings(settings);
     std::vector<std::string> sources;
     for (int i = 0; i < 3; ++i) {
         sources.push_back(dir / ("s" + std::to_string(i) + ".wav"));
@@ -187,7 +184,7 @@ TEST_F(LimitsFixture, ARunReadsItsWatermarkOnce) {
     const BatchResult result = runner.run(sources);
     EXPECT_EQ(result.rendered.size(), 3u);
     EXPECT_EQ(std::count(counter.messages.begin(), counter.messages.end(),
-                         "cannot read watermark file " + settings.watermarkFileValue),
+                         "cannot read watermark file " + settings.watermarkFile),
               1);
 }
 

@@ -77,9 +77,10 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
         cases.push_back({OutputFormat::wav, rate, cases.size() % 2 == 0 ? 0 : 1, "wav", SF_FORMAT_WAV});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ext) + " " + c.rate + (c.channelsIndex ? " mono" : " stereo"));
-        settings.outputFormatValue = c.format;
-        settings.sampleRateTextValue = c.rate;
-        settings.channelsIndexValue = c.channelsIndex;
+        settings.outputFormat = c.format;
+        settings.sampleRateText = c.rate;
+        settings.channelsIndex = c.channelsIndex;
+        engine.setSettings(settings);
         derive();
         ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
         const std::string out = dir / ("song_WATERMARKED." + std::string(c.ext));
@@ -188,18 +189,20 @@ TEST_F(RenderFixture, UnopenableSourceWritesAndRecordsNothing) {
 
 TEST_F(RenderFixture, UnwritableOutputIsAnErrorNotADoneFile) {
     derive();
-    settings.sameDirectoryValue = false;
-    settings.outputDirectoryValue = dir / "no/such/folder";
+    settings.sameDirectory = false;
+    settings.outputDirectory = dir / "no/such/folder";
+    engine.setSettings(settings);
     EXPECT_EQ(engine.renderFile(source), RenderOutcome::outputFailed);
     EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {dir / "no/such/folder/song_WATERMARKED.wav"});
     EXPECT_TRUE(engine.createdFiles().empty());
 }
 
 TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
-    settings.mergeValue = true;
-    settings.outputFormatValue = OutputFormat::mp3;
-    settings.sampleRateTextValue = "22050 hz";
-    settings.channelsIndexValue = 1;
+    settings.merge = true;
+    settings.outputFormat = OutputFormat::mp3;
+    settings.sampleRateText = "22050 hz";
+    settings.channelsIndex = 1;
+    engine.setSettings(settings);
     derive();
     ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
     const auto back = readBack(dir / "song_WATERMARKED.wav");

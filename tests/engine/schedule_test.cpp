@@ -47,7 +47,8 @@ TEST_F(ScheduleFixture, CopiesRepeatAndTheTailRunsOn) {
 }
 
 TEST_F(ScheduleFixture, KeepLengthDropsCopiesThatEndAfterTheSource) {
-    settings.keepLengthValue = true;
+    settings.keepLength = true;
+    engine.setSettings(settings);
     EXPECT_DOUBLE_EQ(render(10.5), 10.5);
     EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7}));
     // A copy ending exactly at the source's end is kept.
@@ -70,16 +71,18 @@ TEST_F(ScheduleFixture, PlacementCases) {
              {"negative start", 4.0, -5, true, true, {0, 3}},
              {"insertion off", 10.5, 1, true, false, {}},
          }) {
-        settings.insertAtValue = c.at;
-        settings.repeatValue = c.repeat;
-        settings.insertWatermarkValue = c.insert;
+        settings.insertAt = c.at;
+        settings.repeat = c.repeat;
+        settings.insertWatermark = c.insert;
+        engine.setSettings(settings);
         render(c.source);
         EXPECT_EQ(offsetSeconds(), c.offsets) << c.name;
     }
 }
 
 TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
-    settings.insertAtValue = 0;
+    settings.insertAt = 0;
+    engine.setSettings(settings);
     EXPECT_DOUBLE_EQ(render(0), 2.0);  // one copy at 0: the output is the watermark
     EXPECT_DOUBLE_EQ(engine.sourceLength(), 1e-14);
     EXPECT_EQ(offsetSeconds(), std::vector<double> {0});
@@ -88,8 +91,9 @@ TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
     // Without a copy at 0 nothing would sound: no file is written (see the render limits).
     const std::filesystem::path out = dir / "source_WATERMARKED.wav";
     for (const bool keepLength : {true, false}) {
-        settings.keepLengthValue = keepLength;
-        settings.insertAtValue = keepLength ? 0 : 1;
+        settings.keepLength = keepLength;
+        settings.insertAt = keepLength ? 0 : 1;
+        engine.setSettings(settings);
         std::filesystem::remove(out);
         EXPECT_EQ(engine.renderFile(dir / "source.wav"), RenderOutcome::outputFailed);
         EXPECT_TRUE(engine.copyOffsets().empty());
@@ -100,8 +104,9 @@ TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
 TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
     engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
     engine.setSourceLength(5 * 3600.0);
-    settings.insertAtValue = 4 * 3600;
-    settings.repeatValue = false;
+    settings.insertAt = 4 * 3600;
+    settings.repeat = false;
+    engine.setSettings(settings);
     engine.scheduleWatermarks(ScheduleTarget::preview);
     ASSERT_EQ(engine.copyOffsets().size(), 1u);
     EXPECT_EQ(engine.copyOffsets()[0], std::uint64_t {4 * 3600} * bytesPerSecond);
@@ -113,7 +118,8 @@ TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
 TEST_F(ScheduleFixture, CancelStopsTheRenderScheduleButNotThePreviews) {
     const std::string source = dir / "long.wav";
     ASSERT_TRUE(writeTone(source, 20.0, 8000, 1));
-    settings.repeatIntervalValue = 1;
+    settings.repeatInterval = 1;
+    engine.setSettings(settings);
     engine.setCancelled(true);
     EXPECT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
     EXPECT_TRUE(engine.copies().empty());
@@ -126,10 +132,11 @@ TEST_F(ScheduleFixture, CancelStopsTheRenderScheduleButNotThePreviews) {
 TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
     engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
     engine.setSourceLength(60);
-    settings.insertAtValue = 0;
-    settings.repeatIntervalValue = 1;
-    settings.randomPanValue = true;
-    settings.panValue = -10;  // plays no part while random
+    settings.insertAt = 0;
+    settings.repeatInterval = 1;
+    settings.randomPan = true;
+    settings.pan = -10;  // plays no part while random
+    engine.setSettings(settings);
     engine.scheduleWatermarks(ScheduleTarget::preview);
     ASSERT_EQ(engine.copyPans().size(), 60u);
 
@@ -146,27 +153,30 @@ TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
     // The same seed gives the same picks; unchecking returns every copy to the slider.
     RecordingFeedback otherFeedback;
     Engine other(settings, otherFeedback, 7);
-    other.loadWatermarkFile(settings.watermarkFileValue);
+    other.loadWatermarkFile(settings.watermarkFile);
     other.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
     other.setSourceLength(60);
     other.scheduleWatermarks(ScheduleTarget::preview);
     EXPECT_EQ(other.copyPans(), engine.copyPans());
-    settings.randomPanValue = false;
+    settings.randomPan = false;
+    engine.setSettings(settings);
     engine.setCopyPan(3);
     EXPECT_EQ(std::set<float>(engine.copyPans().begin(), engine.copyPans().end()), std::set<float> {0.3f});
 }
 
 TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
-    settings.volumeValue = 0;
-    settings.insertAtValue = 0;
+    settings.volume = 0;
+    settings.insertAt = 0;
+    engine.setSettings(settings);
     const std::string silent = dir / "silent.wav";
     ASSERT_TRUE(writeTone(silent, 3.0, 44100, 2, 300, 0.0));
     ASSERT_EQ(engine.renderFile(silent), RenderOutcome::rendered);
     EXPECT_EQ(engine.copies().size(), 1u);  // muted copies are still scheduled
     EXPECT_EQ(readBack(dir / "silent_WATERMARKED.wav").peak, 0.0);
 
-    settings.volumeValue = 100;
-    settings.panValue = -10;
+    settings.volume = 100;
+    settings.pan = -10;
+    engine.setSettings(settings);
     ASSERT_EQ(engine.renderFile(silent), RenderOutcome::rendered);
     const auto left = readBack(dir / "silent_WATERMARKED.wav");
     EXPECT_GT(left.peak, 0.2);

@@ -35,11 +35,13 @@ struct TagLevelFixture : enginetest::EngineFixture {
     double copiesLevel(const std::string& name, double amplitude) {
         const fs::path source = dir / (name + ".wav");
         EXPECT_TRUE(writeTone(source, 4.5, 44100, 2, 300, amplitude));
-        settings.insertWatermarkValue = false;
-        settings.suffixValue = "_bare";
+        settings.insertWatermark = false;
+        settings.suffix = "_bare";
+        engine.setSettings(settings);
         EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
-        settings.insertWatermarkValue = true;
-        settings.suffixValue = "_tagged";
+        settings.insertWatermark = true;
+        settings.suffix = "_tagged";
+        engine.setSettings(settings);
         EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
         const auto bare = samplesOf(dir / (name + "_bare.wav"));
         const auto tagged = samplesOf(dir / (name + "_tagged.wav"));
@@ -52,18 +54,21 @@ struct TagLevelFixture : enginetest::EngineFixture {
 };
 
 TEST_F(TagLevelFixture, SourcesTwentyLuApartGetCopiesTwentyDbApart) {
-    settings.tagLevelValue = -10;
+    settings.tagLevel = -10;
+    engine.setSettings(settings);
     const double loud = copiesLevel("loud", 0.5);
     const double quiet = copiesLevel("quiet", 0.05);
     EXPECT_NEAR(loud - quiet, 20.0, 0.2);
     // The volume setting scales on top: 50 % is 6 dB less.
-    settings.volumeValue = 50;
+    settings.volume = 50;
+    engine.setSettings(settings);
     EXPECT_NEAR(loud - copiesLevel("half", 0.5), 6.02, 0.2);
     EXPECT_TRUE(feedback.messages.empty());
 }
 
 TEST_F(TagLevelFixture, SilentSourceKeepsTheVolumeSettingWithANote) {
-    settings.tagLevelValue = -10;
+    settings.tagLevel = -10;
+    engine.setSettings(settings);
     const fs::path source = dir / "silent.wav";
     ASSERT_TRUE(writeTone(source, 2.0, 44100, 2, 300, 0.0));
     EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
@@ -74,7 +79,8 @@ TEST_F(TagLevelFixture, SilentSourceKeepsTheVolumeSettingWithANote) {
 
 TEST_F(TagLevelFixture, CopiesStopAtFiveTimesAndTheGainSaysSo) {
     // The watermark and the source about as loud: +20 LU asks for about 10x.
-    settings.tagLevelValue = 20;
+    settings.tagLevel = 20;
+    engine.setSettings(settings);
     const fs::path source = dir / "even.wav";
     ASSERT_TRUE(writeTone(source, 2.0, 44100, 2, 1000, 0.5));
     EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);

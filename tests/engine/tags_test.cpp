@@ -72,7 +72,8 @@ struct TagsFixture : enginetest::EngineFixture {
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadWatermark(0.5, 44100, 2)); }
 
     fs::path render(const fs::path& source, Format to) {
-        settings.outputFormatValue = outputFormat(to);
+        settings.outputFormat = outputFormat(to);
+        engine.setSettings(settings);
         engine.deriveOutputChannels();
         engine.deriveOutputRate();
         engine.deriveMp3Options();
@@ -139,7 +140,8 @@ TEST_F(TagsFixture, NoTagsSettingLeavesThemBehind) {
     ASSERT_TRUE(writeTone(source, 1.0, 44100, 2, 300, 0.2, Format::mp3));
     std::string reason;
     ASSERT_TRUE(audio::writeTags(source, audio::EncoderFormat::mp3, {{{"TITLE", {"T"}}}, {}}, reason));
-    settings.copyTagsValue = false;
+    settings.copyTags = false;
+    engine.setSettings(settings);
     EXPECT_EQ(field(render(source, Format::mp3), "TITLE"), "");
 }
 
@@ -173,12 +175,14 @@ TEST_F(TagsFixture, MergedFileTakesTheFirstSourcesAlbumTags) {
         ASSERT_TRUE(writeTone(sources[i], 2.0, 44100, 2, 300, 0.2));
         ASSERT_TRUE(audio::writeTags(sources[i], audio::EncoderFormat::wav, i == 0 ? first : second, reason)) << reason;
     }
-    settings.mergeValue = true;
-    settings.outputFormatValue = OutputFormat::mp3;
+    settings.merge = true;
+    settings.outputFormat = OutputFormat::mp3;
+    engine.setSettings(settings);
     // Sources joined as they are, and watermarked first (the merge then gets intermediates).
     for (const bool watermark : {false, true}) {
         SCOPED_TRACE(watermark ? "watermarked" : "joined as they are");
-        settings.insertWatermarkValue = watermark;
+        settings.insertWatermark = watermark;
+        engine.setSettings(settings);
         QuietBatchFeedback said;
         engine::BatchRunner runner(settings, said, {});
         const engine::BatchResult result = runner.run({sources[0], sources[1]});

@@ -10,30 +10,34 @@ namespace {
 
 using namespace engine;
 using namespace settings;
-using enginetest::PlainSettings;
+using engine::RenderSettings;
 using enginetest::RecordingFeedback;
 
 struct DerivedFixture : ::testing::Test {
-    PlainSettings settings;
+    engine::RenderSettings settings;
     RecordingFeedback feedback;
     Engine engine {settings, feedback, 1};
 };
 
 TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
-    settings.channelsIndexValue = 1;
+    settings.channelsIndex = 1;
+    engine.setSettings(settings);
     engine.deriveOutputChannels();
     EXPECT_EQ(engine.outputChannels(), 1);
-    settings.channelsIndexValue = 0;
+    settings.channelsIndex = 0;
+    engine.setSettings(settings);
     engine.deriveOutputChannels();
     EXPECT_EQ(engine.outputChannels(), 2);
 
     for (const int rate : {48000, 44100, 32000, 22050, 16000, 11025, 8000}) {
-        settings.sampleRateTextValue = std::to_string(rate) + " hz";
+        settings.sampleRateText = std::to_string(rate) + " hz";
+        engine.setSettings(settings);
         engine.deriveOutputRate();
         EXPECT_EQ(engine.outputRate(), rate);
     }
     // A text that is no usable rate cannot make every mixer fail.
-    settings.sampleRateTextValue = "fast hz";
+    settings.sampleRateText = "fast hz";
+    engine.setSettings(settings);
     engine.deriveOutputRate();
     EXPECT_EQ(engine.outputRate(), 44100);
 }
@@ -42,7 +46,8 @@ TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
     const std::vector<std::pair<std::string, std::string>> mp3
         = {{"320 kbps", "-b 320"}, {"128 kbps", "-b 128"}, {"32 kbps", "-b 32"}};
     for (const auto& [item, options] : mp3) {
-        settings.mp3BitrateTextValue = item;
+        settings.mp3BitrateText = item;
+        engine.setSettings(settings);
         EXPECT_EQ(engine.deriveMp3Options(), options);
         EXPECT_EQ(engine.mp3Options(), options);
     }
@@ -51,7 +56,8 @@ TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
                                                                   {"3 (default quality)", "-q 3"},
                                                                   {"10 (very high quality)", "-q 10"}};
     for (const auto& [item, options] : ogg) {
-        settings.oggQualityTextValue = item;
+        settings.oggQualityText = item;
+        engine.setSettings(settings);
         EXPECT_EQ(engine.deriveOggOptions(), options);
     }
 }
@@ -77,19 +83,22 @@ TEST_F(DerivedFixture, EveryListedItemIsAcceptedByTheMixerAndTheEncoders) {
     for (std::size_t channels = 0; channels < channelItems.size(); ++channels) {
         for (const std::string_view rate : sampleRateItems) {
             SCOPED_TRACE(std::string(rate) + " " + std::string(channelItems[channels]));
-            settings.channelsIndexValue = static_cast<int>(channels);
-            settings.sampleRateTextValue = rate;
+            settings.channelsIndex = static_cast<int>(channels);
+            settings.sampleRateText = rate;
+            engine.setSettings(settings);
             engine.deriveOutputChannels();
             engine.deriveOutputRate();
             EXPECT_EQ(std::to_string(engine.outputRate()), beforeFirst(rate, " "));  // not the fallback
             EXPECT_TRUE(accepted(audio::EncoderFormat::wav, ""));
             EXPECT_TRUE(accepted(audio::EncoderFormat::aiff, ""));
             for (const std::string_view bitrate : mp3BitrateItems) {
-                settings.mp3BitrateTextValue = bitrate;
+                settings.mp3BitrateText = bitrate;
+                engine.setSettings(settings);
                 EXPECT_TRUE(accepted(audio::EncoderFormat::mp3, engine.deriveMp3Options())) << bitrate;
             }
             for (const std::string_view quality : oggQualityItems) {
-                settings.oggQualityTextValue = quality;
+                settings.oggQualityText = quality;
+                engine.setSettings(settings);
                 EXPECT_TRUE(accepted(audio::EncoderFormat::ogg, engine.deriveOggOptions())) << quality;
             }
         }

@@ -30,7 +30,7 @@ class PlayerFixture {
 public:
     explicit PlayerFixture(std::initializer_list<std::pair<const char*, double>> files) {
         testing_support::writeTone(dir / "tag.wav", 0.2, 44100, 2, 1000);
-        settings.watermarkFileValue = (dir / "tag.wav").string();
+        settings.watermarkFile = (dir / "tag.wav").string();
         QStringList paths;
         for (const auto& [name, seconds] : files) {
             if (seconds > 0)
@@ -62,11 +62,12 @@ public:
     bool idle() { return !player.isPlaying() && !sounding() && !player.positionTimer().isActive(); }
 
     TempDir dir;
-    enginetest::PlainSettings settings;
+    engine::RenderSettings settings;
     enginetest::RecordingFeedback feedback;
     engine::Engine engine {settings, feedback, 1};
     FileList list;
-    PreviewPlayer player {list, engine, settings, feedback};
+    // The player hands the engine the settings as they are at each press of play.
+    PreviewPlayer player {list, engine, [this] { return settings; }, feedback};
 };
 
 }  // namespace
@@ -181,25 +182,25 @@ void PreviewPlayerTest::pictureClickPicksRowZeroAndChecksTheFiles() {
     QSignalSpy pictures(&f.player, &PreviewPlayer::playingChanged);
 
     // A missing watermark: its message, and the picture shows what plays: nothing.
-    f.settings.watermarkFileValue = (f.dir / "gone.wav").string();
+    f.settings.watermarkFile = (f.dir / "gone.wav").string();
     f.player.togglePreview();
     QCOMPARE(f.list.currentItem(), f.list.topLevelItem(0));
     QVERIFY(f.idle());
-    QCOMPARE(f.feedback.messages.back(), "Can't find watermark file: " + f.settings.watermarkFileValue);
+    QCOMPARE(f.feedback.messages.back(), "Can't find watermark file: " + f.settings.watermarkFile);
     QVERIFY(!pictures.isEmpty() && !pictures.last().at(0).toBool());
 
-    f.settings.watermarkFileValue = (f.dir / "tag.wav").string();
+    f.settings.watermarkFile = (f.dir / "tag.wav").string();
     f.player.togglePreview();
     QVERIFY(f.playing());
     // The watermark check fails while playing: the preview plays on.
-    f.settings.watermarkFileValue.clear();
+    f.settings.watermarkFile.clear();
     f.player.togglePreview();
     QVERIFY(f.playing());
     QCOMPARE(f.feedback.messages.back(), std::string("Please choose a watermark file"));
     QVERIFY(pictures.last().at(0).toBool());
 
     // A selected file deleted since it was listed.
-    f.settings.watermarkFileValue = (f.dir / "tag.wav").string();
+    f.settings.watermarkFile = (f.dir / "tag.wav").string();
     f.select(1);
     std::filesystem::remove(f.dir / "b.wav");
     f.player.togglePreview();
@@ -218,7 +219,7 @@ void PreviewPlayerTest::halfSecondSourceShowsOneSecond() {
 
 void PreviewPlayerTest::volumeChangeReachesThePlayingCopies() {
     PlayerFixture f {{"a.wav", 10}};
-    f.settings.volumeValue = 50;
+    f.settings.volume = 50;
     f.select(0);
     f.player.playOrStop();
     QVERIFY(f.playing());

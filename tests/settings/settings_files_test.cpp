@@ -3,7 +3,6 @@
 #include "settings/ini_file.h"
 #include "settings/property_store.h"
 #include "settings/recent_list.h"
-#include "engine/stored_values.h"
 #include "settings/text_file.h"
 #include "settings/text_helpers.h"
 #include "temp_dir.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-using namespace engine;
 using namespace settings;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -274,40 +272,6 @@ TEST(Values, IntegersAndBooleansAsTheFilesSpellThem) {
     EXPECT_EQ(splitEntry("ComboBox4.Text.Extra").property, "Text.Extra");
     EXPECT_EQ(splitEntry(".Caption").key(), "Caption");
     EXPECT_EQ(splitEntry("Caption").component, "");
-}
-
-TEST(StoredValues, APresetSetsNoValueOutsideWhatTheControlTakes) {
-    testing_support::TempDir dir;
-    putFile(dir / "p.wp",
-            asWritten({
-                "[form1]",
-                "COMBOBOX4.TEXT=/tags/tag.wav",
-                "spinedit1.value=-5",
-                "spinedit2.value=99999",
-                "trackbar2.position=-11",
-                "combobox2.itemindex=7",
-                "radiogroup1.itemindex=3",
-                "checkbox2.checked=false",
-                "checkbox3.checked=TRUE",
-                "Label3.Caption=x",
-                "combobox1.text=mono",
-            }));
-    StoredValues values;
-    const LoadReport report = loadStoredValues(dir / "p.wp", values);
-    EXPECT_EQ(values.watermarkFile, "/tags/tag.wav");
-    EXPECT_EQ(values.insertAt, 0);
-    EXPECT_EQ(values.repeatInterval, 3600);
-    EXPECT_EQ(values.pan, -10);
-    EXPECT_EQ(values.sampleRateIndex, 1);  // there is no eighth rate
-    EXPECT_EQ(values.outputFormatIndex, 3);
-    EXPECT_FALSE(values.sameDirectory);
-    EXPECT_TRUE(values.keepLength);
-    EXPECT_TRUE(values.wasSet("ComboBox4.Text"));
-    EXPECT_FALSE(values.wasSet("combobox2.itemindex"));
-    std::vector<std::string> skipped;
-    for (const SkippedKey& key : report.skipped)
-        skipped.push_back(key.key);
-    EXPECT_EQ(skipped, (Lines {"combobox2.itemindex", "Label3.Caption", "combobox1.text"}));
 }
 
 TEST(TextHelpers, FindTheSeparatorExactly) {

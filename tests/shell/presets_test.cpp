@@ -265,27 +265,27 @@ void PresetsTest::theCommandLineReadsAWindowPresetAsTheWindowDoes() {
     const cli::ParseResult parsed = parseWithPreset(preset);
     QCOMPARE(QString::fromStdString(parsed.error), QString());
     QVERIFY(parsed.options.skipped.empty());
-    const cli::OptionSettings byPreset(parsed.options);
-    const engine::RenderSettings& window = f.mainWindow();
-    QCOMPARE(byPreset.watermarkFile(), window.watermarkFile());
-    QCOMPARE(byPreset.outputDirectory(), window.outputDirectory());
-    QCOMPARE(byPreset.sameDirectory(), window.sameDirectory());
-    QCOMPARE(byPreset.folderPerFile(), window.folderPerFile());
-    QCOMPARE(byPreset.suffix(), window.suffix());
-    QCOMPARE(byPreset.insertWatermark(), window.insertWatermark());
-    QCOMPARE(byPreset.insertAt(), window.insertAt());
-    QCOMPARE(byPreset.repeat(), window.repeat());
-    QCOMPARE(byPreset.repeatInterval(), window.repeatInterval());
-    QCOMPARE(byPreset.keepLength(), window.keepLength());
-    QCOMPARE(byPreset.volume(), window.volume());
-    QCOMPARE(byPreset.pan(), window.pan());
-    QCOMPARE(byPreset.randomPan(), window.randomPan());
-    QCOMPARE(byPreset.outputFormat(), window.outputFormat());
-    QCOMPARE(byPreset.channelsIndex(), window.channelsIndex());
-    QCOMPARE(byPreset.sampleRateText(), window.sampleRateText());
-    QCOMPARE(byPreset.mp3BitrateText(), window.mp3BitrateText());
-    QCOMPARE(byPreset.oggQualityText(), window.oggQualityText());
-    QCOMPARE(byPreset.merge(), window.merge());
+    const engine::RenderSettings& byPreset = parsed.options.settings;
+    const engine::RenderSettings window = f.mainWindow().settingsFromControls();
+    QCOMPARE(byPreset.watermarkFile, window.watermarkFile);
+    QCOMPARE(byPreset.outputDirectory, window.outputDirectory);
+    QCOMPARE(byPreset.sameDirectory, window.sameDirectory);
+    QCOMPARE(byPreset.folderPerFile, window.folderPerFile);
+    QCOMPARE(byPreset.suffix, window.suffix);
+    QCOMPARE(byPreset.insertWatermark, window.insertWatermark);
+    QCOMPARE(byPreset.insertAt, window.insertAt);
+    QCOMPARE(byPreset.repeat, window.repeat);
+    QCOMPARE(byPreset.repeatInterval, window.repeatInterval);
+    QCOMPARE(byPreset.keepLength, window.keepLength);
+    QCOMPARE(byPreset.volume, window.volume);
+    QCOMPARE(byPreset.pan, window.pan);
+    QCOMPARE(byPreset.randomPan, window.randomPan);
+    QCOMPARE(byPreset.outputFormat, window.outputFormat);
+    QCOMPARE(byPreset.channelsIndex, window.channelsIndex);
+    QCOMPARE(byPreset.sampleRateText, window.sampleRateText);
+    QCOMPARE(byPreset.mp3BitrateText, window.mp3BitrateText);
+    QCOMPARE(byPreset.oggQualityText, window.oggQualityText);
+    QCOMPARE(byPreset.merge, window.merge);
 }
 
 void PresetsTest::theWindowPassesOverTheCommandLinesOwnKeys() {
@@ -302,19 +302,19 @@ void PresetsTest::theWindowPassesOverTheCommandLinesOwnKeys() {
     QCOMPARE(f.find<QSpinBox>(MainControl::repeatSpin)->value(), 20);
     QCOMPARE(f.find<QSlider>(MainControl::volumeSlider)->value(), 300);
     QCOMPARE(f.dialogs.shown().size(), 1);  // the open dialog
-    const engine::RenderSettings& window = f.mainWindow();
-    QVERIFY(window.copyTags());
-    QVERIFY(!window.limitCeiling().has_value());
-    QVERIFY(!window.tagLevel().has_value());
+    const engine::RenderSettings window = f.mainWindow().settingsFromControls();
+    QVERIFY(window.copyTags);
+    QVERIFY(!window.limitCeiling.has_value());
+    QVERIFY(!window.tagLevel.has_value());
 
     const cli::ParseResult parsed = parseWithPreset(preset);
     QCOMPARE(QString::fromStdString(parsed.error), QString());
     QVERIFY(parsed.options.skipped.empty());
-    const cli::OptionSettings byPreset(parsed.options);
-    QVERIFY(!byPreset.copyTags());
-    QCOMPARE(byPreset.limitCeiling(), std::optional<double>(-2.0));
-    QCOMPARE(byPreset.tagLevel(), std::optional<double>(-16.0));
-    QCOMPARE(byPreset.repeatInterval(), 20);
+    const engine::RenderSettings& byPreset = parsed.options.settings;
+    QVERIFY(!byPreset.copyTags);
+    QCOMPARE(byPreset.limitCeiling, std::optional<double>(-2.0));
+    QCOMPARE(byPreset.tagLevel, std::optional<double>(-16.0));
+    QCOMPARE(byPreset.repeatInterval, 20);
 }
 
 QTEST_MAIN(PresetsTest)

@@ -1,7 +1,9 @@
 // RENDER through the window: the checks' messages in order, the progress dialog during
-// a run, Cancel with and without deletion, Cancel after "DONE !", and the merge.
+// a run, Cancel with and without deletion, Cancel after "DONE !", the merge, and every
+// setting on the controls reaching the run and the window's presets.
 #include "support/shell_fixture.h"
 
+#include "every_setting.h"
 #include "list_helpers.h"
 #include "temp_dir.h"
 #include "test_audio.h"
@@ -11,8 +13,10 @@
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"
 #include "cli/merge_run.h"
+#include "engine/stored_settings_reader.h"
 #include "filelist/file_list.h"
 #include "shell/component_names.h"
+#include "shell/radio_group.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,12 +25,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 using shell::MainControl;
@@ -76,6 +83,45 @@ struct RenderSetup {
     filelist::FileList* list = nullptr;
 };
 
+// Sets every control to what `s` holds.
+void showOnControls(ShellFixture& f, const engine::RenderSettings& s) {
+    const auto check = [&](MainControl role, bool on) { f.find<QCheckBox>(role)->setChecked(on); };
+    const auto pick = [&](MainControl role, const std::string& item) {
+        auto* box = f.find<QComboBox>(role);
+        box->setCurrentIndex(box->findText(QString::fromStdString(item)));
+    };
+    check(MainControl::insertAtCheck, s.insertWatermark);
+    f.find<QSpinBox>(MainControl::insertAtSpin)->setValue(s.insertAt);
+    check(MainControl::repeatCheck, s.repeat);
+    f.find<QSpinBox>(MainControl::repeatSpin)->setValue(s.repeatInterval);
+    check(MainControl::keepLengthCheck, s.keepLength);
+    f.find<QSlider>(MainControl::volumeSlider)->setValue(s.volume);
+    f.find<QSlider>(MainControl::panSlider)->setValue(s.pan);
+    check(MainControl::randomPanCheck, s.randomPan);
+    f.find<QComboBox>(MainControl::watermarkFileBox)->setCurrentText(QString::fromStdString(s.watermarkFile));
+    f.find<shell::RadioGroup>(MainControl::formatGroup)->setItemIndex(static_cast<int>(s.outputFormat));
+    f.find<QComboBox>(MainControl::channelsBox)->setCurrentIndex(s.channelsIndex);
+    pick(MainControl::sampleRateBox, s.sampleRateText);
+    pick(MainControl::mp3BitrateBox, s.mp3BitrateText);
+    pick(MainControl::oggQualityBox, s.oggQualityText);
+    f.find<QLineEdit>(MainControl::suffixBox)->setText(QString::fromStdString(s.suffix));
+    check(MainControl::sameDirCheck, s.sameDirectory);
+    f.find<QComboBox>(MainControl::outputDirBox)->setCurrentText(QString::fromStdString(s.outputDirectory));
+    check(MainControl::folderPerFileCheck, s.folderPerFile);
+    check(MainControl::mergeCheck, s.merge);
+    f.find<QSpinBox>(MainControl::mergeGapSpin)->setValue(s.mergeGap);
+}
+
+// "got {...}, expected {...}" for a failed comparison.
+std::string comparison(const engine::RenderSettings& got, const engine::RenderSettings& expected) {
+    std::ostringstream text;
+    text << "got ";
+    engine::PrintTo(got, &text);
+    text << "\nexpected ";
+    engine::PrintTo(expected, &text);
+    return text.str();
+}
+
 }  // namespace
 
 class RenderRunTest : public QObject {
@@ -89,6 +135,7 @@ private slots:
     void cancelCleansUpAfterTheRunStops();
     void cancelAfterDoneAndTwoCancels();
     void mergeOnlyThroughTheWindow();
+    void everySettingReachesTheRunAndThePreset();
 };
 
 void RenderRunTest::checksShowTheirMessagesInOrder() {
@@ -258,6 +305,36 @@ void RenderRunTest::mergeOnlyThroughTheWindow() {
     QCOMPARE(cli::runMerge(std::move(parsed.options), console, noSignal), 0);
     QCOMPARE(testing_support::readBytes(dir / "cli/s0_MERGED.wav"),
              testing_support::readBytes(dir / "out/s0_MERGED.wav"));
+}
+
+// Every setting changed from its default on the controls: the run renders with exactly
+// those, and a preset the window saves gives the command line's reader all it stores.
+// The command line's own settings have no control and keep their defaults here.
+void RenderRunTest::everySettingReachesTheRunAndThePreset() {
+    using enginetest::Carrier;
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 2, 2);
+    const auto rows = enginetest::settingChanges((dir / "wm.wav").string(), (dir / "out").string());
+    const engine::RenderSettings onControls
+        = enginetest::changedSettings(rows, [](Carrier c) { return c != Carrier::commandLineOnly; });
+    showOnControls(f, onControls);
+    const engine::RenderSettings fromControls = f.mainWindow().settingsFromControls();
+    QVERIFY2(fromControls == onControls, comparison(fromControls, onControls).c_str());
+
+    const QString preset = f.folder() + QStringLiteral("presets/every.wp");
+    f.dialogs.setNextFileName(preset);
+    f.find<QPushButton>(MainControl::savePresetButton)->click();
+    const engine::StoredSettingsRead read = engine::readStoredSettings(preset.toStdString());
+    QVERIFY(read.report.skipped.empty());
+    const engine::RenderSettings stored
+        = enginetest::changedSettings(rows, [](Carrier c) { return c == Carrier::window; });
+    QVERIFY2(read.settings == stored, comparison(read.settings, stored).c_str());
+
+    setup.render();
+    QVERIFY(setup.done());
+    const engine::RenderSettings& run = f.mainWindow().renderCommand().run().settings();
+    QVERIFY2(run == onControls, comparison(run, onControls).c_str());
 }
 
 QTEST_MAIN(RenderRunTest)

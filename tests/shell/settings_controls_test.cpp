@@ -140,11 +140,11 @@ void SettingsControlsTest::folderPerFileEnabledOnlyWithoutMergeOrSameFolder() {
     sameDir->setChecked(sameFolder);
     QCOMPARE(folderPerFile->isEnabled(), enabled);
     QVERIFY(folderPerFile->isChecked());  // greyed out, the mark stays
-    QCOMPARE(f.mainWindow().folderPerFile(), enabled);
+    QCOMPARE(f.mainWindow().settingsFromControls().usesFolderPerFile(), enabled);
 
     // Greying the whole window (as a run does) does not turn the layout off.
     f.mainWindow().setEnabled(false);
-    QCOMPARE(f.mainWindow().folderPerFile(), enabled);
+    QCOMPARE(f.mainWindow().settingsFromControls().usesFolderPerFile(), enabled);
 }
 
 void SettingsControlsTest::outputRateFollowsTheUsersChoice() {
@@ -181,13 +181,13 @@ void SettingsControlsTest::insertionTimeRaisesNegativesToZero() {
     spin->selectAll();
     QTest::keyClicks(spin, QStringLiteral("-5"));
     QCOMPARE(spin->value(), 0);
-    QCOMPARE(f.mainWindow().insertAt(), 0);
+    QCOMPARE(f.mainWindow().settingsFromControls().insertAt, 0);
 
     // No upper bound of its own: ten hours and more are kept.
     spin->setValue(36000);
-    QCOMPARE(f.mainWindow().insertAt(), 36000);
+    QCOMPARE(f.mainWindow().settingsFromControls().insertAt, 36000);
     spin->setValue(2000000000);
-    QCOMPARE(f.mainWindow().insertAt(), 2000000000);
+    QCOMPARE(f.mainWindow().settingsFromControls().insertAt, 2000000000);
 }
 
 void SettingsControlsTest::keyboardStopsAtTheLimitsTheEngineReads() {
@@ -206,10 +206,10 @@ void SettingsControlsTest::keyboardStopsAtTheLimitsTheEngineReads() {
         int lowest;
         int highest;
     } limits[] = {
-        {MainControl::repeatSpin, [&] { return window.repeatInterval(); }, 1, 3600},
-        {MainControl::mergeGapSpin, [&] { return window.mergeGap(); }, 0, 20},
-        {MainControl::volumeSlider, [&] { return window.volume(); }, 0, 500},
-        {MainControl::panSlider, [&] { return window.pan(); }, -10, 10},
+        {MainControl::repeatSpin, [&] { return window.settingsFromControls().repeatInterval; }, 1, 3600},
+        {MainControl::mergeGapSpin, [&] { return window.settingsFromControls().mergeGap; }, 0, 20},
+        {MainControl::volumeSlider, [&] { return window.settingsFromControls().volume; }, 0, 500},
+        {MainControl::panSlider, [&] { return window.settingsFromControls().pan; }, -10, 10},
     };
     for (const auto& limit : limits) {
         auto* control = f.find<QWidget>(limit.control);
@@ -232,14 +232,14 @@ void SettingsControlsTest::typedGarbageLeavesValidValues() {
         QTest::keyClick(spin, Qt::Key_Tab);
         QVERIFY2(spin->value() >= spin->minimum() && spin->value() <= spin->maximum(), qPrintable(spin->objectName()));
     }
-    QVERIFY(f.mainWindow().insertAt() >= 0);
-    QVERIFY(f.mainWindow().repeatInterval() >= 1);
+    QVERIFY(f.mainWindow().settingsFromControls().insertAt >= 0);
+    QVERIFY(f.mainWindow().settingsFromControls().repeatInterval >= 1);
 
     auto* suffix = f.find<QLineEdit>(MainControl::suffixBox);
     suffix->clear();
     const QString typed = QStringLiteral("_../\u00fc\u4e2d%s%n\"'");
     typeText(suffix, typed);
-    QCOMPARE(QString::fromStdString(f.mainWindow().suffix()), typed);
+    QCOMPARE(QString::fromStdString(f.mainWindow().settingsFromControls().suffix), typed);
 }
 
 QTEST_MAIN(SettingsControlsTest)

@@ -1,11 +1,12 @@
-// The stored settings as a property target over plain values.
-#include "engine/stored_values.h"
+// The stored settings as a property target over the render settings value.
+#include "engine/stored_settings_reader.h"
 
 #include "settings/ini_file.h"
-#include "engine/setting_lists.h"
+#include "settings/stored_settings.h"
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <variant>
 
 namespace engine {
@@ -33,6 +34,14 @@ struct Index {
     int* value;
     int count;
 };
+// A list's item, stored by its index.
+struct Item {
+    std::string* value;
+    std::span<const std::string_view> items;
+};
+struct Format {
+    OutputFormat* value;
+};
 struct Flag {
     bool* value;
 };
@@ -40,12 +49,11 @@ struct Decimal {
     std::optional<double>* value;
     bool (*accepts)(double);
 };
-using Field = std::variant<Text, Number, Index, Flag, Decimal>;
+using Field = std::variant<Text, Number, Index, Item, Format, Flag, Decimal>;
 
 // Where each stored setting goes, with the range its control keeps.
-Field fieldOf(StoredSetting setting, StoredValues& v) {
+Field fieldOf(StoredSetting setting, RenderSettings& v) {
     constexpr int any = std::numeric_limits<int>::max();
-    auto count = [](const auto& items) { return static_cast<int>(items.size()); };
     switch (setting) {
     case StoredSetting::watermarkFile:
         return Text {&v.watermarkFile};
@@ -54,15 +62,15 @@ Field fieldOf(StoredSetting setting, StoredValues& v) {
     case StoredSetting::suffix:
         return Text {&v.suffix};
     case StoredSetting::insertAt:
-        return Number {&v.insertAt, 0, any};  // negatives are raised to 0
+        return Number {&v.insertAt, minInsertAt, any};  // negatives are raised to 0
     case StoredSetting::repeatInterval:
-        return Number {&v.repeatInterval, 1, 3600};
+        return Number {&v.repeatInterval, repeatIntervalRange.min, repeatIntervalRange.max};
     case StoredSetting::mergeGap:
-        return Number {&v.mergeGap, 0, 20};
+        return Number {&v.mergeGap, mergeGapRange.min, mergeGapRange.max};
     case StoredSetting::volume:
-        return Number {&v.volume, 0, 500};
+        return Number {&v.volume, volumeRange.min, volumeRange.max};
     case StoredSetting::pan:
-        return Number {&v.pan, -10, 10};
+        return Number {&v.pan, panRange.min, panRange.max};
     case StoredSetting::sameDirectory:
         return Flag {&v.sameDirectory};
     case StoredSetting::randomPan:
@@ -72,29 +80,29 @@ Field fieldOf(StoredSetting setting, StoredValues& v) {
     case StoredSetting::repeat:
         return Flag {&v.repeat};
     case StoredSetting::channelsIndex:
-        return Index {&v.channelsIndex, count(channelItems)};
+        return Index {&v.channelsIndex, static_cast<int>(channelItems.size())};
     case StoredSetting::sampleRateIndex:
-        return Index {&v.sampleRateIndex, count(sampleRateItems)};
+        return Item {&v.sampleRateText, sampleRateItems};
     case StoredSetting::oggQualityIndex:
-        return Index {&v.oggQualityIndex, count(oggQualityItems)};
+        return Item {&v.oggQualityText, oggQualityItems};
     case StoredSetting::mp3BitrateIndex:
-        return Index {&v.mp3BitrateIndex, count(mp3BitrateItems)};
+        return Item {&v.mp3BitrateText, mp3BitrateItems};
     case StoredSetting::outputFormatIndex:
-        return Index {&v.outputFormatIndex, 4};
+        return Format {&v.outputFormat};
     }
     return Flag {&v.merge};  // not reached: every setting has its case
 }
 
 class ValuesTarget final : public PropertyTarget {
 public:
-    explicit ValuesTarget(StoredValues& v) : values_(v) {
+    ValuesTarget(RenderSettings& v, std::set<std::string>& setKeys) : setKeys_(setKeys) {
         for (const StoredEntry& entry : storedEntries)
             add(entry.key, fieldOf(entry.setting, v));
         // Controls the window does not store, but sets from a file that names them.
         add("CheckBox3.Checked", Flag {&v.keepLength});
         add("CheckBox5.Checked", Flag {&v.folderPerFile});
         add("CheckBox1.Checked", Flag {&v.merge});
-        add(tagsKey, Flag {&v.tags});
+        add(tagsKey, Flag {&v.copyTags});
         add(limitKey, Decimal {&v.limitCeiling, validCeiling});
         add(tagLevelKey, Decimal {&v.tagLevel, validTagLevel});
     }
@@ -117,6 +125,10 @@ public:
                     return booleanText(*f.value);
                 else if constexpr (std::is_same_v<Kind, Decimal>)
                     return f.value->has_value() ? std::to_string(**f.value) : std::string();
+                else if constexpr (std::is_same_v<Kind, Item>)
+                    return std::to_string(std::find(f.items.begin(), f.items.end(), *f.value) - f.items.begin());
+                else if constexpr (std::is_same_v<Kind, Format>)
+                    return std::to_string(static_cast<int>(*f.value));
                 else
                     return std::to_string(*f.value);
             },
@@ -145,6 +157,16 @@ public:
                     const std::optional<int> number = parseInteger(value);
                     if (number) *f.value = std::clamp(*number, f.min, f.max);
                     return number.has_value();
+                } else if constexpr (std::is_same_v<Kind, Item>) {
+                    const std::optional<int> index = parseInteger(value);
+                    const bool inList = index && *index >= 0 && *index < static_cast<int>(f.items.size());
+                    if (inList) *f.value = f.items[static_cast<std::size_t>(*index)];
+                    return inList;
+                } else if constexpr (std::is_same_v<Kind, Format>) {
+                    const std::optional<int> index = parseInteger(value);
+                    const bool inList = index && *index >= 0 && *index < outputFormatCount;
+                    if (inList) *f.value = static_cast<OutputFormat>(*index);
+                    return inList;
                 } else {
                     const std::optional<int> index = parseInteger(value);
                     const bool inList = index && *index >= 0 && *index < f.count;
@@ -153,7 +175,7 @@ public:
                 }
             },
             *field);
-        if (taken) values_.setKeys.insert(lowerCase(component) + "." + lowerCase(property));
+        if (taken) setKeys_.insert(lowerCase(component) + "." + lowerCase(property));
         return taken;
     }
 
@@ -168,17 +190,20 @@ private:
         return nullptr;
     }
 
-    StoredValues& values_;
+    std::set<std::string>& setKeys_;
     std::vector<std::pair<std::string, Field>> fields_;
 };
 
 }  // namespace
 
-bool StoredValues::wasSet(std::string_view key) const { return setKeys.contains(lowerCase(key)); }
+bool StoredSettingsRead::wasSet(std::string_view key) const { return setKeys.contains(lowerCase(key)); }
 
-settings::LoadReport loadStoredValues(const std::filesystem::path& path, StoredValues& values) {
-    ValuesTarget target(values);
-    return loadProperties(path, settingsSection, target);
+StoredSettingsRead readStoredSettings(const std::filesystem::path& path, RenderSettings start) {
+    StoredSettingsRead read;
+    read.settings = std::move(start);
+    ValuesTarget target(read.settings, read.setKeys);
+    read.report = loadProperties(path, settingsSection, target);
+    return read;
 }
 
 }  // namespace engine

@@ -1,0 +1,113 @@
+// Every render setting at a value other than its default: one row per field of
+// engine::RenderSettings, with the key a preset keeps it under, that value as a preset
+// writes it, and who carries it. The round-trip tests send the whole value through the
+// window, the presets and the command line and compare it whole, so a field that one of
+// them drops fails them.
+#pragma once
+
+#include "engine/render_settings.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Every field by name; a field added to RenderSettings does not compile here until it is
+// printed, and then fails EveryFieldHasARow until it has a row below.
+inline void PrintTo(const RenderSettings& s, std::ostream* out) {
+    const auto& [insertWatermark, insertAt, repeat, repeatInterval, keepLength, volume, pan, randomPan, watermarkFile,
+                 outputFormat, channelsIndex, sampleRateText, mp3BitrateText, oggQualityText, suffix, sameDirectory,
+                 outputDirectory, folderPerFile, merge, mergeGap, copyTags, limitCeiling, tagLevel]
+        = s;
+    *out << "{insertWatermark " << insertWatermark << ", insertAt " << insertAt << ", repeat " << repeat
+         << ", repeatInterval " << repeatInterval << ", keepLength " << keepLength << ", volume " << volume << ", pan "
+         << pan << ", randomPan " << randomPan << ", watermarkFile " << watermarkFile << ", outputFormat "
+         << static_cast<int>(outputFormat) << ", channelsIndex " << channelsIndex << ", sampleRateText "
+         << sampleRateText << ", mp3BitrateText " << mp3BitrateText << ", oggQualityText " << oggQualityText
+         << ", suffix " << suffix << ", sameDirectory " << sameDirectory << ", outputDirectory " << outputDirectory
+         << ", folderPerFile " << folderPerFile << ", merge " << merge << ", mergeGap " << mergeGap << ", copyTags "
+         << copyTags << ", limitCeiling " << limitCeiling.value_or(0) << (limitCeiling ? "" : " (none)")
+         << ", tagLevel " << tagLevel.value_or(0) << (tagLevel ? "" : " (none)") << "}";
+}
+
+// The number of fields PrintTo names.
+inline constexpr std::size_t renderSettingsFieldCount = 23;
+
+}  // namespace engine
+
+namespace enginetest {
+
+// Who carries a setting besides the command line and a preset read by it.
+enum class Carrier {
+    window,           // a control of the window, saved in the window's presets
+    windowUnsaved,    // a control of the window that its presets do not hold
+    commandLineOnly,  // no control: the window passes over its preset key
+};
+
+struct SettingChange {
+    std::string key;     // the preset key, in the files' spelling
+    std::string stored;  // the changed value as a preset holds it
+    Carrier carrier;
+    std::function<void(engine::RenderSettings&)> change;  // sets the field to the changed value
+    std::function<void(engine::RenderSettings&)> reset;   // sets the field back to its default
+};
+
+template <auto field, class Value>
+SettingChange row(std::string key, std::string stored, Carrier carrier, Value value) {
+    return {std::move(key), std::move(stored), carrier, [value](engine::RenderSettings& s) { s.*field = value; },
+            [](engine::RenderSettings& s) { s.*field = engine::RenderSettings {}.*field; }};
+}
+
+// One row per field. `watermark` and `outputDirectory` are the paths those fields take,
+// so that a run with the changed value can start.
+inline std::vector<SettingChange> settingChanges(const std::string& watermark, const std::string& outputDirectory) {
+    using S = engine::RenderSettings;
+    using enum Carrier;
+    return {
+        row<&S::insertWatermark>("checkbox7.checked", "False", window, false),
+        row<&S::insertAt>("spinedit1.value", "7", window, 7),
+        row<&S::repeat>("checkbox8.checked", "False", window, false),
+        row<&S::repeatInterval>("spinedit2.value", "9", window, 9),
+        row<&S::keepLength>("CheckBox3.Checked", "True", windowUnsaved, true),
+        row<&S::volume>("trackbar1.position", "250", window, 250),
+        row<&S::pan>("trackbar2.position", "-4", window, -4),
+        row<&S::randomPan>("checkbox4.checked", "True", window, true),
+        row<&S::watermarkFile>("Combobox4.Text", watermark, window, watermark),
+        row<&S::outputFormat>("radiogroup1.itemindex", "2", window, engine::OutputFormat::ogg),
+        row<&S::channelsIndex>("combobox1.itemindex", "1", window, 1),
+        row<&S::sampleRateText>("combobox2.itemindex", "3", window, std::string("22050 hz")),
+        row<&S::mp3BitrateText>("combobox6.itemindex", "0", window, std::string("320 kbps")),
+        row<&S::oggQualityText>("combobox3.itemindex", "7", window, std::string("7")),
+        row<&S::suffix>("Edit3.Text", "_STAMPED", window, std::string("_STAMPED")),
+        row<&S::sameDirectory>("checkbox2.checked", "False", window, false),
+        row<&S::outputDirectory>("ComboBox5.Text", outputDirectory, window, outputDirectory),
+        row<&S::folderPerFile>("CheckBox5.Checked", "True", windowUnsaved, true),
+        row<&S::merge>("CheckBox1.Checked", "True", windowUnsaved, true),
+        row<&S::mergeGap>("spinedit3.value", "5", window, 5),
+        row<&S::copyTags>("CommandLine.Tags", "False", commandLineOnly, false),
+        row<&S::limitCeiling>("CommandLine.Limit", "-2.5", commandLineOnly, std::optional<double>(-2.5)),
+        row<&S::tagLevel>("CommandLine.TagLevel", "-12", commandLineOnly, std::optional<double>(-12)),
+    };
+}
+
+// The default value with every row's change made, except rows whose carrier `keeps`
+// refuses: those stay at their default.
+inline engine::RenderSettings changedSettings(const std::vector<SettingChange>& rows,
+                                              const std::function<bool(Carrier)>& keeps = {}) {
+    engine::RenderSettings s;
+    for (const SettingChange& r : rows)
+        if (!keeps || keeps(r.carrier)) r.change(s);
+    return s;
+}
+
+// A preset's lines holding every row's changed value.
+inline std::vector<std::string> presetLines(const std::vector<SettingChange>& rows) {
+    std::vector<std::string> lines {"[Form1]"};
+    for (const SettingChange& r : rows)
+        lines.push_back(r.key + "=" + r.stored);
+    return lines;
+}
+
+}  // namespace enginetest

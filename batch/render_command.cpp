@@ -1,8 +1,8 @@
 // The RENDER click's steps, the run's reports into the dialog, and Cancel's clean-up.
 #include "batch/render_command.h"
 
-#include "batch/batch_run.h"
 #include "batch/progress_dialog.h"
+#include "batch/run_thread.h"
 
 #include "engine/run_checks.h"
 
@@ -11,23 +11,23 @@
 namespace batch {
 
 RenderCommand::RenderCommand(RenderWindow& window, ProgressDialog& dialog, int workers, QObject* parent)
-    : QObject(parent), window_(window), dialog_(dialog), run_(new BatchRun(this)), workers_(workers) {
-    connect(run_, &BatchRun::fileBegun, &dialog_, [this](int n, int count, const QString& source) {
+    : QObject(parent), window_(window), dialog_(dialog), run_(new RunThread(this)), workers_(workers) {
+    connect(run_, &RunThread::fileBegun, &dialog_, [this](int n, int count, const QString& source) {
         dialog_.setFileProgress(0);
         dialog_.showProcessing(n, count);
         dialog_.showFile(source);
     });
-    connect(run_, &BatchRun::destination, &dialog_, &ProgressDialog::showDestination);
-    connect(run_, &BatchRun::fileProgress, &dialog_, &ProgressDialog::setFileProgress);
-    connect(run_, &BatchRun::mergeBegun, &dialog_, &ProgressDialog::showMerging);
-    connect(run_, &BatchRun::mergeEstimate, &dialog_, &ProgressDialog::showMergeEstimate);
-    connect(run_, &BatchRun::errorBox, this,
+    connect(run_, &RunThread::destination, &dialog_, &ProgressDialog::showDestination);
+    connect(run_, &RunThread::fileProgress, &dialog_, &ProgressDialog::setFileProgress);
+    connect(run_, &RunThread::mergeBegun, &dialog_, &ProgressDialog::showMerging);
+    connect(run_, &RunThread::mergeEstimate, &dialog_, &ProgressDialog::showMergeEstimate);
+    connect(run_, &RunThread::errorBox, this,
             [this](const QString& text, int code) { window_.renderFeedback().errorBox(text.toStdString(), code); });
-    connect(run_, &BatchRun::message, this,
+    connect(run_, &RunThread::message, this,
             [this](const QString& text) { window_.renderFeedback().message(text.toStdString()); });
-    connect(run_, &BatchRun::finished, this, &RenderCommand::runFinished);
+    connect(run_, &RunThread::finished, this, &RenderCommand::runFinished);
 
-    connect(&dialog_, &ProgressDialog::cancelRequested, run_, &BatchRun::cancel);
+    connect(&dialog_, &ProgressDialog::cancelRequested, run_, &RunThread::cancel);
     connect(&dialog_, &ProgressDialog::cleanUpDue, this, &RenderCommand::cleanUp);
     connect(&dialog_, &ProgressDialog::doneClicked, this, &RenderCommand::close);
 }
@@ -38,29 +38,29 @@ bool RenderCommand::isRunning() const { return run_->isRunning(); }
 
 bool RenderCommand::start() {
     if (run_->isRunning()) return false;
-    engine::Engine& engine = window_.renderEngine();
+    engine::FileRender& render = window_.fileRender();
     window_.focusFileList();
     window_.stopPreview();
-    engine.beginRun();
-    engine.freeCopies();
+    render.context().beginRun();
+    render.watermark().freeCopies();
 
-    engine.setSettings(window_.renderSettings());
+    render.setSettings(window_.renderSettings());
     const std::vector<std::string> checked = window_.checkedPaths();
-    const engine::RunCheck check = engine::checkRunSettings(engine, window_.renderFeedback(), window_.rowCount(),
+    const engine::RunCheck check = engine::checkRunSettings(render, window_.renderFeedback(), window_.rowCount(),
                                                             static_cast<int>(checked.size()));
     if (check.suffixDefaulted) window_.useDefaultSuffix();
-    if (check.outputDirCreated) window_.rememberOutputDirectory(engine.settings().outputDirectory);
+    if (check.outputDirCreated) window_.rememberOutputDirectory(render.settings().outputDirectory);
     if (!check.ok) return false;
     checkedCount_ = static_cast<int>(checked.size());
     // Read again: the checks may have put the default suffix into its box.
-    engine.setSettings(window_.renderSettings());
-    engine.deriveOutputChannels();
-    engine.deriveOutputRate();
+    render.setSettings(window_.renderSettings());
+    render.deriveOutputChannels();
+    render.deriveOutputRate();
 
     dialog_.showForRun(window_.window());
     window_.window()->setEnabled(false);
     cleanUpWaiting_ = false;
-    run_->start(engine.settings(), checked, workers_);
+    run_->start(render.settings(), checked, workers_);
     return true;
 }
 
@@ -79,7 +79,7 @@ void RenderCommand::cleanUp() {
     }
     cleanUpWaiting_ = false;
     if (dialog_.deleteOnCancel()) {
-        const engine::BatchResult& result = run_->result();
+        const engine::RunResult& result = run_->result();
         engine::removeCreated(result.createdFiles, result.createdDirs,
                               [this](int left) { dialog_.setOverallProgress(engine::percentOf(left, checkedCount_)); });
     }

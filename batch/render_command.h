@@ -1,9 +1,9 @@
 // RENDER: the checks in their order, the checked files rendered (or merged) by a
-// BatchRun while the main window is disabled, the progress dialog kept up to date,
+// RunThread while the main window is disabled, the progress dialog kept up to date,
 // and Cancel's clean-up of what the run made.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
 
 #include <QObject>
 
@@ -14,7 +14,7 @@ class QWidget;
 
 namespace batch {
 
-class BatchRun;
+class RunThread;
 class ProgressDialog;
 
 // What a run needs of the main window.
@@ -33,8 +33,9 @@ public:
     virtual void useDefaultSuffix() = 0;
     // A missing output directory was made: it joins the recent directories.
     virtual void rememberOutputDirectory(const std::string& dir) = 0;
-    // The engine, the settings as the controls show them now, and the window's boxes.
-    virtual engine::Engine& renderEngine() = 0;
+    // The file render (the preview and its copies), the settings as the controls show
+    // them now, and the window's boxes.
+    virtual engine::FileRender& fileRender() = 0;
     virtual engine::RenderSettings renderSettings() const = 0;
     virtual engine::RenderFeedback& renderFeedback() = 0;
 };
@@ -51,7 +52,7 @@ public:
     bool isRunning() const;
     int workers() const { return workers_; }
     void setWorkers(int workers) { workers_ = workers; }
-    BatchRun& run() { return *run_; }
+    RunThread& run() { return *run_; }
 
 signals:
     // The run has ended, finished or cancelled (before any clean-up).
@@ -66,7 +67,7 @@ private:
 
     RenderWindow& window_;
     ProgressDialog& dialog_;
-    BatchRun* run_;
+    RunThread* run_;
     int workers_;
     int checkedCount_ = 0;
     bool cleanUpWaiting_ = false;  // Cancel's clean-up waits for the run to stop

@@ -5,7 +5,7 @@
 #include "audio/loudness.h"
 #include "audio/peak_limiter.h"
 #include "audio/tags.h"
-#include "engine/engine.h"
+#include "engine/file_render.h"
 #include "test_audio.h"
 #include "test_doubles.h"
 
@@ -90,17 +90,17 @@ int main() {
     constexpr std::size_t caseCount = std::size(cases);
     std::vector<engine::RenderSettings> settings(caseCount);
     std::vector<enginetest::RecordingFeedback> feedback(caseCount);
-    std::vector<std::unique_ptr<engine::Engine>> engines;
+    std::vector<std::unique_ptr<engine::FileRender>> renders;
     for (std::size_t i = 0; i < caseCount; ++i) {
         settings[i].watermarkFile = watermark;
         settings[i].copyTags = cases[i].tags;
         settings[i].tagLevel = cases[i].tagLevel;
         settings[i].limitCeiling = cases[i].limit;
         settings[i].suffix = "_case" + std::to_string(i);
-        engines.push_back(std::make_unique<engine::Engine>(settings[i], feedback[i]));
-        engines[i]->deriveOutputChannels();
-        engines[i]->deriveOutputRate();
-        if (!engines[i]->loadWatermarkFile(watermark)) {
+        renders.push_back(std::make_unique<engine::FileRender>(settings[i], feedback[i]));
+        renders[i]->deriveOutputChannels();
+        renders[i]->deriveOutputRate();
+        if (!renders[i]->watermark().loadWatermarkFile(watermark)) {
             std::fprintf(stderr, "cannot load the watermark\n");
             return 1;
         }
@@ -111,7 +111,7 @@ int main() {
         for (std::size_t i = 0; i < caseCount; ++i) {
             bool rendered = false;
             times[i].push_back(
-                secondsOf([&] { rendered = engines[i]->renderFile(source) == engine::RenderOutcome::rendered; }));
+                secondsOf([&] { rendered = renders[i]->renderFile(source) == engine::RenderOutcome::rendered; }));
             if (!rendered) {
                 std::fprintf(stderr, "%s did not render\n", cases[i].name);
                 return 1;

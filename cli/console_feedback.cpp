@@ -7,8 +7,8 @@ namespace cli {
 
 ConsoleFeedback::ConsoleFeedback(Console& console, Report* report, int workers, const std::atomic<int>& interrupt,
                                  OpenErrors openErrors)
-    : console_(console), report_(report), slots_(static_cast<std::size_t>(std::max(1, workers))),
-      interrupt_(interrupt), openErrors_(openErrors) { }
+    : console_(console), report_(report), slots_(static_cast<std::size_t>(std::max(1, workers))), interrupt_(interrupt),
+      openErrors_(openErrors) { }
 
 void ConsoleFeedback::sourceSkipped(const std::string& source, const engine::SkippedSource& skipped,
                                     const std::string& reason) {
@@ -28,7 +28,7 @@ void ConsoleFeedback::fileBegun(int slot, int, int count, const std::string& sou
 }
 
 void ConsoleFeedback::fileEnded(int slot, const std::string& source, engine::RenderOutcome outcome,
-                                const engine::Engine& engine) {
+                                const engine::FileRender& render) {
     console_.fileEnded(slot);
     Slot& state = slots_[slot];
     const auto& box = state.errorBox;
@@ -46,8 +46,9 @@ void ConsoleFeedback::fileEnded(int slot, const std::string& source, engine::Ren
         reason = "interrupted";
     }
     if (report_)
-        report_->add(outcomeEntry(source, engine.outputName(source, engine.outputExtension()), outcome, engine,
-                                  std::move(reason), std::chrono::steady_clock::now() - state.started));
+        report_->add(outcomeEntry(source, render.naming().outputName(source, render.naming().outputExtension()),
+                                  outcome, render, std::move(reason),
+                                  std::chrono::steady_clock::now() - state.started));
 }
 
 void ConsoleFeedback::errorBox(int slot, const std::string& source, const std::string& text, int errorCode) {

@@ -5,7 +5,7 @@
 #include "cli/console.h"
 #include "cli/report.h"
 
-#include "engine/batch_runner.h"
+#include "engine/render_run.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +17,7 @@
 
 namespace cli {
 
-class ConsoleFeedback final : public engine::BatchFeedback {
+class ConsoleFeedback final : public engine::RunFeedback {
 public:
     // How a source that cannot be opened is told: as "cannot open <source>: <why> (...)"
     // when its file ends (a render run), or as "<source>: <box> (error code N)" at once (a
@@ -29,13 +29,13 @@ public:
     // cancelled at the next block.
     ConsoleFeedback(Console& console, Report* report, int workers, const std::atomic<int>& interrupt,
                     OpenErrors openErrors);
-    void setRunner(engine::BatchRunner& runner) { runner_ = &runner; }
+    void setRunner(engine::RenderRun& runner) { runner_ = &runner; }
 
     void sourceSkipped(const std::string& source, const engine::SkippedSource& skipped,
                        const std::string& reason) override;
     void fileBegun(int slot, int n, int count, const std::string& source) override;
     void fileEnded(int slot, const std::string& source, engine::RenderOutcome outcome,
-                   const engine::Engine& engine) override;
+                   const engine::FileRender& render) override;
     void errorBox(int slot, const std::string& source, const std::string& text, int errorCode) override;
     void message(int slot, const std::string& text) override;
     void outputError(int slot, const std::string& path, const std::string& reason) override;
@@ -57,7 +57,7 @@ private:
     std::vector<Slot> slots_;
     const std::atomic<int>& interrupt_;
     OpenErrors openErrors_;
-    engine::BatchRunner* runner_ = nullptr;
+    engine::RenderRun* runner_ = nullptr;
     std::once_flag begun_;
 };
 

@@ -1,10 +1,10 @@
-// The merge on the command line, over the engine's batch runner.
+// The merge on the command line, over the engine's render run.
 #include "cli/merge_run.h"
 
 #include "cli/console_feedback.h"
 #include "cli/settings_check.h"
 
-#include "engine/batch_runner.h"
+#include "engine/render_run.h"
 
 #include <csignal>
 
@@ -17,10 +17,10 @@ int runMerge(Options options, Console& console, const std::atomic<int>& interrup
     const int count = static_cast<int>(options.files.size());
 
     ConsoleFeedback feedback(console, nullptr, options.jobs, interrupt, ConsoleFeedback::OpenErrors::atOnce);
-    engine::BatchRunner runner(options.settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
+    engine::RenderRun runner(options.settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
     feedback.setRunner(runner);
     console.begin(count);
-    const engine::BatchResult result = runner.run(options.files);
+    const engine::RunResult result = runner.run(options.files);
     if (const int signal = interrupt.load(); result.cancelled || signal != 0) {
         console.error("interrupted: nothing merged");
         return exitForSignal(signal != 0 ? signal : SIGINT);

@@ -1,6 +1,6 @@
 // The command line's merge (--merge GAP): the window's checks, then every source
 // rendered with its copies on the workers (or taken as it is with --no-watermark) and
-// joined into one file by the engine's batch runner.
+// joined into one file by the engine's render run.
 #pragma once
 
 #include "cli/console.h"

@@ -6,7 +6,7 @@
 #include "cli/report.h"
 #include "cli/settings_check.h"
 
-#include "engine/batch_runner.h"
+#include "engine/render_run.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,12 +36,11 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
 
     ConsoleFeedback feedback(console, report ? &*report : nullptr, options.jobs, interrupt,
                              ConsoleFeedback::OpenErrors::atFileEnd);
-    engine::BatchRunner runner(
-        options.settings, feedback,
-        {.workers = options.jobs, .skipExisting = options.skipExisting, .removeUnfinished = true});
+    engine::RenderRun runner(options.settings, feedback,
+                             {.workers = options.jobs, .skipExisting = options.skipExisting, .removeUnfinished = true});
     feedback.setRunner(runner);
     const auto started = std::chrono::steady_clock::now();
-    const engine::BatchResult result = runner.run(options.files);
+    const engine::RunResult result = runner.run(options.files);
     const int signal = interrupt.load();
 
     int failed = result.failed;

@@ -1,5 +1,5 @@
 // The command line's render of every source: checks the settings as the window does, then
-// renders on the engine's batch runner, one engine per worker, and cleans up after an
+// renders on the engine's render run, one file render per worker, and cleans up after an
 // interrupt.
 #pragma once
 

@@ -38,7 +38,8 @@ ReportEntry skippedEntry(const std::string& source, const std::string& output, c
 }
 
 ReportEntry outcomeEntry(const std::string& source, const std::string& output, engine::RenderOutcome outcome,
-                         const engine::Engine& engine, std::string reason, std::chrono::steady_clock::duration wall) {
+                         const engine::FileRender& render, std::string reason,
+                         std::chrono::steady_clock::duration wall) {
     ReportEntry entry;
     entry.source = source;
     entry.output = output;
@@ -46,11 +47,12 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
     entry.reason = std::move(reason);
     entry.wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
     if (outcome == engine::RenderOutcome::sourceFailed) return entry;
-    entry.sourceSeconds = engine.sourceLength();
-    entry.copiesPlaced = engine.copies().size();
-    if (engine.sourceLoudness() && engine.copyGainDb()) {
-        entry.sourceLufs = hundredths(*engine.sourceLoudness());
-        entry.copyGainDb = hundredths(*engine.copyGainDb());
+    const engine::WatermarkCopies& copies = render.watermark();
+    entry.sourceSeconds = render.sourceLength();
+    entry.copiesPlaced = copies.copies().size();
+    if (copies.sourceLoudness() && copies.copyGainDb()) {
+        entry.sourceLufs = hundredths(*copies.sourceLoudness());
+        entry.copyGainDb = hundredths(*copies.copyGainDb());
     }
     if (outcome == engine::RenderOutcome::rendered) {
         entry.status = "rendered";

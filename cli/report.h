@@ -2,7 +2,7 @@
 // report of a killed run is true up to its last line, then one summary object.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
 
 #include <chrono>
 #include <cstdint>
@@ -32,9 +32,10 @@ ReportEntry skippedEntry(const std::string& source, const std::string& output, c
 
 // The line for a source the engine took on: `output` is where it went or would have gone,
 // `reason` why it did not (empty when rendered); lengths, copies and the copies' level
-// (when the engine measured both loudnesses) come from `engine`.
+// (when the render measured both loudnesses) come from `render`.
 ReportEntry outcomeEntry(const std::string& source, const std::string& output, engine::RenderOutcome outcome,
-                         const engine::Engine& engine, std::string reason, std::chrono::steady_clock::duration wall);
+                         const engine::FileRender& render, std::string reason,
+                         std::chrono::steady_clock::duration wall);
 
 class Report {
 public:

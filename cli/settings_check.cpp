@@ -24,7 +24,7 @@ private:
 
 engine::RunCheck checkSettings(Options& options, Console& console) {
     CheckFeedback feedback(console);
-    engine::Engine checker(options.settings, feedback);
+    engine::FileRender checker(options.settings, feedback);
     // A shard may rightly hold none of the listed sources.
     const int count = options.files.empty() && options.otherShards > 0 ? 1 : static_cast<int>(options.files.size());
     const engine::RunCheck check

@@ -14,12 +14,13 @@ std::string emptySuffixMessage() {
     return "Output file suffix field can't be empty, using default: \"" + std::string(defaultSuffix) + "\"";
 }
 
-RunCheck checkRunSettings(Engine& engine, RenderFeedback& feedback, int rowCount, int checkedCount, CheckRules rules) {
+RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowCount, int checkedCount,
+                          CheckRules rules) {
     RunCheck check;
-    const RenderSettings& settings = engine.settings();
-    if (!engine.loadWatermarkFile(settings.watermarkFile)) return check;
+    const RenderSettings& settings = render.settings();
+    if (!render.watermark().loadWatermarkFile(settings.watermarkFile)) return check;
     if (rules == CheckRules::commandLine && settings.insertWatermark) {
-        if (const std::string problem = engine.watermarkDecodeProblem(); !problem.empty()) {
+        if (const std::string problem = render.watermark().watermarkDecodeProblem(); !problem.empty()) {
             feedback.message("cannot decode watermark file " + settings.watermarkFile + ": " + problem);
             return check;
         }

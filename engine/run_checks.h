@@ -2,7 +2,7 @@
 // Shared by the window and the command line, so both fail the same way.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
 
 #include <functional>
 #include <string>
@@ -26,13 +26,13 @@ struct RunCheck {
     bool outputDirCreated = false;  // the output directory was missing and has been made
 };
 
-// The checks of `engine`'s settings in their order, each failure shown through `feedback`
-// and ending the checks: the watermark file (named, present, read into `engine`; for the command line
+// The checks of `render`'s settings in their order, each failure shown through `feedback`
+// and ending the checks: the watermark file (named, present, read into `render`'s copies; for the command line
 // at least one frame of audio), the suffix (empty: reported, the run goes on; a "/" in
 // it: refused), the output directory unless outputs go beside their sources (named, a
 // folder, writable, or missing with a parent; then made one level deep, see CheckRules),
 // some rows, some checked rows.
-RunCheck checkRunSettings(Engine& engine, RenderFeedback& feedback, int rowCount, int checkedCount,
+RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowCount, int checkedCount,
                           CheckRules rules = CheckRules::window);
 
 // Deletes the files of `files` that exist, first to last, calling `deleted` with the

@@ -6,7 +6,6 @@
 #include "filelist/row_texts.h"
 
 #include "audio/audio.h"
-#include "engine/preview_seek.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -38,10 +37,10 @@ QString positionLabelText(const QString& position, const QString& length, const 
     return QStringLiteral("  ") + position + QStringLiteral(" / ") + length + QString(8, QLatin1Char(' ')) + name;
 }
 
-PreviewPlayer::PreviewPlayer(FileList& list, engine::Engine& engine,
+PreviewPlayer::PreviewPlayer(FileList& list, engine::FileRender& render,
                              std::function<engine::RenderSettings()> currentSettings, engine::RenderFeedback& feedback,
                              QObject* parent)
-    : QObject(parent), list_(list), engine_(engine), currentSettings_(std::move(currentSettings)), feedback_(feedback),
+    : QObject(parent), list_(list), render_(render), currentSettings_(std::move(currentSettings)), feedback_(feedback),
       timer_(new QTimer(this)) {
     timer_->setInterval(positionInterval);
     connect(timer_, &QTimer::timeout, this, &PreviewPlayer::showPosition);
@@ -52,9 +51,9 @@ PreviewPlayer::PreviewPlayer(FileList& list, engine::Engine& engine,
 PreviewPlayer::~PreviewPlayer() = default;
 
 void PreviewPlayer::playOrStop() {
-    engine_.setSettings(currentSettings_());
-    if (!engine_.checkWatermarkFile(engine_.settings().watermarkFile)) return;
-    if (audio::isActive(engine_.previewMixer())) {
+    render_.setSettings(currentSettings_());
+    if (!render_.watermark().checkWatermarkFile(render_.settings().watermarkFile)) return;
+    if (audio::isActive(render_.previewMixer())) {
         stop();
         return;
     }
@@ -63,17 +62,17 @@ void PreviewPlayer::playOrStop() {
 }
 
 void PreviewPlayer::start(int row) {
-    engine_.deriveOutputChannels();
-    engine_.deriveOutputRate();
+    render_.deriveOutputChannels();
+    render_.deriveOutputRate();
     // The old copies read the watermark's bytes until their mixer is gone.
-    engine_.freeMixers();
-    if (!engine_.readWatermarkFile(engine_.settings().watermarkFile)) return;
+    render_.freeMixers();
+    if (!render_.watermark().readWatermarkFile(render_.settings().watermarkFile)) return;
     const audio::Handle mixer
-        = audio::createMixer(engine_.outputRate(), engine_.outputChannels(), audio::MixerMode::playing);
-    engine_.setPreviewMixer(mixer);
+        = audio::createMixer(render_.outputRate(), render_.outputChannels(), audio::MixerMode::playing);
+    render_.setPreviewMixer(mixer);
     playingName_ = list_.topLevelItem(row)->text(FileList::fileColumn);
     // A source that cannot be opened has shown its error box; the silent mixer plays on.
-    engine_.previewFile(list_.fullPath(row));
+    render_.previewFile(list_.fullPath(row));
     audio::play(mixer, true);
     setPlaying(true);
     timer_->start();
@@ -101,7 +100,7 @@ void PreviewPlayer::stopForClearList() { halt(QString()); }
 void PreviewPlayer::halt(const QString& text) {
     timer_->stop();
     setPositionPercent(0);
-    audio::stop(engine_.previewMixer());
+    audio::stop(render_.previewMixer());
     setPositionText(text);
     setPlaying(false);
 }
@@ -124,11 +123,11 @@ void PreviewPlayer::showSelectedRow() {
 void PreviewPlayer::seekTo(int x, int width) {
     if (!playing_ || width <= 0) return;
     const double fraction = static_cast<double>(x) / width;
-    if (engine::seekPreview(engine_, fraction)) setPositionPercent(roundedPercent(fraction * 100));
+    if (render_.seekPreview(fraction)) setPositionPercent(roundedPercent(fraction * 100));
 }
 
 void PreviewPlayer::showPosition() {
-    const audio::Handle source = engine_.sourceChannel();
+    const audio::Handle source = render_.sourceChannel();
     const std::uint64_t bytes = audio::length(source);
     if (bytes == audio::invalidLength) {
         // Nothing could be opened: nothing has a position or a length.

@@ -11,7 +11,7 @@
 // shows a stop square while playing and a play triangle otherwise.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
 
@@ -31,9 +31,9 @@ class FileList;
 class PreviewPlayer : public QObject {
     Q_OBJECT
 public:
-    // `currentSettings` gives the settings as they are now; the engine gets them at each
+    // `currentSettings` gives the settings as they are now; the file render gets them at each
     // press of play.
-    PreviewPlayer(FileList& list, engine::Engine& engine, std::function<engine::RenderSettings()> currentSettings,
+    PreviewPlayer(FileList& list, engine::FileRender& render, std::function<engine::RenderSettings()> currentSettings,
                   engine::RenderFeedback& feedback, QObject* parent = nullptr);
     ~PreviewPlayer() override;
 
@@ -84,7 +84,7 @@ private:
     int firstSelectedRow() const;
 
     FileList& list_;
-    engine::Engine& engine_;
+    engine::FileRender& render_;
     std::function<engine::RenderSettings()> currentSettings_;
     engine::RenderFeedback& feedback_;
     QTimer* timer_;

@@ -49,9 +49,9 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(windowFont());
     setFixedSize(960, 662);
-    // The engine holds the render state: the copy lists, the watermark bytes, the
+    // The file render holds the preview's state: the copy lists, the watermark bytes, the
     // handles and the random pan generator. It must exist before settings move sliders.
-    engine_ = std::make_unique<engine::Engine>(engine::RenderSettings {}, *this);
+    render_ = std::make_unique<engine::FileRender>(engine::RenderSettings {}, *this);
 
     buildSettingsArea();
     buildCommandBar();
@@ -70,7 +70,7 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The player refers to the engine, which goes before the child widgets do.
+    // The player refers to the file render, which goes before the child widgets do.
     delete previewPlayer_;
 }
 
@@ -121,8 +121,8 @@ void MainWindow::paintDropHintLikeTheList() {
 
 // Setting a list's index from code runs no handler, so start-up derives both once.
 void MainWindow::deriveOutputFormat() {
-    engineWithCurrentSettings().deriveOutputChannels();
-    engine_->deriveOutputRate();
+    renderWithCurrentSettings().deriveOutputChannels();
+    render_->deriveOutputRate();
 }
 
 void MainWindow::startAudio() {

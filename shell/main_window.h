@@ -1,9 +1,9 @@
 // The main window: every render setting, the command bar, the preview bar and the file
-// list. It owns the render engine, hands it the settings as the controls show them before
-// each use, and shows its messages through Dialogs.
+// list. It owns the file render of its preview, hands it the settings as the controls
+// show them before each use, and shows its messages through Dialogs.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
 #include "shell/audio_startup.h"
@@ -70,7 +70,7 @@ public:
 
     bool startFailed() const { return startFailed_; }
     const QString& programFolder() const { return services_.programFolder; }
-    engine::Engine& renderEngine() override { return *engine_; }
+    engine::FileRender& fileRender() override { return *render_; }
     // The windows created after this one, reached by its handlers. The progress dialog's
     // controls get their names and colours here, and RENDER starts runs in it.
     void setProgressDialog(batch::ProgressDialog* dialog);
@@ -136,8 +136,8 @@ private:
     engine::RenderSettings renderSettings() const override { return settingsFromControls(); }
     engine::RenderFeedback& renderFeedback() override { return *this; }
 
-    // The engine, given the settings as the controls show them now.
-    engine::Engine& engineWithCurrentSettings();
+    // The file render, given the settings as the controls show them now.
+    engine::FileRender& renderWithCurrentSettings();
 
     // Handlers of the settings controls.
     void raiseNegativeInsertAt();
@@ -148,7 +148,7 @@ private:
     void updateFolderPerFileEnabled();
 
     ShellServices services_;
-    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::FileRender> render_;
     batch::ProgressDialog* progressDialog_ = nullptr;
     batch::RenderCommand* renderCommand_ = nullptr;
     AboutWindow* aboutWindow_ = nullptr;

@@ -31,8 +31,8 @@ void MainWindow::connectSettingsHandlers() {
     connect(randomPanCheck, &QCheckBox::toggled, this, &MainWindow::applyPan);
     connect(volumeLabel, &ClickableLabel::doubleClicked, this, &MainWindow::resetVolume);
     connect(panLabel, &ClickableLabel::doubleClicked, this, &MainWindow::resetPan);
-    connect(channelsBox, &QComboBox::activated, this, [this] { engineWithCurrentSettings().deriveOutputChannels(); });
-    connect(sampleRateBox, &QComboBox::activated, this, [this] { engineWithCurrentSettings().deriveOutputRate(); });
+    connect(channelsBox, &QComboBox::activated, this, [this] { renderWithCurrentSettings().deriveOutputChannels(); });
+    connect(sampleRateBox, &QComboBox::activated, this, [this] { renderWithCurrentSettings().deriveOutputRate(); });
     connect(mergeCheck, &QCheckBox::toggled, this, &MainWindow::updateFolderPerFileEnabled);
     connect(sameDirCheck, &QCheckBox::toggled, this, &MainWindow::updateFolderPerFileEnabled);
     connect(aboutLabel, &ClickableLabel::clicked, this, &MainWindow::showAbout);
@@ -48,12 +48,12 @@ void MainWindow::raiseNegativeInsertAt() {
 // The label and the copies that exist now (a playing preview's included) follow the slider.
 void MainWindow::applyVolume() {
     volumeLabel->setText(volumeLabelText(volumeSlider->value()));
-    engine_->setCopyVolume(volumeSlider->value());
+    render_->watermark().setCopyVolume(volumeSlider->value());
 }
 
 // Random pan draws new pans for the copies; the label shows the slider's all the same.
 void MainWindow::applyPan() {
-    engineWithCurrentSettings().setCopyPan(panSlider->value());
+    renderWithCurrentSettings().watermark().setCopyPan(panSlider->value());
     panLabel->setText(panLabelText(panSlider->value()));
 }
 
@@ -93,9 +93,9 @@ engine::RenderSettings MainWindow::settingsFromControls() const {
     return s;
 }
 
-engine::Engine& MainWindow::engineWithCurrentSettings() {
-    engine_->setSettings(settingsFromControls());
-    return *engine_;
+engine::FileRender& MainWindow::renderWithCurrentSettings() {
+    render_->setSettings(settingsFromControls());
+    return *render_;
 }
 
 }  // namespace shell

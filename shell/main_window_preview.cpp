@@ -18,7 +18,7 @@ namespace shell {
 
 void MainWindow::connectPreview() {
     previewPlayer_ = new filelist::PreviewPlayer(
-        *fileList, *engine_, [this] { return settingsFromControls(); }, *this, this);
+        *fileList, *render_, [this] { return settingsFromControls(); }, *this, this);
     named(&previewPlayer_->positionTimer(), MainControl::previewTimer);
     showPlaying(false);
 

@@ -1,7 +1,7 @@
 // The limiter on the mix: a loud watermark over a loud source stays under the ceiling,
 // measured as true peak, and samples away from the copies match the unlimited render.
 #include "audio/peak_limiter.h"
-#include "engine_fixture.h"
+#include "file_render_fixture.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -40,24 +40,24 @@ double truePeakDb(const std::vector<short>& samples, int rate, int channels) {
     return 20 * std::log10(highest);
 }
 
-struct LimiterFixture : enginetest::EngineFixture {
-    LimiterFixture() : EngineFixture(9) { }
+struct LimiterFixture : enginetest::FileRenderFixture {
+    LimiterFixture() : FileRenderFixture(9) { }
     std::string source;
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(loadWatermark(0.5, 44100, 2));
         source = dir / "loud.wav";
         // Peaks at -1.9 dBFS: under a -1 dBTP ceiling on its own.
         ASSERT_TRUE(writeTone(source, 7.5, 44100, 2, 300, 0.8));
-        engine.deriveOutputChannels();
-        engine.deriveOutputRate();
+        fileRender.deriveOutputChannels();
+        fileRender.deriveOutputRate();
         settings.volume = 500;
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
     }
     std::vector<short> render(std::optional<double> ceiling, const std::string& suffix) {
         settings.limitCeiling = ceiling;
         settings.suffix = suffix;
-        engine.setSettings(settings);
-        EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+        fileRender.setSettings(settings);
+        EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
         return samplesOf(dir / ("loud" + suffix + ".wav"));
     }
 };
@@ -85,7 +85,7 @@ TEST_F(LimiterFixture, LoudCopiesStayUnderTheCeilingAndTheRestIsUntouched) {
 
 TEST_F(LimiterFixture, MixUnderTheCeilingPassesUnchanged) {
     settings.volume = 20;  // peaks of 0.8 + 0.1, under a ceiling of -0.1 dBTP (0.989)
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     const std::vector<short> plain = render(std::nullopt, "_plain");
     const std::vector<short> limited = render(-0.1, "_limited");
     EXPECT_EQ(plain, limited);

@@ -1,5 +1,7 @@
 // The merge: gaps and closing silence, the file estimate, the "_MERGED" names, cancel.
-#include "engine_fixture.h"
+#include "file_render_fixture.h"
+
+#include "engine/merger.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -11,12 +13,13 @@ using testing_support::readBack;
 using testing_support::writeTone;
 namespace fs = std::filesystem;
 
-struct MergeFixture : enginetest::EngineFixture {
-    MergeFixture() : EngineFixture(5) {
+struct MergeFixture : enginetest::FileRenderFixture {
+    MergeFixture() : FileRenderFixture(5) {
         settings.merge = true;
         settings.insertWatermark = false;
-        engine.setSettings(settings);
+        merger.context().setSettings(settings);
     }
+    engine::Merger merger {settings, feedback};
     // Tones of the given lengths as "<prefix>0.wav", "<prefix>1.wav", ... in the folder.
     std::vector<std::string> tones(const std::vector<double>& seconds, const std::string& prefix = "t") {
         std::vector<std::string> paths;
@@ -41,9 +44,9 @@ TEST_F(MergeFixture, GapsAndClosingSilenceMakeTheLength) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.files.size()) + " files, gap " + std::to_string(c.gap));
         settings.mergeGap = c.gap;
-        engine.setSettings(settings);
+        merger.context().setSettings(settings);
         const auto files = tones(c.files);
-        const MergeOutcome merged = engine.mergeFiles(files, files, true);
+        const MergeOutcome merged = merger.mergeFiles(files, files, true);
         ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
         EXPECT_EQ(merged.output, dir / "t0_MERGED.wav");
         const auto back = readBack(merged.output);
@@ -57,7 +60,7 @@ TEST_F(MergeFixture, GapsAndClosingSilenceMakeTheLength) {
 TEST_F(MergeFixture, HeaderClaimingMoreThanTheDataLeavesNoGap) {
     testing_support::writeLyingFlac(dir / "claims.wav", 2, 60);
     const std::vector<std::string> files = {dir / "claims.wav", tones({2})[0]};
-    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    const MergeOutcome merged = merger.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     EXPECT_NEAR(readBack(merged.output).seconds(), 2 + 1 + 2 + 2, 0.01);
 }
@@ -66,9 +69,9 @@ TEST_F(MergeFixture, MixesAtTheOutputRateAndFormat) {
     settings.outputFormat = OutputFormat::ogg;
     settings.sampleRateText = "22050 hz";
     settings.channelsIndex = 1;
-    engine.setSettings(settings);
+    merger.context().setSettings(settings);
     const auto files = tones({2, 2});
-    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    const MergeOutcome merged = merger.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     const auto back = readBack(dir / "t0_MERGED.ogg");
     ASSERT_TRUE(back.ok);
@@ -83,7 +86,7 @@ TEST_F(MergeFixture, MixesAtTheOutputRateAndFormat) {
 // stays on the third from 99 on; with eight the step is 12 (12.5 halves to even).
 TEST_F(MergeFixture, FileEstimateMovesInBands) {
     settings.mergeGap = 0;
-    engine.setSettings(settings);
+    merger.context().setSettings(settings);
     const struct {
         std::size_t count;
         double seconds;
@@ -97,7 +100,7 @@ TEST_F(MergeFixture, FileEstimateMovesInBands) {
         feedback.estimates.clear();
         feedback.progress.clear();
         const auto files = tones(std::vector<double>(c.count, c.seconds), "band" + std::to_string(c.count) + "_");
-        ASSERT_EQ(engine.mergeFiles(files, files, true).outcome, RenderOutcome::rendered);
+        ASSERT_EQ(merger.mergeFiles(files, files, true).outcome, RenderOutcome::rendered);
         ASSERT_EQ(feedback.estimates.size(), c.firstBars.size());
         for (std::size_t i = 0; i < c.firstBars.size(); ++i) {
             EXPECT_EQ(feedback.estimates[i].first, c.firstBars[i].first);
@@ -111,32 +114,33 @@ TEST_F(MergeFixture, FileEstimateMovesInBands) {
 
 TEST_F(MergeFixture, FromTwoHundredFilesNoBandMatches) {
     const auto files = tones(std::vector<double>(200, 0.01));
-    ASSERT_EQ(engine.mergeFiles(files, files, true).outcome, RenderOutcome::rendered);
+    ASSERT_EQ(merger.mergeFiles(files, files, true).outcome, RenderOutcome::rendered);
     EXPECT_TRUE(feedback.estimates.empty());
 }
 
 TEST_F(MergeFixture, MergedNameNeverReplacesAFile) {
     const auto files = tones({1, 1});
     testing_support::writeBytes(dir / "t0_MERGED.wav", {std::byte {'k'}});
-    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    const MergeOutcome merged = merger.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     EXPECT_EQ(merged.output, dir / "t0_WATERMARKED.wav");
     EXPECT_TRUE(readBack(merged.output).ok);
     EXPECT_EQ(testing_support::readBytes(dir / "t0_MERGED.wav").size(), 1u);
     // Both names are on the record; a clean-up deletes whichever exists.
-    EXPECT_EQ(engine.createdFiles(), (std::vector<std::string> {dir / "t0_WATERMARKED.wav", dir / "t0_MERGED.wav"}));
+    EXPECT_EQ(merger.context().createdFiles(),
+              (std::vector<std::string> {dir / "t0_WATERMARKED.wav", dir / "t0_MERGED.wav"}));
 }
 
 // The output's name is made with "_MERGED" matching the suffix's case exactly; the
 // rename after a merge only ignores case. Folders keep their names.
 TEST_F(MergeFixture, CaseRuleOfEachNamingStep) {
     settings.suffix = "_wm";
-    engine.setSettings(settings);
+    merger.context().setSettings(settings);
     fs::create_directory(dir / "in_wm");
     const std::string source = dir / "in_wm/Intro_WM.wav";
     ASSERT_TRUE(writeTone(source, 1));
 
-    MergeOutcome merged = engine.mergeFiles({source}, {source}, true);
+    MergeOutcome merged = merger.mergeFiles({source}, {source}, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     EXPECT_EQ(merged.output, dir / "in_wm/Intro_MERGED_wm.wav");
 
@@ -144,8 +148,8 @@ TEST_F(MergeFixture, CaseRuleOfEachNamingStep) {
     const std::string intermediate = dir / "in_wm/Intro_wm.wav.part";
     fs::copy_file(source, intermediate);
     settings.outputFormat = OutputFormat::mp3;
-    engine.setSettings(settings);
-    merged = engine.mergeFiles({intermediate}, {dir / "in_wm/Intro_wm.wav"}, false);
+    merger.context().setSettings(settings);
+    merged = merger.mergeFiles({intermediate}, {dir / "in_wm/Intro_wm.wav"}, false);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     EXPECT_EQ(merged.output, dir / "in_wm/Intro_MERGED_wm.mp3");
     EXPECT_FALSE(fs::exists(intermediate));
@@ -157,15 +161,15 @@ TEST_F(MergeFixture, UnopenableFileCountsAsNoAudioAndIsReported) {
     const std::string bad = dir / "bad.wav";
     testing_support::writeBytes(bad, std::vector<std::byte>(100, std::byte {7}));
     files.insert(files.begin() + 1, bad);
-    const MergeOutcome merged = engine.mergeFiles(files, files, true);
+    const MergeOutcome merged = merger.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
     EXPECT_EQ(feedback.errorBoxes.size(), 1u);
     // 2, a gap, nothing, a gap, 2, and 2 of closing silence (a file no longer than 3 s).
     EXPECT_NEAR(readBack(merged.output).seconds(), 8, 0.01);
 
     feedback.errorBoxes.clear();
-    EXPECT_EQ(engine.mergeFiles({bad}, {bad}, true).outcome, RenderOutcome::sourceFailed);
-    EXPECT_EQ(engine.mergeFiles({}, {}, true).outcome, RenderOutcome::sourceFailed);
+    EXPECT_EQ(merger.mergeFiles({bad}, {bad}, true).outcome, RenderOutcome::sourceFailed);
+    EXPECT_EQ(merger.mergeFiles({}, {}, true).outcome, RenderOutcome::sourceFailed);
 }
 
 TEST_F(MergeFixture, CancelLeavesNoFileUnderAFinalName) {
@@ -178,17 +182,17 @@ TEST_F(MergeFixture, CancelLeavesNoFileUnderAFinalName) {
     for (const bool justMerge : {true, false}) {
         SCOPED_TRACE(justMerge ? "merge only" : "after watermarking");
         feedback.onBlock = [&] {
-            if (feedback.blocks == 20) engine.setCancelled(true);
+            if (feedback.blocks == 20) merger.context().setCancelled(true);
         };
         feedback.blocks = 0;
-        engine.beginRun();
-        const MergeOutcome merged = engine.mergeFiles(justMerge ? files : intermediates, files, justMerge);
+        merger.context().beginRun();
+        const MergeOutcome merged = merger.mergeFiles(justMerge ? files : intermediates, files, justMerge);
         EXPECT_EQ(merged.outcome, RenderOutcome::cancelled);
         EXPECT_TRUE(merged.output.empty());
         EXPECT_FALSE(fs::exists(dir / "t0_WATERMARKED.wav"));
         EXPECT_FALSE(fs::exists(dir / "t0_MERGED.wav"));
         // The unfinished file went with its temporary: nothing is left to clean up.
-        EXPECT_TRUE(engine.createdFiles().empty());
+        EXPECT_TRUE(merger.context().createdFiles().empty());
     }
     for (const std::string& intermediate : intermediates)
         EXPECT_FALSE(fs::exists(intermediate));

@@ -1,5 +1,5 @@
 // Output naming in its three layouts, and what the folder-per-source layout makes.
-#include "engine/engine.h"
+#include "engine/output_naming.h"
 #include "temp_dir.h"
 #include "test_doubles.h"
 
@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 struct NamingFixture : ::testing::Test {
     engine::RenderSettings settings;
     RecordingFeedback feedback;
-    Engine engine {settings, feedback, 1};
+    RenderContext context {settings, feedback};
+    OutputNaming naming {context};
 };
 
 TEST_F(NamingFixture, WorkedExamples) {
@@ -38,20 +39,20 @@ TEST_F(NamingFixture, WorkedExamples) {
         settings.sameDirectory = c.layout == 1;
         settings.folderPerFile = c.layout == 3;
         settings.outputDirectory = c.dir;
-        engine.setSettings(settings);
-        EXPECT_EQ(engine.outputName(c.path, c.ext), c.result) << "layout " << c.layout << " " << c.path;
+        context.setSettings(settings);
+        EXPECT_EQ(naming.outputName(c.path, c.ext), c.result) << "layout " << c.layout << " " << c.path;
     }
     // The folder box counts only while enabled: merge or same-directory turn it off.
     settings.sameDirectory = false;
     settings.folderPerFile = true;
     settings.outputDirectory = "/out";
     settings.merge = true;
-    engine.setSettings(settings);
-    EXPECT_EQ(engine.outputName("/music/song.mp3", "wav"), "/out/song_WATERMARKED.wav");
+    context.setSettings(settings);
+    EXPECT_EQ(naming.outputName("/music/song.mp3", "wav"), "/out/song_WATERMARKED.wav");
     settings.merge = false;
     settings.sameDirectory = true;
-    engine.setSettings(settings);
-    EXPECT_EQ(engine.outputName("/music/song.mp3", "wav"), "/music/song_WATERMARKED.wav");
+    context.setSettings(settings);
+    EXPECT_EQ(naming.outputName("/music/song.mp3", "wav"), "/music/song_WATERMARKED.wav");
 }
 
 TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
@@ -63,22 +64,22 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     settings.sameDirectory = false;
     settings.folderPerFile = true;
     settings.outputDirectory = dir / "out";
-    engine.setSettings(settings);
+    context.setSettings(settings);
     const std::string folder = dir / "out/song";
 
-    EXPECT_EQ(engine.outputFile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
-    EXPECT_EQ(engine.outputFile(dir / "music/song.wav", "ogg"), folder + "/song_WATERMARKED.ogg");
+    EXPECT_EQ(naming.outputFile(dir / "music/song.mp3", "ogg"), folder + "/song_WATERMARKED.ogg");
+    EXPECT_EQ(naming.outputFile(dir / "music/song.wav", "ogg"), folder + "/song_WATERMARKED.ogg");
     // One folder, recorded once per source; each copy made and recorded.
-    EXPECT_EQ(engine.createdDirs(), (std::vector<std::string> {folder, folder}));
-    EXPECT_EQ(engine.createdFiles(), (std::vector<std::string> {folder + "/song.mp3", folder + "/song.wav"}));
+    EXPECT_EQ(context.createdDirs(), (std::vector<std::string> {folder, folder}));
+    EXPECT_EQ(context.createdFiles(), (std::vector<std::string> {folder + "/song.mp3", folder + "/song.wav"}));
     EXPECT_TRUE(fs::is_regular_file(folder + "/song.mp3"));
 
     // A second run leaves the earlier copies alone and out of the records.
     std::ofstream(folder + "/song.mp3") << "kept";
-    engine.beginRun();
-    engine.outputFile(dir / "music/song.mp3", "ogg");
-    EXPECT_TRUE(engine.createdFiles().empty());
-    EXPECT_EQ(engine.createdDirs(), std::vector<std::string> {folder});
+    context.beginRun();
+    naming.outputFile(dir / "music/song.mp3", "ogg");
+    EXPECT_TRUE(context.createdFiles().empty());
+    EXPECT_EQ(context.createdDirs(), std::vector<std::string> {folder});
     std::ifstream in(folder + "/song.mp3");
     std::string text;
     in >> text;
@@ -89,10 +90,10 @@ TEST_F(NamingFixture, UnmakeableFolderIsNotFatal) {
     settings.sameDirectory = false;
     settings.folderPerFile = true;
     settings.outputDirectory = "/nonexistent-sonoglyph/out";
-    engine.setSettings(settings);
-    EXPECT_EQ(engine.outputFile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
-    EXPECT_TRUE(engine.createdFiles().empty());
-    EXPECT_EQ(engine.createdDirs().size(), 1u);
+    context.setSettings(settings);
+    EXPECT_EQ(naming.outputFile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
+    EXPECT_TRUE(context.createdFiles().empty());
+    EXPECT_EQ(context.createdDirs().size(), 1u);
 }
 
 }  // namespace

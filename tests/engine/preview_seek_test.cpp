@@ -6,8 +6,7 @@
 #include "test_doubles.h"
 
 #include "audio/audio.h"
-#include "engine/engine.h"
-#include "engine/preview_seek.h"
+#include "engine/file_render.h"
 
 #include <gtest/gtest.h>
 
@@ -70,23 +69,23 @@ TEST(PreviewSeek, CopiesComeBackAtTheirTimesFromTheSeekPoint) {
         SCOPED_TRACE(c.label);
         engine::RenderSettings settings;
         enginetest::RecordingFeedback feedback;
-        engine::Engine engine(settings, feedback, 1);
-        ASSERT_TRUE(engine.loadWatermarkFile(dir / "tag.wav"));
-        engine.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
-        ASSERT_EQ(engine.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
-        ASSERT_EQ(engine.copies().size(), 3u);
-        const std::vector<std::uint64_t> offsets = engine.copyOffsets();
+        engine::FileRender render(settings, feedback, 1);
+        ASSERT_TRUE(render.watermark().loadWatermarkFile(dir / "tag.wav"));
+        render.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
+        ASSERT_EQ(render.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
+        ASSERT_EQ(render.watermark().copies().size(), 3u);
+        const std::vector<std::uint64_t> offsets = render.watermark().copyOffsets();
 
         const auto played = static_cast<std::size_t>(c.playedFirst * rate);
         std::vector<std::int16_t> out(played);
-        ASSERT_EQ(audio::getData(engine.previewMixer(), out.data(), played * 2), std::int64_t(played * 2));
-        EXPECT_TRUE(engine::seekPreview(engine, c.seek / 10));
-        EXPECT_EQ(audio::position(engine.sourceChannel()), sourceBytes(c.seek));
-        const auto rest = testing_support::drainMixer(engine.previewMixer());
+        ASSERT_EQ(audio::getData(render.previewMixer(), out.data(), played * 2), std::int64_t(played * 2));
+        EXPECT_TRUE(render.seekPreview(c.seek / 10));
+        EXPECT_EQ(audio::position(render.sourceChannel()), sourceBytes(c.seek));
+        const auto rest = testing_support::drainMixer(render.previewMixer());
         out.insert(out.end(), rest.begin(), rest.end());
         EXPECT_EQ(clicksAfter(out, played), c.clicks);
         // The scheduled times stay as they were for the next seek.
-        EXPECT_EQ(engine.copyOffsets(), offsets);
+        EXPECT_EQ(render.watermark().copyOffsets(), offsets);
     }
 }
 
@@ -96,19 +95,19 @@ TEST(PreviewSeek, WithoutCopiesOnlyTheSourceMovesAndWithoutASourceNothing) {
     engine::RenderSettings settings;
     settings.insertWatermark = false;
     enginetest::RecordingFeedback feedback;
-    engine::Engine engine(settings, feedback, 1);
-    engine.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
-    ASSERT_EQ(engine.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
-    EXPECT_TRUE(engine::seekPreview(engine, 0.5));
-    EXPECT_EQ(clicksAfter(testing_support::drainMixer(engine.previewMixer()), 0), (Clicks {{rate, sourceClick}}));
+    engine::FileRender render(settings, feedback, 1);
+    render.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
+    ASSERT_EQ(render.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
+    EXPECT_TRUE(render.seekPreview(0.5));
+    EXPECT_EQ(clicksAfter(testing_support::drainMixer(render.previewMixer()), 0), (Clicks {{rate, sourceClick}}));
 
     // A press before the bar's left edge is a seek to the start.
-    EXPECT_TRUE(engine::seekPreview(engine, -0.2));
-    EXPECT_EQ(audio::position(engine.sourceChannel()), 0u);
+    EXPECT_TRUE(render.seekPreview(-0.2));
+    EXPECT_EQ(audio::position(render.sourceChannel()), 0u);
 
     // No source open (it could not be opened): nothing to move, nothing breaks.
-    ASSERT_EQ(engine.previewFile(dir / "missing.wav"), engine::RenderOutcome::sourceFailed);
-    EXPECT_FALSE(engine::seekPreview(engine, 0.4));
+    ASSERT_EQ(render.previewFile(dir / "missing.wav"), engine::RenderOutcome::sourceFailed);
+    EXPECT_FALSE(render.seekPreview(0.4));
     EXPECT_EQ(feedback.errorBoxes.size(), 1u);
 }
 

@@ -1,9 +1,9 @@
 // Renders that cannot give a useful output say so before any work: a source with no
 // audio, an output past what its format can hold; memory running out fails one file;
 // a run reads its watermark once.
-#include "engine/batch_runner.h"
+#include "engine/render_run.h"
 
-#include "engine_fixture.h"
+#include "file_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ using namespace engine;
 using testing_support::writeTone;
 namespace fs = std::filesystem;
 
-struct LimitsFixture : enginetest::EngineFixture {
-    LimitsFixture() : EngineFixture(5) { }
+struct LimitsFixture : enginetest::FileRenderFixture {
+    LimitsFixture() : FileRenderFixture(5) { }
     std::string song;
 
     void SetUp() override {
@@ -27,8 +27,8 @@ struct LimitsFixture : enginetest::EngineFixture {
         ASSERT_TRUE(writeTone(song, 2));
     }
     void derive() {
-        engine.deriveOutputChannels();
-        engine.deriveOutputRate();
+        fileRender.deriveOutputChannels();
+        fileRender.deriveOutputRate();
     }
     // The files in the folder besides the watermark and the sources given.
     std::vector<std::string> madeFiles(const std::vector<std::string>& sources) {
@@ -51,18 +51,18 @@ TEST_F(LimitsFixture, SourceWithoutAudioIsReportedAndWritesNothingInEveryFormat)
     for (const OutputFormat format : {OutputFormat::wav, OutputFormat::aiff, OutputFormat::mp3, OutputFormat::ogg}) {
         SCOPED_TRACE(extensionOf(format));
         settings.outputFormat = format;
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
         derive();
         feedback.messages.clear();
-        EXPECT_EQ(engine.renderFile(empty), RenderOutcome::outputFailed);
+        EXPECT_EQ(fileRender.renderFile(empty), RenderOutcome::outputFailed);
         EXPECT_EQ(feedback.messages, std::vector<std::string> {empty + ": no audio"});
-        EXPECT_TRUE(engine.createdFiles().empty());
+        EXPECT_TRUE(fileRender.context().createdFiles().empty());
         EXPECT_TRUE(madeFiles({empty, song}).empty());
 
-        ASSERT_EQ(engine.renderFile(song), RenderOutcome::rendered);
-        EXPECT_TRUE(testing_support::readBack(engine.createdFiles().back()).ok);
-        fs::remove(engine.createdFiles().back());
-        engine.beginRun();
+        ASSERT_EQ(fileRender.renderFile(song), RenderOutcome::rendered);
+        EXPECT_TRUE(testing_support::readBack(fileRender.context().createdFiles().back()).ok);
+        fs::remove(fileRender.context().createdFiles().back());
+        fileRender.context().beginRun();
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(LimitsFixture, OutputPastFourGibIsRefusedBeforeAnyWork) {
     ASSERT_TRUE(writeTone(longSource, 23000, 1000, 1, 100, 0, testing_support::Format::flac));
     settings.sampleRateText = "48000 hz";
     settings.repeat = false;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     const struct {
         OutputFormat format;
         const char* refusal;  // empty: the render starts
@@ -86,13 +86,13 @@ TEST_F(LimitsFixture, OutputPastFourGibIsRefusedBeforeAnyWork) {
     for (const auto& c : cases) {
         SCOPED_TRACE(extensionOf(c.format));
         settings.outputFormat = c.format;
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
         derive();
-        engine.beginRun();
+        fileRender.context().beginRun();
         feedback.messages.clear();
         feedback.blocks = 0;
-        feedback.onBlock = [&] { engine.setCancelled(true); };
-        const RenderOutcome outcome = engine.renderFile(longSource);
+        feedback.onBlock = [&] { fileRender.context().setCancelled(true); };
+        const RenderOutcome outcome = fileRender.renderFile(longSource);
         if (*c.refusal) {
             EXPECT_EQ(outcome, RenderOutcome::outputFailed);
             EXPECT_EQ(feedback.messages, std::vector<std::string> {longSource + c.refusal});
@@ -122,7 +122,7 @@ TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
     // The tag level asks the copies for more than 5x volume, which is said while the file
     // is prepared: that message is where memory runs out in the first case.
     settings.tagLevel = 20;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     derive();
     const std::string output = dir / "song_WATERMARKED.wav";
     const struct {
@@ -140,22 +140,22 @@ TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
         SCOPED_TRACE(c.when);
         feedback.outputErrors.clear();
         feedback.outputErrorReasons.clear();
-        engine.beginRun();
+        fileRender.context().beginRun();
         c.exhaust(true);
-        EXPECT_EQ(engine.renderFile(song), RenderOutcome::outputFailed);
+        EXPECT_EQ(fileRender.renderFile(song), RenderOutcome::outputFailed);
         c.exhaust(false);
         EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {output});
         EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {"out of memory"});
-        EXPECT_TRUE(engine.createdFiles().empty());
+        EXPECT_TRUE(fileRender.context().createdFiles().empty());
         EXPECT_TRUE(madeFiles({song}).empty());  // no output, no temporary
 
-        ASSERT_EQ(engine.renderFile(song), RenderOutcome::rendered);
+        ASSERT_EQ(fileRender.renderFile(song), RenderOutcome::rendered);
         EXPECT_TRUE(testing_support::readBack(output).ok);
         fs::remove(output);
     }
 }
 
-struct MessageCounter : BatchFeedback {
+struct MessageCounter : RunFeedback {
     std::mutex mutex;
     std::vector<std::string> messages;
     void fileBegun(int, int, int, const std::string&) override { }
@@ -173,15 +173,15 @@ struct MessageCounter : BatchFeedback {
 // read is said once, not once per worker.
 TEST_F(LimitsFixture, ARunReadsItsWatermarkOnce) {
     settings.watermarkFile = dir / "gone.wav";
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     std::vector<std::string> sources;
     for (int i = 0; i < 3; ++i) {
         sources.push_back(dir / ("s" + std::to_string(i) + ".wav"));
         ASSERT_TRUE(writeTone(sources.back(), 0.5));
     }
     MessageCounter counter;
-    BatchRunner runner(settings, counter, {.workers = 3});
-    const BatchResult result = runner.run(sources);
+    RenderRun runner(settings, counter, {.workers = 3});
+    const RunResult result = runner.run(sources);
     EXPECT_EQ(result.rendered.size(), 3u);
     EXPECT_EQ(std::count(counter.messages.begin(), counter.messages.end(),
                          "cannot read watermark file " + settings.watermarkFile),

@@ -1,5 +1,5 @@
 // The single-file render: every format and rate, cancel, bad sources and outputs.
-#include "engine_fixture.h"
+#include "file_render_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -37,8 +37,8 @@ void writeLyingMp3(const fs::path& path, double seconds, std::uint32_t factor) {
     writeBytes(path, bytes);
 }
 
-struct RenderFixture : enginetest::EngineFixture {
-    RenderFixture() : EngineFixture(3) { }
+struct RenderFixture : enginetest::FileRenderFixture {
+    RenderFixture() : FileRenderFixture(3) { }
     std::string source;
 
     void SetUp() override {
@@ -47,8 +47,8 @@ struct RenderFixture : enginetest::EngineFixture {
         ASSERT_TRUE(writeTone(source, 4.5, 44100, 2, 300, 0.2));
     }
     void derive() {
-        engine.deriveOutputChannels();
-        engine.deriveOutputRate();
+        fileRender.deriveOutputChannels();
+        fileRender.deriveOutputRate();
     }
     static std::set<std::string> namesIn(const fs::path& folder) {
         std::set<std::string> names;
@@ -80,11 +80,11 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
         settings.outputFormat = c.format;
         settings.sampleRateText = c.rate;
         settings.channelsIndex = c.channelsIndex;
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
         derive();
-        ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+        ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
         const std::string out = dir / ("song_WATERMARKED." + std::string(c.ext));
-        EXPECT_EQ(engine.createdFiles().back(), out);
+        EXPECT_EQ(fileRender.context().createdFiles().back(), out);
         EXPECT_EQ(feedback.destinations.back(), out);
         const auto back = readBack(out);
         ASSERT_TRUE(back.ok);
@@ -96,8 +96,8 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
         EXPECT_NEAR(back.seconds(), 5.0, tolerance);
         EXPECT_GT(back.peak, 0.4);
     }
-    EXPECT_EQ(engine.mp3Options(), "-b 128");
-    EXPECT_EQ(engine.oggOptions(), "-q 3");
+    EXPECT_EQ(fileRender.encoder().mp3Options(), "-b 128");
+    EXPECT_EQ(fileRender.encoder().oggOptions(), "-q 3");
     // Nothing temporary is left beside the outputs.
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
@@ -105,7 +105,7 @@ TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
 
 TEST_F(RenderFixture, ProgressRunsFromZeroPastOneHundredWithTheTail) {
     derive();
-    ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+    ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
     ASSERT_GE(feedback.progress.size(), 3u);
     EXPECT_EQ(feedback.progress.front(), 0);
     EXPECT_TRUE(std::is_sorted(feedback.progress.begin(), feedback.progress.end()));
@@ -117,14 +117,14 @@ TEST_F(RenderFixture, CancelLeavesNoFileAndKeepsTheEarlierOutput) {
     const std::string out = dir / "song_WATERMARKED.wav";
     std::ofstream(out) << "earlier output";
     for (const TemporaryKind kind : {TemporaryKind::unnamed, TemporaryKind::named}) {
-        engine.setTemporaryKind(kind);
-        engine.beginRun();
+        fileRender.encoder().setTemporaryKind(kind);
+        fileRender.context().beginRun();
         feedback.blocks = 0;
         feedback.onBlock = [&] {
-            if (feedback.blocks == 5) engine.setCancelled(true);
+            if (feedback.blocks == 5) fileRender.context().setCancelled(true);
         };
-        ASSERT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
-        EXPECT_TRUE(engine.createdFiles().empty());
+        ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::cancelled);
+        EXPECT_TRUE(fileRender.context().createdFiles().empty());
         EXPECT_EQ(namesIn(dir.path()), (std::set<std::string> {"song.wav", "song_WATERMARKED.wav", "wm.wav"}));
         std::ifstream in(out);
         std::string text;
@@ -143,8 +143,8 @@ TEST_F(RenderFixture, LinksAtTemporaryNamesAreNotFollowed) {
     for (int n = 0; n < 16; ++n)
         fs::create_symlink(victim, out + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".part");
     for (const TemporaryKind kind : {TemporaryKind::unnamed, TemporaryKind::named}) {
-        engine.setTemporaryKind(kind);
-        ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+        fileRender.encoder().setTemporaryKind(kind);
+        ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
         EXPECT_NEAR(readBack(out).seconds(), 5.0, 1e-9);
         std::ifstream in(victim);
         std::string text;
@@ -163,12 +163,12 @@ TEST_F(RenderFixture, LyingHeadersRenderOnlyTheRealAudio) {
     testing_support::writeLyingFlac(dir / "hour.wav", 2.5, 60);
     for (const char* name : {"info.mp3", "hour.wav"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(engine.renderFile(dir / name), RenderOutcome::rendered);
-        const auto back = readBack(engine.createdFiles().back());
+        ASSERT_EQ(fileRender.renderFile(dir / name), RenderOutcome::rendered);
+        const auto back = readBack(fileRender.context().createdFiles().back());
         ASSERT_TRUE(back.ok);
         // The copy at 1 s ends at 2 s; the source at 2.5 s.
         EXPECT_NEAR(back.seconds(), 2.5, 0.05);
-        EXPECT_EQ(engine.copies().size(), 1u);
+        EXPECT_EQ(watermark.copies().size(), 1u);
     }
 }
 
@@ -177,12 +177,12 @@ TEST_F(RenderFixture, UnopenableSourceWritesAndRecordsNothing) {
     std::ofstream(dir / "broken.mp3") << "garbage, not an mp3 stream";
     for (const std::string& bad : {(dir / "broken.mp3").string(), (dir / "missing.ogg").string()}) {
         feedback.errorBoxes.clear();
-        EXPECT_EQ(engine.renderFile(bad), RenderOutcome::sourceFailed);
+        EXPECT_EQ(fileRender.renderFile(bad), RenderOutcome::sourceFailed);
         ASSERT_EQ(feedback.errorBoxes.size(), 1u) << bad;
         EXPECT_EQ(feedback.errorBoxes[0].first, "Can't Load File!");
         EXPECT_NE(feedback.errorBoxes[0].second, 0);
     }
-    EXPECT_TRUE(engine.createdFiles().empty());
+    EXPECT_TRUE(fileRender.context().createdFiles().empty());
     EXPECT_FALSE(fs::exists(dir / "broken_WATERMARKED.wav"));
     EXPECT_FALSE(fs::exists(dir / "missing_WATERMARKED.wav"));
 }
@@ -191,10 +191,10 @@ TEST_F(RenderFixture, UnwritableOutputIsAnErrorNotADoneFile) {
     derive();
     settings.sameDirectory = false;
     settings.outputDirectory = dir / "no/such/folder";
-    engine.setSettings(settings);
-    EXPECT_EQ(engine.renderFile(source), RenderOutcome::outputFailed);
+    fileRender.setSettings(settings);
+    EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::outputFailed);
     EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {dir / "no/such/folder/song_WATERMARKED.wav"});
-    EXPECT_TRUE(engine.createdFiles().empty());
+    EXPECT_TRUE(fileRender.context().createdFiles().empty());
 }
 
 TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
@@ -202,9 +202,9 @@ TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
     settings.outputFormat = OutputFormat::mp3;
     settings.sampleRateText = "22050 hz";
     settings.channelsIndex = 1;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     derive();
-    ASSERT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+    ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
     const auto back = readBack(dir / "song_WATERMARKED.wav");
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.major, SF_FORMAT_WAV);
@@ -215,11 +215,11 @@ TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
 TEST_F(RenderFixture, PreviewPutsTheMixOnThePreviewMixerAndWritesNothing) {
     derive();
     const audio::Handle mixer = audio::createMixer(44100, 2, audio::MixerMode::decodeOnly);
-    engine.setPreviewMixer(mixer);
-    ASSERT_EQ(engine.previewFile(source), RenderOutcome::previewed);
-    EXPECT_EQ(engine.copies().size(), 2u);
+    fileRender.setPreviewMixer(mixer);
+    ASSERT_EQ(fileRender.previewFile(source), RenderOutcome::previewed);
+    EXPECT_EQ(watermark.copies().size(), 2u);
     EXPECT_TRUE(feedback.progress.empty());
-    EXPECT_TRUE(engine.createdFiles().empty());
+    EXPECT_TRUE(fileRender.context().createdFiles().empty());
     EXPECT_FALSE(fs::exists(dir / "song_WATERMARKED.wav"));
     std::vector<char> block(176400);
     EXPECT_EQ(audio::getData(mixer, block.data(), block.size()), 176400);  // the source sounds on it

@@ -1,5 +1,5 @@
 // The watermark schedule: where copies go, when none go, their volume and pan.
-#include "engine_fixture.h"
+#include "file_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,17 @@ using testing_support::writeTone;
 
 constexpr std::uint64_t bytesPerSecond = 44100 * 2 * 2;  // the default render mixer
 
-struct ScheduleFixture : enginetest::EngineFixture {
-    ScheduleFixture() : EngineFixture(7) { }
+struct ScheduleFixture : enginetest::FileRenderFixture {
+    ScheduleFixture() : FileRenderFixture(7) { }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(loadWatermark(2.0, 44100, 2));
-        engine.deriveOutputChannels();
-        engine.deriveOutputRate();
+        fileRender.deriveOutputChannels();
+        fileRender.deriveOutputRate();
     }
     std::vector<double> offsetSeconds() const {
         std::vector<double> seconds;
-        for (const std::uint64_t offset : engine.copyOffsets())
+        for (const std::uint64_t offset : watermark.copyOffsets())
             seconds.push_back(static_cast<double>(offset) / bytesPerSecond);
         return seconds;
     }
@@ -33,7 +33,7 @@ struct ScheduleFixture : enginetest::EngineFixture {
     double render(double seconds) {
         const std::string source = dir / "source.wav";
         if (!writeTone(source, seconds, 44100, 2, 300, 0.1)) return -1;
-        EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
+        EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
         return readBack(dir / "source_WATERMARKED.wav").seconds();
     }
 };
@@ -41,14 +41,14 @@ struct ScheduleFixture : enginetest::EngineFixture {
 TEST_F(ScheduleFixture, CopiesRepeatAndTheTailRunsOn) {
     EXPECT_DOUBLE_EQ(render(10.5), 12.0);
     EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7, 10}));
-    EXPECT_EQ(engine.copies().size(), 4u);
-    EXPECT_DOUBLE_EQ(engine.watermarkLength(), 2.0);
-    EXPECT_DOUBLE_EQ(engine.sourceLength(), 10.5);
+    EXPECT_EQ(watermark.copies().size(), 4u);
+    EXPECT_DOUBLE_EQ(watermark.watermarkLength(), 2.0);
+    EXPECT_DOUBLE_EQ(fileRender.sourceLength(), 10.5);
 }
 
 TEST_F(ScheduleFixture, KeepLengthDropsCopiesThatEndAfterTheSource) {
     settings.keepLength = true;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     EXPECT_DOUBLE_EQ(render(10.5), 10.5);
     EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7}));
     // A copy ending exactly at the source's end is kept.
@@ -74,7 +74,7 @@ TEST_F(ScheduleFixture, PlacementCases) {
         settings.insertAt = c.at;
         settings.repeat = c.repeat;
         settings.insertWatermark = c.insert;
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
         render(c.source);
         EXPECT_EQ(offsetSeconds(), c.offsets) << c.name;
     }
@@ -82,9 +82,9 @@ TEST_F(ScheduleFixture, PlacementCases) {
 
 TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
     settings.insertAt = 0;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     EXPECT_DOUBLE_EQ(render(0), 2.0);  // one copy at 0: the output is the watermark
-    EXPECT_DOUBLE_EQ(engine.sourceLength(), 1e-14);
+    EXPECT_DOUBLE_EQ(fileRender.sourceLength(), 1e-14);
     EXPECT_EQ(offsetSeconds(), std::vector<double> {0});
     EXPECT_GE(feedback.progress.back(), 100);
 
@@ -93,24 +93,23 @@ TEST_F(ScheduleFixture, ZeroLengthSourceIsTreatedAsNearlyZero) {
     for (const bool keepLength : {true, false}) {
         settings.keepLength = keepLength;
         settings.insertAt = keepLength ? 0 : 1;
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
         std::filesystem::remove(out);
-        EXPECT_EQ(engine.renderFile(dir / "source.wav"), RenderOutcome::outputFailed);
-        EXPECT_TRUE(engine.copyOffsets().empty());
+        EXPECT_EQ(fileRender.renderFile(dir / "source.wav"), RenderOutcome::outputFailed);
+        EXPECT_TRUE(watermark.copyOffsets().empty());
         EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 
 TEST_F(ScheduleFixture, OffsetsPastTwoGigabytesAreExact) {
-    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    engine.setSourceLength(5 * 3600.0);
+    fileRender.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
     settings.insertAt = 4 * 3600;
     settings.repeat = false;
-    engine.setSettings(settings);
-    engine.scheduleWatermarks(ScheduleTarget::preview);
-    ASSERT_EQ(engine.copyOffsets().size(), 1u);
-    EXPECT_EQ(engine.copyOffsets()[0], std::uint64_t {4 * 3600} * bytesPerSecond);
-    EXPECT_GT(engine.copyOffsets()[0], std::uint64_t {1} << 31);
+    fileRender.setSettings(settings);
+    watermark.scheduleWatermarks(fileRender.previewMixer(), 5 * 3600.0, ScheduleTarget::preview);
+    ASSERT_EQ(watermark.copyOffsets().size(), 1u);
+    EXPECT_EQ(watermark.copyOffsets()[0], std::uint64_t {4 * 3600} * bytesPerSecond);
+    EXPECT_GT(watermark.copyOffsets()[0], std::uint64_t {1} << 31);
 }
 
 // Cancel stops a render's schedule before its next copy; a preview, which Cancel does
@@ -119,31 +118,30 @@ TEST_F(ScheduleFixture, CancelStopsTheRenderScheduleButNotThePreviews) {
     const std::string source = dir / "long.wav";
     ASSERT_TRUE(writeTone(source, 20.0, 8000, 1));
     settings.repeatInterval = 1;
-    engine.setSettings(settings);
-    engine.setCancelled(true);
-    EXPECT_EQ(engine.renderFile(source), RenderOutcome::cancelled);
-    EXPECT_TRUE(engine.copies().empty());
+    fileRender.setSettings(settings);
+    fileRender.context().setCancelled(true);
+    EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::cancelled);
+    EXPECT_TRUE(watermark.copies().empty());
 
-    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    EXPECT_EQ(engine.previewFile(source), RenderOutcome::previewed);
-    EXPECT_EQ(engine.copies().size(), 19u);  // at 1, 2, ... 19 s
+    fileRender.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    EXPECT_EQ(fileRender.previewFile(source), RenderOutcome::previewed);
+    EXPECT_EQ(watermark.copies().size(), 19u);  // at 1, 2, ... 19 s
 }
 
 TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
-    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    engine.setSourceLength(60);
+    fileRender.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
     settings.insertAt = 0;
     settings.repeatInterval = 1;
     settings.randomPan = true;
     settings.pan = -10;  // plays no part while random
-    engine.setSettings(settings);
-    engine.scheduleWatermarks(ScheduleTarget::preview);
-    ASSERT_EQ(engine.copyPans().size(), 60u);
+    fileRender.setSettings(settings);
+    watermark.scheduleWatermarks(fileRender.previewMixer(), 60, ScheduleTarget::preview);
+    ASSERT_EQ(watermark.copyPans().size(), 60u);
 
     std::set<float> table;
     for (float v = -9.9f; table.size() < 9; v += 2.5f)
         table.insert(static_cast<float>(v / 10.0));
-    std::set<float> seen(engine.copyPans().begin(), engine.copyPans().end());
+    std::set<float> seen(watermark.copyPans().begin(), watermark.copyPans().end());
     for (const float pan : seen)
         EXPECT_TRUE(table.count(pan)) << pan;
     EXPECT_GE(seen.size(), 5u);  // fresh picks, not one value for all
@@ -152,32 +150,31 @@ TEST_F(ScheduleFixture, RandomPanPicksFromTheTablePerCopy) {
 
     // The same seed gives the same picks; unchecking returns every copy to the slider.
     RecordingFeedback otherFeedback;
-    Engine other(settings, otherFeedback, 7);
-    other.loadWatermarkFile(settings.watermarkFile);
+    FileRender other(settings, otherFeedback, 7);
+    other.watermark().loadWatermarkFile(settings.watermarkFile);
     other.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    other.setSourceLength(60);
-    other.scheduleWatermarks(ScheduleTarget::preview);
-    EXPECT_EQ(other.copyPans(), engine.copyPans());
+    other.watermark().scheduleWatermarks(other.previewMixer(), 60, ScheduleTarget::preview);
+    EXPECT_EQ(other.watermark().copyPans(), watermark.copyPans());
     settings.randomPan = false;
-    engine.setSettings(settings);
-    engine.setCopyPan(3);
-    EXPECT_EQ(std::set<float>(engine.copyPans().begin(), engine.copyPans().end()), std::set<float> {0.3f});
+    fileRender.setSettings(settings);
+    watermark.setCopyPan(3);
+    EXPECT_EQ(std::set<float>(watermark.copyPans().begin(), watermark.copyPans().end()), std::set<float> {0.3f});
 }
 
 TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
     settings.volume = 0;
     settings.insertAt = 0;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     const std::string silent = dir / "silent.wav";
     ASSERT_TRUE(writeTone(silent, 3.0, 44100, 2, 300, 0.0));
-    ASSERT_EQ(engine.renderFile(silent), RenderOutcome::rendered);
-    EXPECT_EQ(engine.copies().size(), 1u);  // muted copies are still scheduled
+    ASSERT_EQ(fileRender.renderFile(silent), RenderOutcome::rendered);
+    EXPECT_EQ(watermark.copies().size(), 1u);  // muted copies are still scheduled
     EXPECT_EQ(readBack(dir / "silent_WATERMARKED.wav").peak, 0.0);
 
     settings.volume = 100;
     settings.pan = -10;
-    engine.setSettings(settings);
-    ASSERT_EQ(engine.renderFile(silent), RenderOutcome::rendered);
+    fileRender.setSettings(settings);
+    ASSERT_EQ(fileRender.renderFile(silent), RenderOutcome::rendered);
     const auto left = readBack(dir / "silent_WATERMARKED.wav");
     EXPECT_GT(left.peak, 0.2);
     EXPECT_LT(left.peakRight, 0.01);
@@ -185,17 +182,17 @@ TEST_F(ScheduleFixture, VolumeAndPanReachTheMix) {
 
 TEST_F(ScheduleFixture, WatermarkProblems) {
     // The two checks of a load, with their messages.
-    EXPECT_FALSE(engine.loadWatermarkFile(""));
-    EXPECT_FALSE(engine.loadWatermarkFile(dir / "missing.wav"));
+    EXPECT_FALSE(watermark.loadWatermarkFile(""));
+    EXPECT_FALSE(watermark.loadWatermarkFile(dir / "missing.wav"));
     EXPECT_EQ(feedback.messages,
               (std::vector<std::string> {"Please choose a watermark file",
                                          "Can't find watermark file: " + (dir / "missing.wav").string()}));
 
     // Undecodable: the source renders without copies and the error box says so once.
     std::ofstream(dir / "bad.wav") << "this is not audio at all";
-    ASSERT_TRUE(engine.loadWatermarkFile(dir / "bad.wav"));
+    ASSERT_TRUE(watermark.loadWatermarkFile(dir / "bad.wav"));
     EXPECT_DOUBLE_EQ(render(5), 5.0);
-    EXPECT_TRUE(engine.copies().empty());
+    EXPECT_TRUE(watermark.copies().empty());
     ASSERT_EQ(feedback.errorBoxes.size(), 1u);
     EXPECT_EQ(feedback.errorBoxes[0].first, "Can't Load File!");
     EXPECT_NE(feedback.errorBoxes[0].second, 0);

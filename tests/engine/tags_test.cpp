@@ -1,8 +1,8 @@
 // Tags carried from sources into outputs: fields across containers read back with
 // TagLib, pictures byte for byte, damaged frames skipped with a note, --no-tags.
 #include "audio/tags.h"
-#include "engine/batch_runner.h"
-#include "engine_fixture.h"
+#include "engine/render_run.h"
+#include "file_render_fixture.h"
 
 #include <gtest/gtest.h>
 #include <taglib/fileref.h>
@@ -67,19 +67,20 @@ std::string field(const fs::path& path, const char* name) {
     return ref.file()->properties()[name].toString(";").to8Bit(true);
 }
 
-struct TagsFixture : enginetest::EngineFixture {
-    TagsFixture() : EngineFixture(5) { }
+struct TagsFixture : enginetest::FileRenderFixture {
+    TagsFixture() : FileRenderFixture(5) { }
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadWatermark(0.5, 44100, 2)); }
 
     fs::path render(const fs::path& source, Format to) {
         settings.outputFormat = outputFormat(to);
-        engine.setSettings(settings);
-        engine.deriveOutputChannels();
-        engine.deriveOutputRate();
-        engine.deriveMp3Options();
-        engine.deriveOggOptions();
-        EXPECT_EQ(engine.renderFile(source), RenderOutcome::rendered);
-        return engine.createdFiles().empty() ? fs::path() : fs::path(engine.createdFiles().back());
+        fileRender.setSettings(settings);
+        fileRender.deriveOutputChannels();
+        fileRender.deriveOutputRate();
+        fileRender.encoder().deriveMp3Options();
+        fileRender.encoder().deriveOggOptions();
+        EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
+        return fileRender.context().createdFiles().empty() ? fs::path()
+                                                           : fs::path(fileRender.context().createdFiles().back());
     }
 };
 
@@ -141,12 +142,12 @@ TEST_F(TagsFixture, NoTagsSettingLeavesThemBehind) {
     std::string reason;
     ASSERT_TRUE(audio::writeTags(source, audio::EncoderFormat::mp3, {{{"TITLE", {"T"}}}, {}}, reason));
     settings.copyTags = false;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     EXPECT_EQ(field(render(source, Format::mp3), "TITLE"), "");
 }
 
-// A batch run's feedback that only keeps its messages.
-struct QuietBatchFeedback : engine::BatchFeedback {
+// A run's feedback that only keeps its messages.
+struct QuietRunFeedback : engine::RunFeedback {
     std::vector<std::string> said;
     void fileBegun(int, int, int, const std::string&) override { }
     void errorBox(int, const std::string& source, const std::string& text, int) override {
@@ -177,15 +178,15 @@ TEST_F(TagsFixture, MergedFileTakesTheFirstSourcesAlbumTags) {
     }
     settings.merge = true;
     settings.outputFormat = OutputFormat::mp3;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     // Sources joined as they are, and watermarked first (the merge then gets intermediates).
     for (const bool watermark : {false, true}) {
         SCOPED_TRACE(watermark ? "watermarked" : "joined as they are");
         settings.insertWatermark = watermark;
-        engine.setSettings(settings);
-        QuietBatchFeedback said;
-        engine::BatchRunner runner(settings, said, {});
-        const engine::BatchResult result = runner.run({sources[0], sources[1]});
+        fileRender.setSettings(settings);
+        QuietRunFeedback said;
+        engine::RenderRun runner(settings, said, {});
+        const engine::RunResult result = runner.run({sources[0], sources[1]});
         ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
         const fs::path merged = result.merge.output;
         EXPECT_EQ(field(merged, "ALBUM"), "First Album");

@@ -1,5 +1,5 @@
 // The values the engine derives from the settings' list texts.
-#include "engine/engine.h"
+#include "engine/file_render.h"
 #include "engine/setting_lists.h"
 #include "settings/text_helpers.h"
 #include "test_doubles.h"
@@ -16,30 +16,30 @@ using enginetest::RecordingFeedback;
 struct DerivedFixture : ::testing::Test {
     engine::RenderSettings settings;
     RecordingFeedback feedback;
-    Engine engine {settings, feedback, 1};
+    FileRender fileRender {settings, feedback, 1};
 };
 
 TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
     settings.channelsIndex = 1;
-    engine.setSettings(settings);
-    engine.deriveOutputChannels();
-    EXPECT_EQ(engine.outputChannels(), 1);
+    fileRender.setSettings(settings);
+    fileRender.deriveOutputChannels();
+    EXPECT_EQ(fileRender.outputChannels(), 1);
     settings.channelsIndex = 0;
-    engine.setSettings(settings);
-    engine.deriveOutputChannels();
-    EXPECT_EQ(engine.outputChannels(), 2);
+    fileRender.setSettings(settings);
+    fileRender.deriveOutputChannels();
+    EXPECT_EQ(fileRender.outputChannels(), 2);
 
     for (const int rate : {48000, 44100, 32000, 22050, 16000, 11025, 8000}) {
         settings.sampleRateText = std::to_string(rate) + " hz";
-        engine.setSettings(settings);
-        engine.deriveOutputRate();
-        EXPECT_EQ(engine.outputRate(), rate);
+        fileRender.setSettings(settings);
+        fileRender.deriveOutputRate();
+        EXPECT_EQ(fileRender.outputRate(), rate);
     }
     // A text that is no usable rate cannot make every mixer fail.
     settings.sampleRateText = "fast hz";
-    engine.setSettings(settings);
-    engine.deriveOutputRate();
-    EXPECT_EQ(engine.outputRate(), 44100);
+    fileRender.setSettings(settings);
+    fileRender.deriveOutputRate();
+    EXPECT_EQ(fileRender.outputRate(), 44100);
 }
 
 TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
@@ -47,9 +47,9 @@ TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
         = {{"320 kbps", "-b 320"}, {"128 kbps", "-b 128"}, {"32 kbps", "-b 32"}};
     for (const auto& [item, options] : mp3) {
         settings.mp3BitrateText = item;
-        engine.setSettings(settings);
-        EXPECT_EQ(engine.deriveMp3Options(), options);
-        EXPECT_EQ(engine.mp3Options(), options);
+        fileRender.setSettings(settings);
+        EXPECT_EQ(fileRender.encoder().deriveMp3Options(), options);
+        EXPECT_EQ(fileRender.encoder().mp3Options(), options);
     }
     const std::vector<std::pair<std::string, std::string>> ogg = {{"-1 (very low quality)", "-q -1"},
                                                                   {"0", "-q 0"},
@@ -57,8 +57,8 @@ TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
                                                                   {"10 (very high quality)", "-q 10"}};
     for (const auto& [item, options] : ogg) {
         settings.oggQualityText = item;
-        engine.setSettings(settings);
-        EXPECT_EQ(engine.deriveOggOptions(), options);
+        fileRender.setSettings(settings);
+        EXPECT_EQ(fileRender.encoder().deriveOggOptions(), options);
     }
 }
 
@@ -74,7 +74,7 @@ struct DiscardingSink : audio::Sink {
 TEST_F(DerivedFixture, EveryListedItemIsAcceptedByTheMixerAndTheEncoders) {
     auto accepted = [&](audio::EncoderFormat format, const std::string& options) {
         const audio::Handle mixer
-            = audio::createMixer(engine.outputRate(), engine.outputChannels(), audio::MixerMode::decodeOnly);
+            = audio::createMixer(fileRender.outputRate(), fileRender.outputChannels(), audio::MixerMode::decodeOnly);
         const bool started
             = mixer != 0 && audio::startEncoder(mixer, format, options, std::make_unique<DiscardingSink>());
         audio::freeChannel(mixer);
@@ -85,21 +85,21 @@ TEST_F(DerivedFixture, EveryListedItemIsAcceptedByTheMixerAndTheEncoders) {
             SCOPED_TRACE(std::string(rate) + " " + std::string(channelItems[channels]));
             settings.channelsIndex = static_cast<int>(channels);
             settings.sampleRateText = rate;
-            engine.setSettings(settings);
-            engine.deriveOutputChannels();
-            engine.deriveOutputRate();
-            EXPECT_EQ(std::to_string(engine.outputRate()), beforeFirst(rate, " "));  // not the fallback
+            fileRender.setSettings(settings);
+            fileRender.deriveOutputChannels();
+            fileRender.deriveOutputRate();
+            EXPECT_EQ(std::to_string(fileRender.outputRate()), beforeFirst(rate, " "));  // not the fallback
             EXPECT_TRUE(accepted(audio::EncoderFormat::wav, ""));
             EXPECT_TRUE(accepted(audio::EncoderFormat::aiff, ""));
             for (const std::string_view bitrate : mp3BitrateItems) {
                 settings.mp3BitrateText = bitrate;
-                engine.setSettings(settings);
-                EXPECT_TRUE(accepted(audio::EncoderFormat::mp3, engine.deriveMp3Options())) << bitrate;
+                fileRender.setSettings(settings);
+                EXPECT_TRUE(accepted(audio::EncoderFormat::mp3, fileRender.encoder().deriveMp3Options())) << bitrate;
             }
             for (const std::string_view quality : oggQualityItems) {
                 settings.oggQualityText = quality;
-                engine.setSettings(settings);
-                EXPECT_TRUE(accepted(audio::EncoderFormat::ogg, engine.deriveOggOptions())) << quality;
+                fileRender.setSettings(settings);
+                EXPECT_TRUE(accepted(audio::EncoderFormat::ogg, fileRender.encoder().deriveOggOptions())) << quality;
             }
         }
     }

@@ -7,7 +7,7 @@
 #include "test_doubles.h"
 
 #include "audio/audio.h"
-#include "engine/engine.h"
+#include "engine/file_render.h"
 #include "filelist/file_list.h"
 #include "filelist/preview_player.h"
 
@@ -56,7 +56,7 @@ public:
         QApplication::sendEvent(viewport, &twice);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     }
-    bool sounding() { return audio::isActive(engine.previewMixer()); }
+    bool sounding() { return audio::isActive(render.previewMixer()); }
     // Playing in every respect: flag, mixer and position timer.
     bool playing() { return player.isPlaying() && sounding() && player.positionTimer().isActive(); }
     bool idle() { return !player.isPlaying() && !sounding() && !player.positionTimer().isActive(); }
@@ -64,10 +64,10 @@ public:
     TempDir dir;
     engine::RenderSettings settings;
     enginetest::RecordingFeedback feedback;
-    engine::Engine engine {settings, feedback, 1};
+    engine::FileRender render {settings, feedback, 1};
     FileList list;
-    // The player hands the engine the settings as they are at each press of play.
-    PreviewPlayer player {list, engine, [this] { return settings; }, feedback};
+    // The player hands the file render the settings as they are at each press of play.
+    PreviewPlayer player {list, render, [this] { return settings; }, feedback};
 };
 
 }  // namespace
@@ -101,11 +101,11 @@ void PreviewPlayerTest::startPlaysTheSelectedRowAndStopShowsItsIdleText() {
     f.player.playOrStop();
     QVERIFY(f.playing());
     QCOMPARE(pictures.last().at(0).toBool(), true);
-    QCOMPARE(f.engine.copies().size(), std::size_t {3});  // at 1, 4 and 7 s
-    QCOMPARE(f.engine.outputRate(), 44100);
+    QCOMPARE(f.render.watermark().copies().size(), std::size_t {3});  // at 1, 4 and 7 s
+    QCOMPARE(f.render.outputRate(), 44100);
 
     // Real time: the source moves on, and the display follows every 50 ms.
-    const audio::Handle source = f.engine.sourceChannel();
+    const audio::Handle source = f.render.sourceChannel();
     const std::uint64_t early = audio::position(source);
     QTRY_VERIFY_WITH_TIMEOUT(audio::position(source) > early + 44100 * 8 / 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f.player.positionText(), QStringLiteral("  00:01 / 00:10        b.wav"), 5000);
@@ -143,15 +143,15 @@ void PreviewPlayerTest::selectionChangeWhilePlayingStopsAndSeekThenDoesNothing()
     QVERIFY(f.playing());
     f.player.seekTo(50, 100);
     QCOMPARE(f.player.positionPercent(), 50);
-    QVERIFY(audio::position(f.engine.sourceChannel()) >= 44100 * 8 * 5);
+    QVERIFY(audio::position(f.render.sourceChannel()) >= 44100 * 8 * 5);
 
     f.select(0);
     QVERIFY(f.idle());
     QCOMPARE(f.player.positionText(), QStringLiteral("  00:00 / 00:03        a.wav"));
     QCOMPARE(f.player.positionPercent(), 0);
-    const std::uint64_t stopped = audio::position(f.engine.sourceChannel());
+    const std::uint64_t stopped = audio::position(f.render.sourceChannel());
     f.player.seekTo(10, 100);
-    QCOMPARE(audio::position(f.engine.sourceChannel()), stopped);
+    QCOMPARE(audio::position(f.render.sourceChannel()), stopped);
     QCOMPARE(f.player.positionPercent(), 0);
 
     // Deselecting every row changes nothing.
@@ -223,14 +223,14 @@ void PreviewPlayerTest::volumeChangeReachesThePlayingCopies() {
     f.select(0);
     f.player.playOrStop();
     QVERIFY(f.playing());
-    for (const audio::Handle copy : f.engine.copies())
+    for (const audio::Handle copy : f.render.watermark().copies())
         QCOMPARE(audio::volumeOf(copy), 0.5f);
-    f.engine.setCopyVolume(250);
-    for (const audio::Handle copy : f.engine.copies())
+    f.render.watermark().setCopyVolume(250);
+    for (const audio::Handle copy : f.render.watermark().copies())
         QCOMPARE(audio::volumeOf(copy), 2.5f);
     // A seek re-attaches the copies with their volume.
     f.player.seekTo(1, 10);
-    for (const audio::Handle copy : f.engine.copies())
+    for (const audio::Handle copy : f.render.watermark().copies())
         QCOMPARE(audio::volumeOf(copy), 2.5f);
 }
 

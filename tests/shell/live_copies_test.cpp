@@ -53,25 +53,25 @@ void LiveCopiesTest::panSliderAndRandomPanReachExistingCopies() {
     QVERIFY(writeTone(source, 10.0));
 
     f.find<QComboBox>(MainControl::watermarkFileBox)->setEditText(watermark);
-    engine::Engine& engine = f.mainWindow().renderEngine();
-    QVERIFY(engine.loadWatermarkFile(watermark.toStdString()));
-    engine.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
-    QCOMPARE(engine.previewFile(source.toStdString()), engine::RenderOutcome::previewed);
-    const std::size_t copies = engine.copies().size();
+    engine::FileRender& render = f.mainWindow().fileRender();
+    QVERIFY(render.watermark().loadWatermarkFile(watermark.toStdString()));
+    render.setPreviewMixer(audio::createMixer(44100, 2, audio::MixerMode::decodeOnly));
+    QCOMPARE(render.previewFile(source.toStdString()), engine::RenderOutcome::previewed);
+    const std::size_t copies = render.watermark().copies().size();
     QVERIFY(copies >= 3);  // at 1, 4, 7 s and on
 
     f.find<QSlider>(MainControl::panSlider)->setValue(5);
-    QCOMPARE(engine.copyPans(), std::vector<float>(copies, 0.5f));
+    QCOMPARE(render.watermark().copyPans(), std::vector<float>(copies, 0.5f));
 
     // Random pan: every copy gets a value from the random table, the label keeps 5.
     f.find<QCheckBox>(MainControl::randomPanCheck)->setChecked(true);
-    for (const float pan : engine.copyPans())
+    for (const float pan : render.watermark().copyPans())
         QVERIFY2(pan >= -1.0f && pan <= 1.01f && pan != 0.5f, qPrintable(QString::number(pan)));
     QCOMPARE(f.find<QLabel>(MainControl::panLabel)->text(), QStringLiteral("Watermark pan: +5"));
 
     // Off again: the slider's pan for every copy.
     f.find<QCheckBox>(MainControl::randomPanCheck)->setChecked(false);
-    QCOMPARE(engine.copyPans(), std::vector<float>(copies, 0.5f));
+    QCOMPARE(render.watermark().copyPans(), std::vector<float>(copies, 0.5f));
     QVERIFY(f.dialogs.shown().isEmpty());
 }
 

@@ -103,7 +103,7 @@ void PresetsTest::settingsComeBackAtTheNextStartAndOtherSectionsStay() {
     // A listed key sets its box; an unlisted key of the table is applied too.
     QCOMPARE(f.find<QComboBox>(MainControl::sampleRateBox)->currentIndex(), 3);
     QVERIFY(f.find<QCheckBox>(MainControl::mergeCheck)->isChecked());
-    QCOMPARE(f.mainWindow().renderEngine().outputRate(), 22050);
+    QCOMPARE(f.mainWindow().fileRender().outputRate(), 22050);
 
     f.find<QLineEdit>(MainControl::suffixBox)->setText(QStringLiteral("_TAGGED"));
     f.find<QSlider>(MainControl::volumeSlider)->setValue(250);

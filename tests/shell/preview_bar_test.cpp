@@ -39,7 +39,7 @@ struct PreviewFixture {
         list->addFiles(QStringList {song});
         QVERIFY(testing_support::settled(*list));
     }
-    bool sounding() { return audio::isActive(f.mainWindow().renderEngine().previewMixer()); }
+    bool sounding() { return audio::isActive(f.mainWindow().fileRender().previewMixer()); }
     QString spokenName(MainControl control) {
         return QAccessible::queryAccessibleInterface(f.find<QWidget>(control))->text(QAccessible::Name);
     }
@@ -81,20 +81,20 @@ void PreviewBarTest::pictureBarAndLabelDriveThePreview() {
     QCOMPARE(p.spokenName(MainControl::positionLabel), label->text());
 
     // A press in the middle of the bar seeks there; the bar is read as its value.
-    engine::Engine& engine = p.f.mainWindow().renderEngine();
+    engine::FileRender& render = p.f.mainWindow().fileRender();
     QTest::mousePress(bar, Qt::RightButton, {}, QPoint(bar->width() / 2, 5));
-    QVERIFY(audio::position(engine.sourceChannel()) >= 44100 * 8 * 5);
+    QVERIFY(audio::position(render.sourceChannel()) >= 44100 * 8 * 5);
     QAccessibleInterface* spokenBar = QAccessible::queryAccessibleInterface(bar);
     QCOMPARE(spokenBar->role(), QAccessible::ProgressBar);
     QTRY_COMPARE(spokenBar->valueInterface()->currentValue().toInt(), 50);
     // The label lies over the bar's left end; its own x counts.
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, 5));
-    QVERIFY(audio::position(engine.sourceChannel()) < 44100 * 8);
+    QVERIFY(audio::position(render.sourceChannel()) < 44100 * 8);
 
     // The volume slider reaches the copies that play.
-    QVERIFY(!engine.copies().empty());
+    QVERIFY(!render.watermark().copies().empty());
     p.f.find<QSlider>(MainControl::volumeSlider)->setValue(250);
-    for (const audio::Handle copy : engine.copies())
+    for (const audio::Handle copy : render.watermark().copies())
         QCOMPARE(audio::volumeOf(copy), 2.5f);
 
     // A screen reader's press stops it.

@@ -9,9 +9,9 @@
 #include "test_audio.h"
 
 #include "audio/audio.h"
-#include "batch/batch_run.h"
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"
+#include "batch/run_thread.h"
 #include "cli/merge_run.h"
 #include "engine/stored_settings_reader.h"
 #include "filelist/file_list.h"
@@ -211,7 +211,7 @@ void RenderRunTest::cancelCleansUpAfterTheRunStops() {
         batch::RenderCommand& command = f.mainWindow().renderCommand();
         // Without a context object this runs on the worker, as the file begins.
         std::atomic<int> begun {0};
-        QObject::connect(&command.run(), &batch::BatchRun::fileBegun, [&](int n, int, const QString&) { begun = n; });
+        QObject::connect(&command.run(), &batch::RunThread::fileBegun, [&](int n, int, const QString&) { begun = n; });
         // The worker waits in file 3 until the test has clicked Cancel.
         std::atomic<bool> released {false};
         command.run().setBlockObserver([&](int) {

@@ -152,14 +152,14 @@ void SettingsControlsTest::outputRateFollowsTheUsersChoice() {
     auto* rates = f.find<QComboBox>(MainControl::sampleRateBox);
     const int expected[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000};
     rates->setCurrentIndex(0);  // set by code, like a loaded setting: no handler runs
-    QCOMPARE(f.mainWindow().renderEngine().outputRate(), 44100);
+    QCOMPARE(f.mainWindow().fileRender().outputRate(), 44100);
     for (int i = 1; i < 7; ++i) {
         QTest::keyClick(rates, Qt::Key_Down);
         QCOMPARE(rates->currentIndex(), i);
-        QCOMPARE(f.mainWindow().renderEngine().outputRate(), expected[i]);
+        QCOMPARE(f.mainWindow().fileRender().outputRate(), expected[i]);
     }
     QTest::keyClick(rates, Qt::Key_Home);
-    QCOMPARE(f.mainWindow().renderEngine().outputRate(), expected[0]);
+    QCOMPARE(f.mainWindow().fileRender().outputRate(), expected[0]);
 }
 
 void SettingsControlsTest::outputChannelsFollowTheUsersChoice() {
@@ -167,9 +167,9 @@ void SettingsControlsTest::outputChannelsFollowTheUsersChoice() {
     auto* channels = f.find<QComboBox>(MainControl::channelsBox);
     QTest::keyClick(channels, Qt::Key_Down);
     QCOMPARE(channels->currentText(), QStringLiteral("mono"));
-    QCOMPARE(f.mainWindow().renderEngine().outputChannels(), 1);
+    QCOMPARE(f.mainWindow().fileRender().outputChannels(), 1);
     QTest::keyClick(channels, Qt::Key_Up);
-    QCOMPARE(f.mainWindow().renderEngine().outputChannels(), 2);
+    QCOMPARE(f.mainWindow().fileRender().outputChannels(), 2);
 }
 
 void SettingsControlsTest::insertionTimeRaisesNegativesToZero() {

@@ -2,13 +2,13 @@
 // failure exits of the audio library, and what closing the window runs.
 #include "support/shell_fixture.h"
 
+#include "batch/progress_dialog.h"
 #include "filelist/scan_dialog.h"
 #include "shell/about_window.h"
 #include "shell/component_names.h"
 #include "shell/dialogs.h"
 #include "shell/flat_gauge.h"
 #include "shell/main_window.h"
-#include "batch/progress_dialog.h"
 #include "shell/radio_group.h"
 #include "shell/recent_paths.h"
 
@@ -105,8 +105,8 @@ void StartupTest::firstStartShowsInitialValues() {
     QCOMPARE(f.find<QTreeWidget>("ListView1")->topLevelItemCount(), 0);
     QVERIFY(!f.find<QLabel>("Panel1")->isHidden());
 
-    QCOMPARE(f.mainWindow().renderEngine().outputRate(), 44100);
-    QCOMPARE(f.mainWindow().renderEngine().outputChannels(), 2);
+    QCOMPARE(f.mainWindow().fileRender().outputRate(), 44100);
+    QCOMPARE(f.mainWindow().fileRender().outputChannels(), 2);
 }
 
 void StartupTest::firstStartShowsCaptionsAndItems() {

@@ -1,10 +1,11 @@
-// The batch run shared by the window and the command line: every source rendered with
-// its watermark copies, several at once (one Engine per worker), then in merge mode the
-// merge; progress and messages go to a BatchFeedback, and cancel() stops it all after
+// The render run shared by the window and the command line: every source rendered with
+// its watermark copies, several at once (one FileRender per worker), then in merge mode
+// the merge; progress and messages go to a RunFeedback, and cancel() stops it all after
 // the current block.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
+#include "engine/merger.h"
 #include "engine/output_plan.h"
 
 #include <atomic>
@@ -17,16 +18,16 @@ namespace engine {
 
 // What a run tells its user. Called from the worker threads, possibly several at once;
 // `slot` names the worker (0 to workers - 1).
-class BatchFeedback {
+class RunFeedback {
 public:
-    virtual ~BatchFeedback() = default;
+    virtual ~RunFeedback() = default;
 
     // File `n` of `count` (n counts files begun, from 1) starts on worker `slot`.
     virtual void fileBegun(int slot, int n, int count, const std::string& source) = 0;
-    // The file on worker `slot` has ended as `outcome`; `engine` still holds what it found
+    // The file on worker `slot` has ended as `outcome`; `render` still holds what it found
     // (length, copies, created files).
-    virtual void fileEnded(int slot, const std::string& source, RenderOutcome outcome, const Engine& engine) {
-        (void)slot, (void)source, (void)outcome, (void)engine;
+    virtual void fileEnded(int slot, const std::string& source, RenderOutcome outcome, const FileRender& render) {
+        (void)slot, (void)source, (void)outcome, (void)render;
     }
     // `source` is passed over before any render, for `reason` (a text of skipReasonText).
     // Called on the thread of run(), before the first file begins. By default a message.
@@ -50,13 +51,13 @@ public:
     }
 };
 
-struct BatchOptions {
+struct RunOptions {
     int workers = 1;                // at most this many files at once
     bool skipExisting = false;      // pass over sources whose output exists (reported as skipped)
     bool removeUnfinished = false;  // delete at once what an unfinished file made, instead of recording it
 };
 
-struct BatchResult {
+struct RunResult {
     std::vector<std::pair<std::size_t, std::string>> rendered;  // source index, output; in source order
     std::vector<SkippedSource> skipped;                         // passed over before the render
     int failed = 0;  // sources that could not be opened, outputs that could not be written
@@ -68,17 +69,18 @@ struct BatchResult {
     std::vector<std::string> createdDirs;
 };
 
-class BatchRunner {
+class RenderRun {
 public:
     // Every worker renders with its own copy of `settings`.
-    BatchRunner(RenderSettings settings, BatchFeedback& feedback, BatchOptions options);
+    RenderRun(RenderSettings settings, RunFeedback& feedback, RunOptions options);
 
     // The settings the run renders with.
     const RenderSettings& settings() const { return settings_; }
+
     // Renders `sources` (full paths in list order) and, in merge mode, merges them. The
     // watermark is read from its file once for the run, and every worker's copies share
     // that one decoded copy. Returns when every worker is done.
-    BatchResult run(const std::vector<std::string>& sources);
+    RunResult run(const std::vector<std::string>& sources);
     // Safe from any thread: each render stops after its current block, the schedule
     // before its next copy, and no further file or merge starts.
     void cancel();
@@ -88,21 +90,21 @@ private:
     // Renders the sources of `toRender` (indices) on the workers; in merge mode into
     // `intermediates` (by source index).
     void renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
-                   const std::vector<std::string>& intermediates, BatchResult& result);
+                   const std::vector<std::string>& intermediates, RunResult& result);
     // One merge on worker 0: `files` going by `names`, into result.merge.
     void merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
-               BatchResult& result);
+               RunResult& result);
     // What an unfinished file or merge made: deleted now or recorded, as the options say.
-    void keepOrRemove(const Engine& engine, bool finished, BatchResult& result);
-    void watch(Engine* engine);
-    void unwatch(Engine* engine);
+    void keepOrRemove(const RenderContext& context, bool finished, RunResult& result);
+    void watch(RenderContext* context);
+    void unwatch(RenderContext* context);
 
     const RenderSettings settings_;
-    BatchFeedback& feedback_;
-    BatchOptions options_;
+    RunFeedback& feedback_;
+    RunOptions options_;
     std::atomic<bool> cancelled_ {false};
-    std::mutex mutex_;              // guards engines_ and the result while workers run
-    std::vector<Engine*> engines_;  // the live engines, told at once on cancel
+    std::mutex mutex_;                      // guards contexts_ and the result while workers run
+    std::vector<RenderContext*> contexts_;  // the live renders and merge, told at once on cancel
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
-// The batch run: checks in order, files on several workers, cancel, clean-up, merge.
-#include "engine/batch_runner.h"
+// The render run: checks in order, files on several workers, cancel, clean-up, merge.
+#include "engine/render_run.h"
 #include "engine/run_checks.h"
 
-#include "engine_fixture.h"
+#include "file_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using testing_support::writeTone;
 namespace fs = std::filesystem;
 
 // Records what a run reports; `onBlock` runs at every block of every worker.
-struct RecordingBatchFeedback : BatchFeedback {
+struct RecordingRunFeedback : RunFeedback {
     std::mutex mutex;
     std::vector<std::pair<int, int>> begun;  // n, count
     std::vector<std::string> sources;
@@ -51,9 +51,9 @@ struct RecordingBatchFeedback : BatchFeedback {
     }
 };
 
-struct BatchFixture : enginetest::EngineFixture {
-    BatchFixture() : EngineFixture(7) { }
-    RecordingBatchFeedback batchFeedback;
+struct RenderRunFixture : enginetest::FileRenderFixture {
+    RenderRunFixture() : FileRenderFixture(7) { }
+    RecordingRunFeedback runFeedback;
 
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadWatermark(0.5, 44100, 2)); }
     std::vector<std::string> sources(int count, double seconds = 1) {
@@ -64,14 +64,14 @@ struct BatchFixture : enginetest::EngineFixture {
         }
         return paths;
     }
-    BatchResult run(const std::vector<std::string>& paths, int workers = 1) {
-        BatchRunner runner(settings, batchFeedback, {.workers = workers});
-        batchFeedback.onBlock = nullptr;
+    RunResult run(const std::vector<std::string>& paths, int workers = 1) {
+        RenderRun runner(settings, runFeedback, {.workers = workers});
+        runFeedback.onBlock = nullptr;
         return runner.run(paths);
     }
 };
 
-TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
+TEST_F(RenderRunFixture, ChecksRunInOrderWithTheirMessages) {
     const std::string missing = dir / "made";
     const struct {
         const char* what;
@@ -172,11 +172,11 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
         SCOPED_TRACE(c.what);
         settings = {};
         settings.watermarkFile = dir / "wm.wav";
-        engine.setSettings(settings);
+        fileRender.setSettings(settings);
         feedback.messages.clear();
         c.set();
-        engine.setSettings(settings);
-        const RunCheck check = checkRunSettings(engine, feedback, c.rows, c.checked, c.rules);
+        fileRender.setSettings(settings);
+        const RunCheck check = checkRunSettings(fileRender, feedback, c.rows, c.checked, c.rules);
         EXPECT_EQ(feedback.messages, c.messages);
         EXPECT_EQ(check.ok, c.ok);
         EXPECT_EQ(check.suffixDefaulted, c.suffixDefaulted);
@@ -188,19 +188,19 @@ TEST_F(BatchFixture, ChecksRunInOrderWithTheirMessages) {
     settings.watermarkFile = dir / "wm.wav";
     settings.sameDirectory = false;
     settings.outputDirectory = missing;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     feedback.messages.clear();
-    const RunCheck made = checkRunSettings(engine, feedback, 1, 1);
+    const RunCheck made = checkRunSettings(fileRender, feedback, 1, 1);
     EXPECT_TRUE(made.ok);
     EXPECT_TRUE(made.outputDirCreated);
     EXPECT_TRUE(fs::is_directory(missing));
-    EXPECT_FALSE(checkRunSettings(engine, feedback, 1, 1).outputDirCreated);
+    EXPECT_FALSE(checkRunSettings(fileRender, feedback, 1, 1).outputDirCreated);
     EXPECT_TRUE(feedback.messages.empty());
 }
 
-TEST_F(BatchFixture, EveryWorkerRendersAndFilesBegunCount) {
+TEST_F(RenderRunFixture, EveryWorkerRendersAndFilesBegunCount) {
     const auto paths = sources(5);
-    const BatchResult result = run(paths, 3);
+    const RunResult result = run(paths, 3);
     EXPECT_FALSE(result.cancelled);
     ASSERT_EQ(result.rendered.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
@@ -208,7 +208,7 @@ TEST_F(BatchFixture, EveryWorkerRendersAndFilesBegunCount) {
         EXPECT_TRUE(readBack(result.rendered[i].second).ok);
     }
     std::set<int> counted;
-    for (const auto& [n, count] : batchFeedback.begun) {
+    for (const auto& [n, count] : runFeedback.begun) {
         EXPECT_EQ(count, 5);
         counted.insert(n);
     }
@@ -216,39 +216,39 @@ TEST_F(BatchFixture, EveryWorkerRendersAndFilesBegunCount) {
     EXPECT_EQ(result.createdFiles.size(), 5u);
 }
 
-TEST_F(BatchFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
+TEST_F(RenderRunFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
     auto paths = sources(3);
     testing_support::writeBytes(dir / "bad.mp3", std::vector<std::byte>(64, std::byte {1}));
     paths.insert(paths.begin() + 1, dir / "bad.mp3");
-    BatchResult result = run(paths);
+    RunResult result = run(paths);
     EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(result.rendered.size(), 3u);
-    ASSERT_EQ(batchFeedback.errors.size(), 1u);
-    EXPECT_EQ(batchFeedback.errors[0], (dir / "bad.mp3").string() + ": Can't Load File!");
+    ASSERT_EQ(runFeedback.errors.size(), 1u);
+    EXPECT_EQ(runFeedback.errors[0], (dir / "bad.mp3").string() + ": Can't Load File!");
 
     // The output folder is gone once the run starts: every output fails, none is done.
     settings.sameDirectory = false;
     settings.outputDirectory = dir / "gone";
-    engine.setSettings(settings);
-    batchFeedback.errors.clear();
+    fileRender.setSettings(settings);
+    runFeedback.errors.clear();
     result = run(sources(2));
     EXPECT_EQ(result.failed, 2);
     EXPECT_TRUE(result.rendered.empty());
     EXPECT_TRUE(result.createdFiles.empty());
-    EXPECT_EQ(batchFeedback.errors.size(), 2u);
+    EXPECT_EQ(runFeedback.errors.size(), 2u);
 }
 
 // Cancel during the third of five: the two outputs are recorded (the unfinished third left
 // nothing), the clean-up counts down from two, and nothing else is touched.
-TEST_F(BatchFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
+TEST_F(RenderRunFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
     const auto paths = sources(5, 3);
-    BatchRunner runner(settings, batchFeedback, {.workers = 1});
-    batchFeedback.onBlock = [&] {
-        if (batchFeedback.begun.size() == 3) runner.cancel();
+    RenderRun runner(settings, runFeedback, {.workers = 1});
+    runFeedback.onBlock = [&] {
+        if (runFeedback.begun.size() == 3) runner.cancel();
     };
-    const BatchResult result = runner.run(paths);
+    const RunResult result = runner.run(paths);
     EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(batchFeedback.begun.size(), 3u);
+    EXPECT_EQ(runFeedback.begun.size(), 3u);
     ASSERT_EQ(result.createdFiles.size(), 2u);
     for (const std::string& file : result.createdFiles)
         EXPECT_TRUE(fs::exists(file));
@@ -266,15 +266,15 @@ TEST_F(BatchFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
     EXPECT_TRUE(left.empty());
 }
 
-TEST_F(BatchFixture, CleanUpRemovesOnlyEmptyFolders) {
+TEST_F(RenderRunFixture, CleanUpRemovesOnlyEmptyFolders) {
     settings.sameDirectory = false;
     settings.outputDirectory = dir / "out";
     settings.folderPerFile = true;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     fs::create_directory(dir / "out");
     fs::create_directory(dir / "out/s1");
     testing_support::writeBytes(dir / "out/s1/notes.txt", {std::byte {'n'}});
-    const BatchResult result = run(sources(2));
+    const RunResult result = run(sources(2));
     EXPECT_EQ(result.createdDirs, (std::vector<std::string> {dir / "out/s0", dir / "out/s1"}));
     removeCreated(result.createdFiles, result.createdDirs);
     EXPECT_FALSE(fs::exists(dir / "out/s0"));
@@ -282,13 +282,13 @@ TEST_F(BatchFixture, CleanUpRemovesOnlyEmptyFolders) {
     EXPECT_FALSE(fs::exists(dir / "out/s1/s1.wav"));
 }
 
-TEST_F(BatchFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
+TEST_F(RenderRunFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
     settings.merge = true;
     settings.mergeGap = 1;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     const auto paths = sources(3, 2);
     testing_support::writeBytes(dir / "s0_WATERMARKED.wav", {std::byte {'u'}, std::byte {'s'}});
-    const BatchResult result = run(paths, 2);
+    const RunResult result = run(paths, 2);
     ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
     EXPECT_EQ(result.merge.output, dir / "s0_MERGED_WATERMARKED.wav");
     EXPECT_NEAR(readBack(result.merge.output).seconds(), 2 + 1 + 2 + 1 + 2 + 2, 0.01);
@@ -300,9 +300,9 @@ TEST_F(BatchFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
 
 // An intermediate is made only where nothing is: links planted at its possible names (the
 // process counts them from 0) are neither followed nor replaced, and that source fails alone.
-TEST_F(BatchFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
+TEST_F(RenderRunFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
     settings.merge = true;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     const auto paths = sources(2, 1);
     testing_support::writeBytes(dir / "victim.txt", {std::byte {'v'}});
     std::vector<fs::path> links;
@@ -311,7 +311,7 @@ TEST_F(BatchFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
             dir / (".s0_WATERMARKED.wav." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".merging.wav"));
         fs::create_symlink(dir / "victim.txt", links.back());
     }
-    const BatchResult result = run(paths);
+    const RunResult result = run(paths);
     EXPECT_EQ(result.failed, 1);
     ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
     EXPECT_EQ(result.merge.output, dir / "s1_MERGED_WATERMARKED.wav");
@@ -320,30 +320,30 @@ TEST_F(BatchFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
     EXPECT_EQ(testing_support::readBytes(dir / "victim.txt").size(), 1u);
 }
 
-TEST_F(BatchFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {
+TEST_F(RenderRunFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {
     settings.merge = true;
-    engine.setSettings(settings);
+    fileRender.setSettings(settings);
     const auto paths = sources(3, 3);
-    BatchRunner runner(settings, batchFeedback, {.workers = 1});
-    batchFeedback.onBlock = [&] {
-        if (batchFeedback.begun.size() == 2) runner.cancel();
+    RenderRun runner(settings, runFeedback, {.workers = 1});
+    runFeedback.onBlock = [&] {
+        if (runFeedback.begun.size() == 2) runner.cancel();
     };
-    const BatchResult result = runner.run(paths);
+    const RunResult result = runner.run(paths);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.merge.outcome, RenderOutcome::sourceFailed);
     EXPECT_TRUE(result.createdFiles.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3 + 1);
 }
 
-TEST_F(BatchFixture, MergeOnlyTakesTheSources) {
+TEST_F(RenderRunFixture, MergeOnlyTakesTheSources) {
     settings.merge = true;
     settings.insertWatermark = false;
-    engine.setSettings(settings);
-    const BatchResult result = run(sources(2, 1));
+    fileRender.setSettings(settings);
+    const RunResult result = run(sources(2, 1));
     ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
     EXPECT_EQ(result.merge.output, dir / "s0_MERGED.wav");
     EXPECT_EQ(result.createdFiles, (std::vector<std::string> {dir / "s0_WATERMARKED.wav", dir / "s0_MERGED.wav"}));
-    EXPECT_TRUE(batchFeedback.begun.empty());
+    EXPECT_TRUE(runFeedback.begun.empty());
 }
 
 }  // namespace

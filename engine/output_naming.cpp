@@ -1,5 +1,5 @@
 // Output naming: beside the source, in the output directory, or in a folder per source.
-#include "engine/engine.h"
+#include "engine/output_naming.h"
 
 #include "settings/text_helpers.h"
 
@@ -33,31 +33,36 @@ std::string extensionOf(OutputFormat format) {
     return "wav";
 }
 
-OutputFormat Engine::renderFormat() const { return settings_.merge ? OutputFormat::wav : settings_.outputFormat; }
+OutputFormat OutputNaming::renderFormat() const {
+    const RenderSettings& settings = context_.settings();
+    return settings.merge ? OutputFormat::wav : settings.outputFormat;
+}
 
-std::string Engine::outputExtension() const { return extensionOf(renderFormat()); }
+std::string OutputNaming::outputExtension() const { return extensionOf(renderFormat()); }
 
-std::string Engine::outputName(const std::string& path, const std::string& ext) const {
-    const std::string tail = settings_.suffix + "." + ext;
-    if (settings_.sameDirectory) return settings::beforeLast(path, ".") + tail;
-    const std::string dir = settings_.outputDirectory;
+std::string OutputNaming::outputName(const std::string& path, const std::string& ext) const {
+    const RenderSettings& settings = context_.settings();
+    const std::string tail = settings.suffix + "." + ext;
+    if (settings.sameDirectory) return settings::beforeLast(path, ".") + tail;
+    const std::string dir = settings.outputDirectory;
     const std::string name = fileName(path);
-    if (!settings_.usesFolderPerFile()) return settings::beforeLast(dir + "/" + name, ".") + tail;
+    if (!settings.usesFolderPerFile()) return settings::beforeLast(dir + "/" + name, ".") + tail;
     const std::string folder = dir + "/" + std::string(perFileFolderName(name));
     return settings::beforeLast(folder + "/" + name, ".") + tail;
 }
 
-std::string Engine::outputFile(const std::string& path, const std::string& ext) {
-    if (settings_.usesFolderPerFile()) {
+std::string OutputNaming::outputFile(const std::string& path, const std::string& ext) {
+    const RenderSettings& settings = context_.settings();
+    if (settings.usesFolderPerFile()) {
         const std::string name = fileName(path);
-        const std::string folder = settings_.outputDirectory + "/" + std::string(perFileFolderName(name));
+        const std::string folder = settings.outputDirectory + "/" + std::string(perFileFolderName(name));
         std::error_code ec;
         fs::create_directory(folder, ec);  // an existing folder is used as it is
-        createdDirs_.push_back(folder);
+        context_.recordCreatedDir(folder);
         const std::string copy = folder + "/" + name;
         if (!fs::exists(copy, ec)) {
             if (fs::copy_file(path, copy, fs::copy_options::none, ec)) {
-                createdFiles_.push_back(copy);
+                context_.recordCreatedFile(copy);
             } else if (ec && ec != std::errc::file_exists) {
                 fs::remove(copy, ec);  // never leave a half-made copy behind
             }

@@ -1,8 +1,8 @@
 // The merge: files laid end to end with gaps of silence, encoded as one output.
-#include "engine/engine.h"
+#include "engine/merger.h"
 
+#include "engine/file_render.h"
 #include "files/rename_without_replacing.h"
-#include "settings/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,17 +39,19 @@ std::string replaceInFileName(const std::string& path, const std::string& from, 
 
 }  // namespace
 
-MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
+Merger::Merger(RenderSettings settings, RenderFeedback& feedback)
+    : context_(std::move(settings), feedback), naming_(context_), encoder_(context_) { }
+
+Merger::~Merger() { audio::freeChannel(mixer_); }
+
+MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
                                 bool justMerge) {
     if (files.empty() || names.size() != files.size()) return {};
-    audio::freeChannel(sourceChannel_);
-    sourceChannel_ = 0;
-    freeCopies();
-    feedback_.mergeBegun();
-    deriveOutputChannels();
-    deriveOutputRate();
-    audio::freeChannel(renderMixer_);
-    renderMixer_ = audio::createMixer(outputRate_, outputChannels_, audio::MixerMode::decodeOnly);
+    const RenderSettings& settings = context_.settings();
+    RenderFeedback& feedback = context_.feedback();
+    feedback.mergeBegun();
+    audio::freeChannel(mixer_);
+    mixer_ = audio::createMixer(outputRateOf(settings), outputChannelsOf(settings), audio::MixerMode::decodeOnly);
 
     std::vector<audio::Handle> streams;
     double start = 0;
@@ -59,14 +61,14 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         const audio::Handle stream = withRealLength(audio::openFile(file), file);
         if (stream == 0) {
             // No audio and no length: the next file follows after one gap.
-            showLoadError();
-            start += settings_.mergeGap;
+            context_.showLoadError();
+            start += settings.mergeGap;
             continue;
         }
         streams.push_back(stream);
-        audio::addSource(renderMixer_, stream, true, audio::secondsToBytes(renderMixer_, start));
+        audio::addSource(mixer_, stream, true, audio::secondsToBytes(mixer_, start));
         const double length = std::max(0.0, lengthInSeconds(stream));
-        start += length + settings_.mergeGap;
+        start += length + settings.mergeGap;
         total += length;
     }
 
@@ -75,30 +77,30 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         // The closing silence: the last file once more, silent, cut at 3 s.
         if (const audio::Handle silence = audio::openFile(files.back())) {
             streams.push_back(silence);
-            const double lastEnd = start - settings_.mergeGap;
+            const double lastEnd = start - settings.mergeGap;
             audio::setVolume(silence, 0);
-            audio::addSource(renderMixer_, silence, true, audio::secondsToBytes(renderMixer_, lastEnd),
-                             audio::secondsToBytes(renderMixer_, closingSilenceSeconds));
+            audio::addSource(mixer_, silence, true, audio::secondsToBytes(mixer_, lastEnd),
+                             audio::secondsToBytes(mixer_, closingSilenceSeconds));
         }
 
-        const OutputFormat format = settings_.outputFormat;
-        const std::string name = replaceInFileName(names.front(), settings_.suffix, mergedMark, false);
-        result.output = outputFile(name, extensionOf(format));
+        const OutputFormat format = settings.outputFormat;
+        const std::string name = replaceInFileName(names.front(), settings.suffix, mergedMark, false);
+        result.output = naming_.outputFile(name, extensionOf(format));
         const int count = static_cast<int>(files.size());
         const double step = std::nearbyint(100.0 / count);
         int shownFile = -1;
         // The merged file is one album's worth: the first source's album-level tags, read
         // from the first file (a source, or an intermediate that carries them).
-        const audio::TrackTags tags = audio::albumTags(sourceTags(files.front()));
-        result.outcome = encodeMix(
-            result.output, format,
+        const audio::TrackTags tags = audio::albumTags(encoder_.sourceTags(files.front()));
+        result.outcome = encoder_.encodeMix(
+            mixer_, result.output, format,
             [&](double seconds) {
                 const int bar = std::clamp(percentOf(seconds, total), 0, 100);
-                feedback_.fileProgress(bar);
+                feedback.fileProgress(bar);
                 // Which file is being written, guessed as if all were equally long.
                 for (int i = 0; i < count; ++i) {
                     if (i * step <= bar && bar < (i + 1) * step) {
-                        if (i != shownFile) feedback_.mergeEstimate(i, count, names[i], result.output);
+                        if (i != shownFile) feedback.mergeEstimate(i, count, names[i], result.output);
                         shownFile = i;
                         break;
                     }
@@ -121,10 +123,11 @@ MergeOutcome Engine::mergeFiles(const std::vector<std::string>& files, const std
         return result;
     }
     if (justMerge) {
-        const std::string merged = replaceInFileName(result.output, settings_.suffix, mergedMark, true);
-        if (merged != result.output && files::renameWithoutReplacing(AT_FDCWD, result.output, AT_FDCWD, merged)) result.output = merged;
+        const std::string merged = replaceInFileName(result.output, settings.suffix, mergedMark, true);
+        if (merged != result.output && files::renameWithoutReplacing(AT_FDCWD, result.output, AT_FDCWD, merged))
+            result.output = merged;
         // Both names are recorded, so a clean-up finds the file under either.
-        createdFiles_.push_back(merged);
+        context_.recordCreatedFile(merged);
     }
     return result;
 }

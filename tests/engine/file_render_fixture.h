@@ -1,7 +1,7 @@
-// An engine over plain settings and recorded feedback, working in a fresh temporary folder.
+// A file render over a settings value and recorded feedback, in a fresh temporary folder.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/file_render.h"
 #include "temp_dir.h"
 #include "test_audio.h"
 #include "test_doubles.h"
@@ -12,23 +12,24 @@
 
 namespace enginetest {
 
-struct EngineFixture : ::testing::Test {
+struct FileRenderFixture : ::testing::Test {
     // `seed` fixes the random pan picks.
-    explicit EngineFixture(std::uint32_t seed) : engine {settings, feedback, seed} { }
+    explicit FileRenderFixture(std::uint32_t seed) : fileRender {settings, feedback, seed} { }
 
     // Writes a tone of `seconds` as "wm.wav" in the folder and loads it as the watermark;
     // a failure of either fails the test (wrap the call in ASSERT_NO_FATAL_FAILURE).
     void loadWatermark(double seconds, int rate, int channels) {
         ASSERT_TRUE(testing_support::writeTone(dir / "wm.wav", seconds, rate, channels, 1000, 0.5));
         settings.watermarkFile = dir / "wm.wav";
-        engine.setSettings(settings);
-        ASSERT_TRUE(engine.loadWatermarkFile(settings.watermarkFile));
+        fileRender.setSettings(settings);
+        ASSERT_TRUE(watermark.loadWatermarkFile(settings.watermarkFile));
     }
 
     testing_support::TempDir dir;
     engine::RenderSettings settings;
     RecordingFeedback feedback;
-    engine::Engine engine;
+    engine::FileRender fileRender;
+    engine::WatermarkCopies& watermark = fileRender.watermark();
 };
 
 }  // namespace enginetest

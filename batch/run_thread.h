@@ -1,9 +1,9 @@
-// The window's batch run: the engine's BatchRunner on a thread of its own, its reports
+// The window's run: the engine's RenderRun on a thread of its own, its reports
 // passed to the user-interface thread as queued signals. The window stays responsive;
 // Cancel reaches the workers through the runner's atomic flag.
 #pragma once
 
-#include "engine/batch_runner.h"
+#include "engine/render_run.h"
 
 #include <QObject>
 #include <QString>
@@ -16,12 +16,12 @@
 
 namespace batch {
 
-class BatchRun : public QObject {
+class RunThread : public QObject {
     Q_OBJECT
 public:
-    explicit BatchRun(QObject* parent = nullptr);
+    explicit RunThread(QObject* parent = nullptr);
     // Cancels a run still going and waits for it.
-    ~BatchRun() override;
+    ~RunThread() override;
 
     // Starts rendering `sources` with `settings` on `workers` workers.
     // Only one run at a time: false when one is still going.
@@ -32,7 +32,7 @@ public:
     // The settings the last run started with; valid once one has.
     const engine::RenderSettings& settings() const { return runner_->settings(); }
     // What the last run made and how it ended; valid once finished() has been emitted.
-    const engine::BatchResult& result() const { return result_; }
+    const engine::RunResult& result() const { return result_; }
     // Called on the workers after every block of audio, with the worker's slot; set it
     // before start(). Lets tests hold a run at a chosen moment.
     void setBlockObserver(std::function<void(int slot)> observer) { blockObserver_ = std::move(observer); }
@@ -56,11 +56,11 @@ private:
     void join();
 
     std::unique_ptr<Reports> reports_;
-    std::unique_ptr<engine::BatchRunner> runner_;
+    std::unique_ptr<engine::RenderRun> runner_;
     std::thread thread_;
     bool running_ = false;
     std::function<void(int slot)> blockObserver_;
-    engine::BatchResult result_;
+    engine::RunResult result_;
 };
 
 }  // namespace batch

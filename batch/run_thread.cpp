@@ -1,5 +1,5 @@
-// Runs the batch off the user-interface thread and reports back through queued signals.
-#include "batch/batch_run.h"
+// Runs the render run off the user-interface thread and reports back through queued signals.
+#include "batch/run_thread.h"
 
 #include "engine/render_feedback.h"
 
@@ -11,9 +11,9 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The runner's reports, called on the workers: each emit crosses to the user-interface
 // thread queued. The dialog follows the file begun last.
-class BatchRun::Reports final : public engine::BatchFeedback {
+class RunThread::Reports final : public engine::RunFeedback {
 public:
-    explicit Reports(BatchRun& run) : run_(run) { }
+    explicit Reports(RunThread& run) : run_(run) { }
     void reset() { shownSlot_ = 0; }
 
     void fileBegun(int slot, int n, int count, const std::string& source) override {
@@ -42,27 +42,27 @@ public:
     }
 
 private:
-    BatchRun& run_;
+    RunThread& run_;
     std::atomic<int> shownSlot_ {0};
 };
 
-BatchRun::BatchRun(QObject* parent) : QObject(parent), reports_(std::make_unique<Reports>(*this)) { }
+RunThread::RunThread(QObject* parent) : QObject(parent), reports_(std::make_unique<Reports>(*this)) { }
 
-BatchRun::~BatchRun() {
+RunThread::~RunThread() {
     cancel();
     join();
 }
 
-bool BatchRun::start(engine::RenderSettings settings, std::vector<std::string> sources, int workers) {
+bool RunThread::start(engine::RenderSettings settings, std::vector<std::string> sources, int workers) {
     if (running_) return false;
     join();
     running_ = true;
     result_ = {};
     reports_->reset();
-    runner_ = std::make_unique<engine::BatchRunner>(std::move(settings), *reports_,
-                                                    engine::BatchOptions {.workers = workers});
+    runner_
+        = std::make_unique<engine::RenderRun>(std::move(settings), *reports_, engine::RunOptions {.workers = workers});
     thread_ = std::thread([this, sources = std::move(sources)] {
-        engine::BatchResult result = runner_->run(sources);
+        engine::RunResult result = runner_->run(sources);
         // The result is handed over on the user-interface thread, with the signal.
         QMetaObject::invokeMethod(
             this,
@@ -77,11 +77,11 @@ bool BatchRun::start(engine::RenderSettings settings, std::vector<std::string> s
     return true;
 }
 
-void BatchRun::cancel() {
+void RunThread::cancel() {
     if (running_ && runner_) runner_->cancel();
 }
 
-void BatchRun::join() {
+void RunThread::join() {
     if (thread_.joinable()) thread_.join();
 }
 

@@ -1,5 +1,5 @@
-// The batch run: the plan of jobs, the workers, the merge.
-#include "engine/batch_runner.h"
+// The render run: the plan of jobs, the workers, the merge.
+#include "engine/render_run.h"
 
 #include "engine/run_checks.h"
 #include "files/temporary_names.h"
@@ -12,10 +12,10 @@ namespace engine {
 
 namespace {
 
-// An engine's voice on one worker, passed on with the worker's slot and source.
+// A render's voice on one worker, passed on with the worker's slot and source.
 class WorkerFeedback final : public RenderFeedback {
 public:
-    WorkerFeedback(BatchFeedback& to, int slot) : to_(to), slot_(slot) { }
+    WorkerFeedback(RunFeedback& to, int slot) : to_(to), slot_(slot) { }
     void setSource(const std::string& source) { source_ = source; }
 
     void message(const std::string& text) override { to_.message(slot_, text); }
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    BatchFeedback& to_;
+    RunFeedback& to_;
     int slot_;
     std::string source_;
 };
@@ -43,37 +43,37 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
 
 }  // namespace
 
-BatchRunner::BatchRunner(RenderSettings settings, BatchFeedback& feedback, BatchOptions options)
+RenderRun::RenderRun(RenderSettings settings, RunFeedback& feedback, RunOptions options)
     : settings_(std::move(settings)), feedback_(feedback), options_(options) { }
 
-void BatchRunner::cancel() {
+void RenderRun::cancel() {
     cancelled_.store(true);
     std::lock_guard lock(mutex_);
-    for (Engine* engine : engines_)
-        engine->setCancelled(true);
+    for (RenderContext* context : contexts_)
+        context->setCancelled(true);
 }
 
-void BatchRunner::watch(Engine* engine) {
+void RenderRun::watch(RenderContext* context) {
     std::lock_guard lock(mutex_);
-    engines_.push_back(engine);
+    contexts_.push_back(context);
 }
 
-void BatchRunner::unwatch(Engine* engine) {
+void RenderRun::unwatch(RenderContext* context) {
     std::lock_guard lock(mutex_);
-    std::erase(engines_, engine);
+    std::erase(contexts_, context);
 }
 
-void BatchRunner::keepOrRemove(const Engine& engine, bool finished, BatchResult& result) {
+void RenderRun::keepOrRemove(const RenderContext& context, bool finished, RunResult& result) {
     if (!finished && options_.removeUnfinished) {
-        removeCreated(engine.createdFiles(), engine.createdDirs());
+        removeCreated(context.createdFiles(), context.createdDirs());
         return;
     }
-    append(result.createdFiles, engine.createdFiles());
-    append(result.createdDirs, engine.createdDirs());
+    append(result.createdFiles, context.createdFiles());
+    append(result.createdDirs, context.createdDirs());
 }
 
-BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
-    BatchResult result;
+RunResult RenderRun::run(const std::vector<std::string>& sources) {
+    RunResult result;
     files::forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
     const bool mergeMode = settings_.merge;
     if (mergeMode && !settings_.insertWatermark) {
@@ -84,7 +84,8 @@ BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
 
     // The plan: no output is written over a source or over another source's output.
     WorkerFeedback planFeedback(feedback_, 0);
-    const Engine planner(settings_, planFeedback);
+    RenderContext planContext(settings_, planFeedback);
+    const OutputNaming planner(planContext);
     const std::string ext = planner.outputExtension();
     std::vector<std::string> outputs(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i)
@@ -125,8 +126,8 @@ BatchResult BatchRunner::run(const std::vector<std::string>& sources) {
     return result;
 }
 
-void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
-                            const std::vector<std::string>& intermediates, BatchResult& result) {
+void RenderRun::renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
+                          const std::vector<std::string>& intermediates, RunResult& result) {
     std::atomic<std::size_t> next {0};
     const int count = static_cast<int>(toRender.size());
     // Read once for the run: every worker's copies share one decoded copy of it.
@@ -134,29 +135,30 @@ void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::
     const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
     auto worker = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
-        Engine engine(settings_, feedback);
-        watch(&engine);
-        engine.deriveOutputChannels();
-        engine.deriveOutputRate();
-        engine.setWatermarkData(watermark);
+        FileRender render(settings_, feedback);
+        RenderContext& context = render.context();
+        watch(&context);
+        render.deriveOutputChannels();
+        render.deriveOutputRate();
+        render.watermark().setWatermarkData(watermark);
         for (std::size_t n; !cancelled() && (n = next++) < toRender.size();) {
             const std::size_t source = toRender[n];
             const std::string& path = sources[source];
-            engine.beginRun();
+            context.beginRun();
             // A cancel that came between the test above and beginRun() still counts.
-            if (cancelled()) engine.setCancelled(true);
+            if (cancelled()) context.setCancelled(true);
             feedback.setSource(path);
             feedback_.fileBegun(slot, static_cast<int>(n) + 1, count, path);
             const RenderOutcome outcome
-                = intermediates.empty() ? engine.renderFile(path) : engine.renderFileTo(path, intermediates[source]);
-            feedback_.fileEnded(slot, path, outcome, engine);
+                = intermediates.empty() ? render.renderFile(path) : render.renderFileTo(path, intermediates[source]);
+            feedback_.fileEnded(slot, path, outcome, render);
             const bool finished = outcome == RenderOutcome::rendered;
             std::lock_guard lock(mutex_);
-            if (finished) result.rendered.emplace_back(source, engine.createdFiles().back());
+            if (finished) result.rendered.emplace_back(source, context.createdFiles().back());
             if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
-            keepOrRemove(engine, finished, result);
+            keepOrRemove(context, finished, result);
         }
-        unwatch(&engine);
+        unwatch(&context);
     };
     const int workers = std::max(1, std::min<int>(options_.workers, count));
     std::vector<std::thread> threads;
@@ -167,16 +169,16 @@ void BatchRunner::renderAll(const std::vector<std::string>& sources, const std::
         thread.join();
 }
 
-void BatchRunner::merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
-                        BatchResult& result) {
+void RenderRun::merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
+                      RunResult& result) {
     WorkerFeedback feedback(feedback_, 0);
-    Engine engine(settings_, feedback);
-    watch(&engine);
-    if (cancelled()) engine.setCancelled(true);
-    result.merge = engine.mergeFiles(files, names, justMerge);
-    unwatch(&engine);
+    Merger merger(settings_, feedback);
+    watch(&merger.context());
+    if (cancelled()) merger.context().setCancelled(true);
+    result.merge = merger.mergeFiles(files, names, justMerge);
+    unwatch(&merger.context());
     if (result.merge.outcome == RenderOutcome::outputFailed) ++result.failed;
-    keepOrRemove(engine, result.merge.outcome == RenderOutcome::rendered, result);
+    keepOrRemove(merger.context(), result.merge.outcome == RenderOutcome::rendered, result);
 }
 
 }  // namespace engine

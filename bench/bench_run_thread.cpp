@@ -1,7 +1,7 @@
-// The window's batch run (BatchRun on its own thread, reports as queued signals) on 20
-// three-minute MP3 files rendered to MP3, with one worker and with one per core: the
-// wall time of each and the speed-up.
-#include "batch/batch_run.h"
+// The window's run (RunThread: the render run on its own thread, reports as queued
+// signals) on 20 three-minute MP3 files rendered to MP3, with one worker and with one
+// per core: the wall time of each and the speed-up.
+#include "batch/run_thread.h"
 #include "test_audio.h"
 
 #include "engine/render_settings.h"
@@ -26,9 +26,9 @@ constexpr double fileSeconds = 180;
 
 // Seconds for one run of the batch with `workers`; -1 when it did not render every file.
 double timeRun(const engine::RenderSettings& settings, const std::vector<std::string>& sources, int workers) {
-    batch::BatchRun run;
+    batch::RunThread run;
     QEventLoop loop;
-    QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&run, &batch::RunThread::finished, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
     run.start(settings, sources, workers);

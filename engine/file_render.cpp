@@ -1,0 +1,220 @@
+// The single-file render: the source opened and checked (its real length, audio to
+// render, an output its format can hold), the mix of it and its copies, and its encode.
+#include "engine/file_render.h"
+
+#include "settings/text_helpers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// More than libsndfile writes before the samples of a 16-bit WAV or AIFF.
+constexpr std::uint64_t pcmHeaderRoom = 4096;
+
+// A whole number at the start of `text`, or `fallback` when there is none.
+int leadingNumber(const std::string& text, int fallback) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end != text.data() ? value : fallback;
+}
+
+// Whether `stream` holds the frames its header claims. Leaves it at its start, unless
+// the answer is no.
+bool endsWhereClaimed(audio::Handle stream) {
+    const std::uint64_t claimed = audio::length(stream);
+    const audio::ChannelInfo info = audio::channelInfo(stream);
+    const auto frameBytes = static_cast<std::uint64_t>(info.channels) * info.bytesPerSample;
+    if (claimed == audio::invalidLength || frameBytes == 0 || claimed < frameBytes) return true;
+    // The last frame the header promises is there, so is all before it.
+    std::vector<char> frame(frameBytes);
+    const bool whole = audio::setPosition(stream, claimed - frameBytes)
+        && audio::getData(stream, frame.data(), frameBytes) == static_cast<std::int64_t>(frameBytes);
+    audio::setPosition(stream, 0);
+    return whole;
+}
+
+// Decodes `stream` to its end, so that its length is where its data ends, and puts it
+// back at its start.
+void readThrough(audio::Handle stream) {
+    std::vector<char> block(1 << 16);
+    while (audio::getData(stream, block.data(), block.size()) > 0) { }
+    audio::setPosition(stream, 0);
+}
+
+}  // namespace
+
+bool pcmTooLarge(std::uint64_t frames, int channels) {
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    const auto frameBytes = static_cast<std::uint64_t>(std::max(channels, 1)) * 2;
+    return frames > (limit - pcmHeaderRoom) / frameBytes;
+}
+
+audio::Handle withRealLength(audio::Handle stream, const std::string& path) {
+    if (stream == 0 || endsWhereClaimed(stream)) return stream;
+    // A seek past the data can leave a decoder unable to seek at all: count on a fresh one.
+    audio::freeChannel(stream);
+    const audio::Handle fresh = audio::openFile(path);
+    if (fresh != 0) readThrough(fresh);
+    return fresh;
+}
+
+int outputChannelsOf(const RenderSettings& settings) { return settings.channelsIndex == 1 ? 1 : 2; }
+
+int outputRateOf(const RenderSettings& settings) {
+    // The list offers only valid rates; anything else would make every mixer fail.
+    const int rate = leadingNumber(settings::beforeFirst(settings.sampleRateText, " "), 44100);
+    return rate >= audio::minRate && rate <= audio::maxRate ? rate : 44100;
+}
+
+FileRender::FileRender(RenderSettings settings, RenderFeedback& feedback)
+    : context_(std::move(settings), feedback), watermark_(context_), naming_(context_), encoder_(context_) { }
+
+FileRender::FileRender(RenderSettings settings, RenderFeedback& feedback, std::uint32_t seed)
+    : context_(std::move(settings), feedback), watermark_(context_, seed), naming_(context_), encoder_(context_) { }
+
+FileRender::~FileRender() {
+    watermark_.freeCopies();
+    audio::freeChannel(sourceChannel_);
+    freeMixers();
+}
+
+void FileRender::deriveOutputChannels() { outputChannels_ = outputChannelsOf(context_.settings()); }
+
+void FileRender::deriveOutputRate() { outputRate_ = outputRateOf(context_.settings()); }
+
+void FileRender::freeMixers() {
+    audio::freeChannel(renderMixer_);
+    audio::freeChannel(previewMixer_);
+    renderMixer_ = 0;
+    previewMixer_ = 0;
+}
+
+bool FileRender::openSource(const std::string& path) {
+    const bool merge = context_.settings().merge;
+    audio::freeChannel(renderMixer_);
+    renderMixer_
+        = audio::createMixer(merge ? 44100 : outputRate_, merge ? 2 : outputChannels_, audio::MixerMode::decodeOnly);
+    audio::freeChannel(sourceChannel_);
+    watermark_.freeCopies();
+
+    sourceChannel_ = audio::openFile(path);
+    if (sourceChannel_ == 0) {
+        context_.showLoadError();
+        return false;
+    }
+    sourceLength_ = lengthInSeconds(sourceChannel_);
+    if (sourceLength_ == 0) sourceLength_ = 1e-14;
+    return true;
+}
+
+RenderOutcome FileRender::previewFile(const std::string& path) {
+    if (!openSource(path)) return RenderOutcome::sourceFailed;
+    audio::addSource(previewMixer_, sourceChannel_, false);
+    watermark_.scheduleWatermarks(previewMixer_, sourceLength_, ScheduleTarget::preview);
+    return RenderOutcome::previewed;
+}
+
+bool FileRender::seekPreview(double fraction) {
+    const std::uint64_t total = audio::secondsToBytes(sourceChannel_, sourceLength_);
+    if (total == audio::invalidLength) return false;
+    const double rounded = std::nearbyint(fraction * static_cast<double>(total));
+    const std::uint64_t target = rounded > 0 ? static_cast<std::uint64_t>(rounded) : 0;
+    const double seconds = audio::bytesToSeconds(sourceChannel_, target);
+
+    const audio::MixerHold hold(previewMixer_);
+    audio::setPosition(sourceChannel_, target);
+    watermark_.followSeek(previewMixer_, seconds);
+    return true;
+}
+
+bool FileRender::prepareRender(const std::string& path) {
+    if (!openSource(path)) return false;
+    // Copies go only where the source really sounds: a header may claim more than it holds.
+    sourceChannel_ = withRealLength(sourceChannel_, path);
+    if (sourceChannel_ == 0) {
+        context_.showLoadError();
+        return false;
+    }
+    sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
+    audio::addSource(renderMixer_, sourceChannel_, true);
+    watermark_.scheduleWatermarks(renderMixer_, sourceLength_, ScheduleTarget::render);
+    const RenderSettings& settings = context_.settings();
+    if (const auto level = settings.tagLevel) watermark_.setCopyLevelRelativeTo(path, *level);
+    if (const auto ceiling = settings.limitCeiling) audio::setLimiter(renderMixer_, *ceiling);
+    return true;
+}
+
+// Running out of memory fails the one file, never the run.
+RenderOutcome FileRender::renderFile(const std::string& path) {
+    try {
+        if (!prepareRender(path)) return RenderOutcome::sourceFailed;
+        if (!outputPossible(path)) return RenderOutcome::outputFailed;
+        return renderedTo(path, naming_.outputFile(path, naming_.outputExtension()), Placement::replace);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(naming_.outputName(path, naming_.outputExtension()));
+    }
+}
+
+RenderOutcome FileRender::renderFileTo(const std::string& path, const std::string& output) {
+    try {
+        if (!prepareRender(path)) return RenderOutcome::sourceFailed;
+        if (!outputPossible(path)) return RenderOutcome::outputFailed;
+        // Named for the merge to read back: it never replaces a file.
+        return renderedTo(path, output, Placement::createNew);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(output);
+    }
+}
+
+RenderOutcome FileRender::outOfMemory(const std::string& output) {
+    watermark_.freeCopies();
+    audio::freeChannel(sourceChannel_);
+    sourceChannel_ = 0;
+    audio::freeChannel(renderMixer_);
+    renderMixer_ = 0;
+    context_.feedback().outputError(output, "out of memory");
+    return RenderOutcome::outputFailed;
+}
+
+double FileRender::mixSeconds() const {
+    const auto& offsets = watermark_.copyOffsets();
+    if (offsets.empty()) return sourceLength_;
+    // Copies start in order; the last one ends last.
+    return std::max(sourceLength_, audio::bytesToSeconds(renderMixer_, offsets.back()) + watermark_.watermarkLength());
+}
+
+bool FileRender::outputPossible(const std::string& path) {
+    // Nothing would sound: such a file is of no use, and some formats cannot even hold it.
+    if (audio::length(sourceChannel_) == 0 && watermark_.copies().empty()) {
+        context_.feedback().message(path + ": no audio");
+        return false;
+    }
+    const OutputFormat format = naming_.renderFormat();
+    if (format != OutputFormat::wav && format != OutputFormat::aiff) return true;
+    const audio::ChannelInfo mix = audio::channelInfo(renderMixer_);
+    const auto frames = static_cast<std::uint64_t>(std::ceil(mixSeconds() * mix.rate));
+    if (!pcmTooLarge(frames, mix.channels)) return true;
+    const char* name = format == OutputFormat::wav ? "WAV" : "AIFF";
+    context_.feedback().message(path + ": too long for " + name + " (over 4 GiB); use MP3 or OGG");
+    return false;
+}
+
+RenderOutcome FileRender::renderedTo(const std::string& path, const std::string& output, Placement placement) {
+    // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
+    const OutputFormat format = naming_.renderFormat();
+    // An intermediate of a merge carries its source's album-level tags, the only tags the
+    // merge can find: it is given the intermediates and the outputs' names, not the sources.
+    return encoder_.encodeMix(
+        renderMixer_, output, format,
+        [this](double seconds) { context_.feedback().fileProgress(percentOf(seconds, sourceLength_)); },
+        context_.settings().merge ? audio::albumTags(encoder_.sourceTags(path)) : encoder_.sourceTags(path), placement);
+}
+
+}  // namespace engine

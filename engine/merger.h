@@ -1,0 +1,54 @@
+// The merge: files laid end to end on one mixer with gaps of silence between them and a
+// closing silence, encoded as one output named with "_MERGED".
+#pragma once
+
+#include "audio/audio.h"
+#include "engine/mix_encoder.h"
+#include "engine/output_naming.h"
+#include "engine/render_context.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The name that replaces the suffix in a merged file's name.
+inline constexpr const char* mergedMark = "_MERGED";
+
+// How a merge ended and the file it made.
+struct MergeOutcome {
+    RenderOutcome outcome = RenderOutcome::sourceFailed;  // sourceFailed: nothing to merge
+    std::string output;                                   // the merged file's final path; empty when none
+};
+
+class Merger {
+public:
+    Merger(RenderSettings settings, RenderFeedback& feedback);
+    // Frees the mixer and every stream it still holds.
+    ~Merger();
+    Merger(const Merger&) = delete;
+    Merger& operator=(const Merger&) = delete;
+
+    RenderContext& context() { return context_; }
+    const RenderContext& context() const { return context_; }
+
+    // Lays `files` end to end on one mixer at the output rate and channels, the settings'
+    // mergeGap seconds apart, with up to 3 s of silence after the last, and encodes them in the
+    // output format. `names[i]` is the name file i goes by (shown while it is merged;
+    // names[0] gives the output name: "_MERGED" in place of the suffix's first
+    // occurrence, matching case). `justMerge`: the sources themselves are merged, and
+    // the output is then renamed with "_MERGED" in place of the suffix, ignoring case,
+    // never replacing a file (both names are recorded). Otherwise the files are
+    // intermediates and are deleted after the merge. A file that cannot be opened is
+    // reported and counts as no audio of no length.
+    MergeOutcome mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                            bool justMerge);
+
+private:
+    RenderContext context_;
+    OutputNaming naming_;
+    MixEncoder encoder_;
+    audio::Handle mixer_ = 0;
+};
+
+}  // namespace engine

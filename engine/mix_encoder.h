@@ -1,0 +1,58 @@
+// A mix encoded into its output: block by block into a temporary file, with progress and
+// cancel, the source's tags written in, then put in place under its final name.
+#pragma once
+
+#include "audio/audio.h"
+#include "audio/tags.h"
+#include "engine/render_context.h"
+#include "files/temporary_file.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+using files::Placement;
+using files::TemporaryKind;
+
+inline constexpr std::size_t renderBlockBytes = 10000;
+
+class MixEncoder {
+public:
+    explicit MixEncoder(RenderContext& context) : context_(context) { }
+
+    // mp3Options := "-b " + the bit-rate text before its first blank; returns it.
+    const std::string& deriveMp3Options();
+    // oggOptions := "-q " + the quality text before its first blank; returns it.
+    const std::string& deriveOggOptions();
+    const std::string& mp3Options() const { return mp3Options_; }
+    const std::string& oggOptions() const { return oggOptions_; }
+
+    // Encodes `mixer` into `output` in `format`, block by block, then puts it in place as
+    // `placement` says and records it in the context. `progress` gets the mixer's position
+    // in seconds after every block; `tags` go into the finished file before it is put in
+    // place. rendered; outputFailed (reported, nothing left); cancelled (nothing left).
+    RenderOutcome encodeMix(audio::Handle mixer, const std::string& output, OutputFormat format,
+                            const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
+                            Placement placement = Placement::replace);
+    // The tags of source `path` when the settings carry them (else none); damaged
+    // tags become messages.
+    audio::TrackTags sourceTags(const std::string& path);
+    // Where outputs are written until complete; tests force the named fallback.
+    void setTemporaryKind(TemporaryKind kind) { temporaryKind_ = kind; }
+
+private:
+    // The encoder of `format` with its options derived from the settings.
+    std::pair<audio::EncoderFormat, std::string> encoderFor(OutputFormat format);
+
+    RenderContext& context_;
+    std::string mp3Options_;
+    std::string oggOptions_;
+    std::vector<char> block_ = std::vector<char>(renderBlockBytes);
+    TemporaryKind temporaryKind_ = TemporaryKind::unnamed;
+};
+
+}  // namespace engine

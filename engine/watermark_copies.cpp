@@ -1,0 +1,211 @@
+// The watermark's bytes, the schedule of its copies, their volume and pan, and their
+// level relative to each source (the loudness of the watermark measured once per
+// watermark, the difference made up in the copies' volume, the volume setting on top).
+#include "engine/watermark_copies.h"
+
+#include "audio/loudness.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+std::uint32_t clockSeed() {
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// -9.9 held as a single, then 2.5 added in turn in single precision.
+std::array<float, 9> randomPanTable() {
+    std::array<float, 9> table {};
+    float value = -9.9f;
+    for (float& entry : table) {
+        entry = value;
+        value += 2.5f;
+    }
+    return table;
+}
+
+std::optional<double> loudnessOf(audio::Handle stream) {
+    const auto loudness = audio::integratedLoudness(stream);
+    audio::freeChannel(stream);
+    return loudness;
+}
+
+}  // namespace
+
+audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& feedback) {
+    auto bytes = std::make_shared<std::vector<std::byte>>();
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size > 0) {
+            bytes->resize(static_cast<std::size_t>(size));
+            in.read(reinterpret_cast<char*>(bytes->data()), size);
+        }
+    }
+    if (!in) {
+        feedback.message("cannot read watermark file " + path);
+        return nullptr;
+    }
+    return bytes;
+}
+
+WatermarkCopies::WatermarkCopies(RenderContext& context) : WatermarkCopies(context, clockSeed()) { }
+
+WatermarkCopies::WatermarkCopies(RenderContext& context, std::uint32_t seed) : context_(context), random_(seed) { }
+
+WatermarkCopies::~WatermarkCopies() {
+    freeCopies();
+    audio::freeChannel(watermarkProbe_);
+}
+
+bool WatermarkCopies::checkWatermarkFile(const std::string& path) {
+    if (path.empty()) {
+        context_.feedback().message("Please choose a watermark file");
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        context_.feedback().message("Can't find watermark file: " + path);
+        return false;
+    }
+    return true;
+}
+
+bool WatermarkCopies::readWatermarkFile(const std::string& path) {
+    audio::SharedBytes bytes = readWatermarkBytes(path, context_.feedback());
+    const bool read = bytes != nullptr;
+    setWatermarkData(read ? std::move(bytes) : std::make_shared<const std::vector<std::byte>>());
+    return read;
+}
+
+bool WatermarkCopies::loadWatermarkFile(const std::string& path) {
+    return checkWatermarkFile(path) && readWatermarkFile(path);
+}
+
+std::string WatermarkCopies::watermarkDecodeProblem() const {
+    const audio::Handle probe
+        = audio::openMemory(watermarkData_ ? watermarkData_ : std::make_shared<const std::vector<std::byte>>());
+    if (probe == 0) return audioErrorText(audio::lastError());
+    // A header may claim any length: only decoded audio counts.
+    std::array<char, 4096> block {};
+    const std::int64_t got = audio::getData(probe, block.data(), block.size());
+    audio::freeChannel(probe);
+    return got > 0 ? std::string() : "no audio";
+}
+
+void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target) {
+    const RenderSettings& settings = context_.settings();
+    if (!settings.insertWatermark) return;
+    if (!watermarkData_) watermarkData_ = std::make_shared<const std::vector<std::byte>>();
+
+    if (probedWatermark_ != watermarkData_) {
+        audio::freeChannel(watermarkProbe_);
+        watermarkProbe_ = audio::openMemory(watermarkData_);
+        probedWatermark_ = watermarkData_;
+    }
+    if (watermarkProbe_ == 0) {
+        context_.showLoadError();
+        probedWatermark_.reset();  // the next file tries again and has an error code to show
+        return;
+    }
+    watermarkLength_ = lengthInSeconds(watermarkProbe_);
+
+    double t = std::max(minInsertAt, settings.insertAt);
+    watermarkEnd_ = t + watermarkLength_;
+    while (t < sourceLength) {
+        // A copy that ends exactly at the source's end is kept.
+        if (settings.keepLength && watermarkEnd_ > sourceLength) break;
+        if (target == ScheduleTarget::render && context_.cancelled()) break;
+        const audio::Handle copy = audio::openMemory(watermarkData_);
+        copies_.push_back(copy);
+        const std::uint64_t offset = audio::secondsToBytes(mixer, t);
+        audio::addSource(mixer, copy, false, offset, 0);
+        copyOffsets_.push_back(offset);
+        // The interval is held at 1 or more so the loop always ends.
+        t += repeatIntervalRange.clamp(settings.repeatInterval);
+        watermarkEnd_ = t + watermarkLength_;
+        if (!settings.repeat) break;
+    }
+    setCopyVolume(settings.volume);
+    setCopyPan(settings.pan);
+}
+
+void WatermarkCopies::setCopyVolume(double volume) {
+    for (const audio::Handle copy : copies_)
+        audio::setVolume(copy, static_cast<float>(volume / 100));
+}
+
+void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double relativeLu) {
+    // Nothing of an earlier source may pass for this one's.
+    sourceLoudness_.reset();
+    copyGainDb_.reset();
+    if (copies_.empty()) return;
+    if (measuredWatermark_ != watermarkData_.get()) {
+        watermarkLoudness_ = loudnessOf(audio::openMemory(watermarkData_));
+        measuredWatermark_ = watermarkData_.get();
+    }
+    sourceLoudness_ = loudnessOf(audio::openFile(path));
+    if (!sourceLoudness_ || !watermarkLoudness_) {
+        context_.feedback().message(path + ": " + (sourceLoudness_ ? "the watermark" : "the source")
+                                    + " has no measurable loudness; the copies keep the volume setting");
+        return;
+    }
+    copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
+    double volume = context_.settings().volume * std::pow(10.0, *copyGainDb_ / 20);
+    // Copies go up to 5x; past that the gain recorded is the one they really get.
+    constexpr double loudestVolume = volumeRange.max;
+    if (volume > loudestVolume) {
+        const double shortfall = 20 * std::log10(volume / loudestVolume);
+        *copyGainDb_ -= shortfall;
+        volume = loudestVolume;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", shortfall);
+        context_.feedback().message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
+    }
+    setCopyVolume(volume);
+}
+
+void WatermarkCopies::setCopyPan(double pan) {
+    static const std::array<float, 9> table = randomPanTable();
+    copyPans_.resize(copies_.size());
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        double value = pan;
+        if (context_.settings().randomPan) {
+            std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
+            value = table[pick(random_)];
+        }
+        copyPans_[i] = static_cast<float>(value / 10);
+        audio::setPan(copies_[i], copyPans_[i]);
+    }
+}
+
+void WatermarkCopies::followSeek(audio::Handle mixer, double seconds) {
+    for (std::size_t i = 0; i < copies_.size() && i < copyOffsets_.size(); ++i) {
+        audio::removeSource(copies_[i]);
+        const double start = audio::bytesToSeconds(mixer, copyOffsets_[i]);
+        if (!(seconds < start)) continue;
+        // A copy that had begun before a backward seek sounds again from its beginning.
+        audio::setPosition(copies_[i], 0);
+        audio::addSource(mixer, copies_[i], false, audio::secondsToBytes(mixer, start - seconds), 0);
+    }
+}
+
+void WatermarkCopies::freeCopies() {
+    for (const audio::Handle copy : copies_)
+        audio::freeChannel(copy);
+    copies_.clear();
+    copyOffsets_.clear();
+    copyPans_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// The watermark and its copies: the watermark's bytes and their decoded copy, the
+// schedule of copies onto a mixer as the settings place them, and the copies' volume,
+// pan and level relative to each source.
+#pragma once
+
+#include "audio/audio.h"
+#include "engine/render_context.h"
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The mixer a schedule goes onto: the one being rendered to a file, or the one playing.
+// A render's schedule stops at a cancel; a preview's, which Cancel does not end, does not.
+enum class ScheduleTarget { render = 0, preview = 1 };
+
+// The whole watermark file, to decode from memory; null after the "cannot read" message
+// to `feedback` when it cannot be read.
+audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& feedback);
+
+class WatermarkCopies {
+public:
+    // Seeds the random pan generator from the clock.
+    explicit WatermarkCopies(RenderContext& context);
+    // Seeds it with `seed`, so tests and repeatable runs get the same pans.
+    WatermarkCopies(RenderContext& context, std::uint32_t seed);
+    // Frees every copy and the decoded watermark.
+    ~WatermarkCopies();
+    WatermarkCopies(const WatermarkCopies&) = delete;
+    WatermarkCopies& operator=(const WatermarkCopies&) = delete;
+
+    // --- The watermark ---
+    // The two checks of a load: "Please choose a watermark file" for an empty name,
+    // "Can't find watermark file: <name>" for a missing file; false after the message.
+    bool checkWatermarkFile(const std::string& path);
+    // Reads the whole file into watermarkData. False (watermarkData empty) with a
+    // "cannot read" message when it cannot be read.
+    bool readWatermarkFile(const std::string& path);
+    // checkWatermarkFile, then readWatermarkFile.
+    bool loadWatermarkFile(const std::string& path);
+    // Takes watermark bytes already read: a run reads them once for all its workers,
+    // whose copies then share one decoded copy of the audio.
+    void setWatermarkData(audio::SharedBytes data) { watermarkData_ = std::move(data); }
+    const audio::SharedBytes& watermarkData() const { return watermarkData_; }
+    // Why watermarkData gives no audio ("no audio", or why it cannot be opened); empty
+    // when at least one frame decodes.
+    std::string watermarkDecodeProblem() const;
+    // The watermark's length in seconds, and where the copy after the last would end,
+    // as the last schedule found them.
+    double watermarkLength() const { return watermarkLength_; }
+    double watermarkEnd() const { return watermarkEnd_; }
+
+    // --- The copies ---
+    // Attaches copies to `mixer` over a source of `sourceLength` seconds as the settings
+    // place them, then sets their volume and pan. An undecodable watermark shows the
+    // error box "Can't Load File!" and schedules nothing.
+    void scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target);
+    // Every copy's volume := volume / 100.
+    void setCopyVolume(double volume);
+    // Every copy's volume := volume / 100 times the gain that puts the watermark's
+    // integrated loudness `relativeLu` from source `path`'s. Without a measurable
+    // loudness of either, a message and the volume setting alone.
+    void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
+    // The source's loudness (LUFS) and the gain (dB) the last call found, if any.
+    std::optional<double> sourceLoudness() const { return sourceLoudness_; }
+    std::optional<double> copyGainDb() const { return copyGainDb_; }
+    // Every copy's pan := pan / 10, or a fresh random table value / 10 per copy when
+    // random pan is on.
+    void setCopyPan(double pan);
+    // The copies after their source on `mixer` has moved to `seconds`: every copy is
+    // detached; one scheduled after that point is attached again from its own beginning,
+    // with the delay that brings it in where the source reaches its scheduled time; one at
+    // or before it stays off. The scheduled times and the copy lists are left as they are.
+    // Called with the mixer held, so the source and every copy move on the same sample.
+    void followSeek(audio::Handle mixer, double seconds);
+    // Frees every copy and empties copies, copyOffsets and copyPans.
+    void freeCopies();
+    const std::vector<audio::Handle>& copies() const { return copies_; }
+    // Where each copy starts on its mixer, in the mixer's bytes; parallel to copies.
+    const std::vector<std::uint64_t>& copyOffsets() const { return copyOffsets_; }
+    // The pan each copy was last given, parallel to copies.
+    const std::vector<float>& copyPans() const { return copyPans_; }
+
+private:
+    RenderContext& context_;
+    std::mt19937 random_;
+    audio::SharedBytes watermarkData_;
+    // Held open over watermarkData_ so its decoded audio (and its version at the output
+    // format) outlives each file's copies instead of being decoded again per file.
+    audio::Handle watermarkProbe_ = 0;
+    audio::SharedBytes probedWatermark_;
+    std::vector<audio::Handle> copies_;
+    std::vector<std::uint64_t> copyOffsets_;
+    std::vector<float> copyPans_;
+    const void* measuredWatermark_ = nullptr;  // the watermark data watermarkLoudness_ is of
+    std::optional<double> watermarkLoudness_;
+    std::optional<double> sourceLoudness_;
+    std::optional<double> copyGainDb_;
+    double watermarkLength_ = 0;
+    double watermarkEnd_ = 0;
+};
+
+}  // namespace engine

@@ -58,6 +58,32 @@ struct RenderFixture : enginetest::FileRenderFixture {
     }
 };
 
+// The listed bit rate and quality reach the encoder: an MP3 at 320 kbps is ten times the
+// size of one at 32 kbps, and Ogg quality 10 takes more room than quality -1.
+TEST_F(RenderFixture, BitRateAndQualityReachTheEncoder) {
+    const auto sizeOf = [&](OutputFormat format, const std::string& bitrate, const std::string& quality) {
+        settings.outputFormat = format;
+        settings.mp3BitrateText = bitrate;
+        settings.oggQualityText = quality;
+        fileRender.setSettings(settings);
+        derive();
+        fileRender.context().beginRun();
+        EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
+        const std::string output = dir / ("song_WATERMARKED." + extensionOf(format));
+        const double size = static_cast<double>(fs::file_size(output));
+        fs::remove(output);
+        return size;
+    };
+    const std::string defaultQuality = settings.oggQualityText;
+    const double mp3Ratio
+        = sizeOf(OutputFormat::mp3, "320 kbps", defaultQuality) / sizeOf(OutputFormat::mp3, "32 kbps", defaultQuality);
+    EXPECT_GT(mp3Ratio, 9.0);
+    EXPECT_LT(mp3Ratio, 11.0);
+    const double oggRatio = sizeOf(OutputFormat::ogg, "128 kbps", "10 (very high quality)")
+        / sizeOf(OutputFormat::ogg, "128 kbps", "-1 (very low quality)");
+    EXPECT_GT(oggRatio, 2.0) << oggRatio;
+}
+
 TEST_F(RenderFixture, EveryFormatAndRateReadsBackRight) {
     struct Case {
         OutputFormat format;

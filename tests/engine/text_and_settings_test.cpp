@@ -42,26 +42,6 @@ TEST_F(DerivedFixture, ChannelsAndRateFollowTheLists) {
     EXPECT_EQ(fileRender.outputRate(), 44100);
 }
 
-TEST_F(DerivedFixture, EncoderOptionsTakeTheTextBeforeTheFirstBlank) {
-    const std::vector<std::pair<std::string, std::string>> mp3
-        = {{"320 kbps", "-b 320"}, {"128 kbps", "-b 128"}, {"32 kbps", "-b 32"}};
-    for (const auto& [item, options] : mp3) {
-        settings.mp3BitrateText = item;
-        fileRender.setSettings(settings);
-        EXPECT_EQ(fileRender.encoder().deriveMp3Options(), options);
-        EXPECT_EQ(fileRender.encoder().mp3Options(), options);
-    }
-    const std::vector<std::pair<std::string, std::string>> ogg = {{"-1 (very low quality)", "-q -1"},
-                                                                  {"0", "-q 0"},
-                                                                  {"3 (default quality)", "-q 3"},
-                                                                  {"10 (very high quality)", "-q 10"}};
-    for (const auto& [item, options] : ogg) {
-        settings.oggQualityText = item;
-        fileRender.setSettings(settings);
-        EXPECT_EQ(fileRender.encoder().deriveOggOptions(), options);
-    }
-}
-
 // An encoder's output thrown away: only whether it starts matters here.
 struct DiscardingSink : audio::Sink {
     bool write(const void*, std::size_t) override { return true; }

@@ -1,6 +1,6 @@
 // Writes the program's picture as the PNG files of a hicolor icon theme, so the menu
 // entry wears the very icon the window draws.
-#include "shell/icons.h"
+#include "shell/look/icons.h"
 
 #include <QDir>
 #include <QGuiApplication>

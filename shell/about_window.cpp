@@ -1,10 +1,10 @@
 // Builds the About window and its link, and centres it over the main window.
 #include "shell/about_window.h"
 
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
-#include "shell/icons.h"
-#include "shell/theme.h"
+#include "shell/look/icons.h"
+#include "shell/look/theme.h"
+#include "shell/widgets/clickable_label.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -3,17 +3,17 @@
 #include "shell/main_window.h"
 
 #include "shell/about_window.h"
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
 #include "shell/dialogs.h"
-#include "shell/flat_gauge.h"
-#include "shell/icons.h"
-#include "shell/path_boxes.h"
-#include "shell/picture_button.h"
-#include "shell/presets.h"
-#include "shell/property_store.h"
-#include "shell/recent_paths.h"
-#include "shell/theme.h"
+#include "shell/look/icons.h"
+#include "shell/look/theme.h"
+#include "shell/settings_panel/path_boxes.h"
+#include "shell/settings_panel/presets.h"
+#include "shell/settings_panel/property_store.h"
+#include "shell/settings_panel/recent_paths.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/flat_gauge.h"
+#include "shell/widgets/picture_button.h"
 
 #include "settings/stored_settings.h"
 
@@ -37,7 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "shell/radio_group.h"
+#include "shell/widgets/radio_group.h"
 
 namespace shell {
 

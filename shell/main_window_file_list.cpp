@@ -5,7 +5,7 @@
 
 #include "shell/component_names.h"
 #include "shell/dialogs.h"
-#include "shell/theme.h"
+#include "shell/look/theme.h"
 
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"

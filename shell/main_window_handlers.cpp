@@ -2,9 +2,9 @@
 // for the engine before each use.
 #include "shell/main_window.h"
 
-#include "shell/clickable_label.h"
-#include "shell/radio_group.h"
-#include "shell/slider_labels.h"
+#include "shell/settings_panel/slider_labels.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // Builds the lower half of the main window: the command bar and the preview bar.
 #include "shell/main_window.h"
 
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
-#include "shell/flat_gauge.h"
-#include "shell/icons.h"
-#include "shell/picture_button.h"
-#include "shell/theme.h"
+#include "shell/look/icons.h"
+#include "shell/look/theme.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/flat_gauge.h"
+#include "shell/widgets/picture_button.h"
 
 #include <QFrame>
 #include <QGroupBox>

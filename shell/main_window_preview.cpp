@@ -3,11 +3,11 @@
 // lives in filelist/.
 #include "shell/main_window.h"
 
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
-#include "shell/flat_gauge.h"
-#include "shell/icons.h"
-#include "shell/picture_button.h"
+#include "shell/look/icons.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/flat_gauge.h"
+#include "shell/widgets/picture_button.h"
 
 #include "filelist/file_list.h"
 #include "filelist/preview_player.h"

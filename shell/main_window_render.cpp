@@ -2,8 +2,8 @@
 #include "shell/main_window.h"
 
 #include "shell/component_names.h"
-#include "shell/recent_paths.h"
-#include "shell/theme.h"
+#include "shell/look/theme.h"
+#include "shell/settings_panel/recent_paths.h"
 
 #include "batch/progress_dialog.h"
 #include "batch/render_command.h"

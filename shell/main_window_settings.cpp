@@ -4,12 +4,12 @@
 
 #include "engine/render_settings.h"
 
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
-#include "shell/icons.h"
-#include "shell/pick_list.h"
-#include "shell/radio_group.h"
-#include "shell/theme.h"
+#include "shell/look/icons.h"
+#include "shell/look/theme.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/pick_list.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 #include "shell/program.h"
 
 #include "shell/about_window.h"
-#include "shell/icons.h"
-#include "shell/theme.h"
+#include "shell/look/icons.h"
+#include "shell/look/theme.h"
 
 #include "batch/progress_dialog.h"
 #include "filelist/scan_dialog.h"

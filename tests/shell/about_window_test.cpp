@@ -3,7 +3,7 @@
 #include "support/shell_fixture.h"
 
 #include "shell/about_window.h"
-#include "shell/clickable_label.h"
+#include "shell/widgets/clickable_label.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -10,7 +10,7 @@
 #include "filelist/file_list.h"
 #include "filelist/scan_dialog.h"
 #include "shell/component_names.h"
-#include "shell/flat_gauge.h"
+#include "shell/widgets/flat_gauge.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,13 +3,13 @@
 #include "support/shell_fixture.h"
 
 #include "shell/about_window.h"
-#include "shell/clickable_label.h"
 #include "shell/component_names.h"
-#include "shell/flat_gauge.h"
-#include "shell/icons.h"
+#include "shell/look/icons.h"
+#include "shell/look/theme.h"
 #include "shell/program_folder.h"
-#include "shell/radio_group.h"
-#include "shell/theme.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/flat_gauge.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>

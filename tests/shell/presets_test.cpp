@@ -20,7 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "shell/radio_group.h"
+#include "shell/widgets/radio_group.h"
 
 using shell::MainControl;
 using testing_support::asWritten;

@@ -9,8 +9,8 @@
 #include "audio/audio.h"
 #include "filelist/file_list.h"
 #include "shell/component_names.h"
-#include "shell/flat_gauge.h"
 #include "shell/main_window.h"
+#include "shell/widgets/flat_gauge.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "support/written_files.h"
 
 #include "shell/main_window.h"
-#include "shell/recent_paths.h"
+#include "shell/settings_panel/recent_paths.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -16,7 +16,7 @@
 #include "engine/stored_settings_reader.h"
 #include "filelist/file_list.h"
 #include "shell/component_names.h"
-#include "shell/radio_group.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "support/shell_fixture.h"
 
 #include "shell/main_window.h"
-#include "shell/slider_labels.h"
+#include "shell/settings_panel/slider_labels.h"
 
 #include <QApplication>
 #include <QCheckBox>

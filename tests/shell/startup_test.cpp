@@ -7,10 +7,10 @@
 #include "shell/about_window.h"
 #include "shell/component_names.h"
 #include "shell/dialogs.h"
-#include "shell/flat_gauge.h"
 #include "shell/main_window.h"
-#include "shell/radio_group.h"
-#include "shell/recent_paths.h"
+#include "shell/settings_panel/recent_paths.h"
+#include "shell/widgets/flat_gauge.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QCheckBox>
 #include <QComboBox>

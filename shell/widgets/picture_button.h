@@ -3,7 +3,7 @@
 // press action clicks it.
 #pragma once
 
-#include "shell/clickable_label.h"
+#include "shell/widgets/clickable_label.h"
 
 namespace shell {
 

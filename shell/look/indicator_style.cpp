@@ -1,5 +1,5 @@
 // Paints the check-box and radio indicators of the theme.
-#include "shell/indicator_style.h"
+#include "shell/look/indicator_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 // The store over the engine's INI save and load.
-#include "shell/property_store.h"
+#include "shell/settings_panel/property_store.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // Turns mouse events on a label into signals.
-#include "shell/clickable_label.h"
+#include "shell/widgets/clickable_label.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 // Loading and saving presets, the settings file and the preset menu.
-#include "shell/presets.h"
+#include "shell/settings_panel/presets.h"
 
 #include "shell/dialogs.h"
-#include "shell/icons.h"
-#include "shell/property_store.h"
-#include "shell/recent_paths.h"
+#include "shell/look/icons.h"
+#include "shell/settings_panel/property_store.h"
+#include "shell/settings_panel/recent_paths.h"
 
 #include <QComboBox>
 #include <QDir>

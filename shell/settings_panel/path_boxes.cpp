@@ -1,10 +1,10 @@
 // Dialogs, drops, list close-up and the folder labels of the two path boxes.
-#include "shell/path_boxes.h"
+#include "shell/settings_panel/path_boxes.h"
 
 #include "engine/file_types.h"
-#include "shell/clickable_label.h"
 #include "shell/dialogs.h"
-#include "shell/recent_paths.h"
+#include "shell/settings_panel/recent_paths.h"
+#include "shell/widgets/clickable_label.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

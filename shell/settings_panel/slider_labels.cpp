@@ -1,5 +1,5 @@
 // Builds the slider label texts shown in the settings area.
-#include "shell/slider_labels.h"
+#include "shell/settings_panel/slider_labels.h"
 
 namespace shell {
 

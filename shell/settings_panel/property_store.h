@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/property_store.h"
-#include "shell/control_properties.h"
+#include "shell/settings_panel/control_properties.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // One small table per kind of control: which property names it answers and how.
-#include "shell/control_properties.h"
+#include "shell/settings_panel/control_properties.h"
 
 #include "settings/ini_file.h"
-#include "shell/radio_group.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Draws every icon on a 16-unit grid scaled to the requested size. Strokes sit on
 // half-pixel centres so one-unit lines land on whole pixels at 16 and 32 px.
-#include "shell/icons.h"
+#include "shell/look/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 // Paints the position bar and reports presses for seeking.
-#include "shell/flat_gauge.h"
+#include "shell/widgets/flat_gauge.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // Lays the items of a radio group out one under the other.
-#include "shell/radio_group.h"
+#include "shell/widgets/radio_group.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -1,5 +1,5 @@
 // Loading, adding and saving the recent lists, and the two box styles.
-#include "shell/recent_paths.h"
+#include "shell/settings_panel/recent_paths.h"
 
 #include "shell/dialogs.h"
 

@@ -1,7 +1,7 @@
 // Loads and applies the theme; a broken theme leaves the default look.
-#include "shell/theme.h"
+#include "shell/look/theme.h"
 
-#include "shell/indicator_style.h"
+#include "shell/look/indicator_style.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Gives acting pictures a button's accessible interface: a label would be read as
 // static text, and a picture without text as nothing at all.
-#include "shell/picture_button.h"
+#include "shell/widgets/picture_button.h"
 
 #include <QAccessibleWidget>
 

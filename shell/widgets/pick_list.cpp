@@ -1,6 +1,6 @@
 // Gives pick lists an accessible interface of their own: Qt's names a combo box on
 // Linux by its current text, so "Channels" would be read as "stereo".
-#include "shell/pick_list.h"
+#include "shell/widgets/pick_list.h"
 
 #include <QAccessibleWidget>
 

@@ -7,9 +7,9 @@
 #include "shell/dialogs.h"
 #include "shell/look/icons.h"
 #include "shell/look/theme.h"
+#include "shell/settings_panel/control_presets.h"
+#include "shell/settings_panel/control_store.h"
 #include "shell/settings_panel/path_boxes.h"
-#include "shell/settings_panel/presets.h"
-#include "shell/settings_panel/property_store.h"
 #include "shell/settings_panel/recent_paths.h"
 #include "shell/widgets/clickable_label.h"
 #include "shell/widgets/flat_gauge.h"
@@ -78,7 +78,7 @@ void MainWindow::connectSettingsFiles() {
     std::vector<std::string_view> names;
     for (const Component<MainControl>& component : mainWindowComponents)
         names.push_back(component.name);
-    store_ = std::make_unique<PropertyStore>(this, std::move(names));
+    store_ = std::make_unique<ControlStore>(this, std::move(names));
     QStringList entries;
     for (const settings::StoredEntry& entry : settings::storedEntries)
         entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
@@ -86,9 +86,9 @@ void MainWindow::connectSettingsFiles() {
 
     recentPaths_ = std::make_unique<RecentPaths>(services_.programFolder, watermarkFileBox, outputDirBox,
                                                  services_.dialogs, this);
-    presets_ = new Presets({services_.programFolder, *store_, *recentPaths_, services_.dialogs, watermarkFileBox,
-                            outputDirBox, savePresetButton, loadPresetButton, presetMenu},
-                           this);
+    presets_ = new ControlPresets({services_.programFolder, *store_, *recentPaths_, services_.dialogs, watermarkFileBox,
+                                   outputDirBox, savePresetButton, loadPresetButton, presetMenu},
+                                  this);
     pathBoxes_ = new PathBoxes({services_.programFolder, *recentPaths_, services_.dialogs, watermarkFileLabel,
                                 watermarkFileBox, chooseWatermarkButton, outputDirLabel, outputDirBox,
                                 browseOutputDirButton, fileList},

@@ -47,9 +47,9 @@ class Dialogs;
 class FlatGauge;
 class PathBoxes;
 class PictureButton;
-class Presets;
+class ControlPresets;
 class ProgressDialog;
-class PropertyStore;
+class ControlStore;
 class RadioGroup;
 class RecentPaths;
 
@@ -157,9 +157,9 @@ private:
     bool startFailed_ = false;
     bool audioStarted_ = false;
     // Settings, presets and the recent paths; made once the controls exist.
-    std::unique_ptr<PropertyStore> store_;
+    std::unique_ptr<ControlStore> store_;
     std::unique_ptr<RecentPaths> recentPaths_;
-    Presets* presets_ = nullptr;
+    ControlPresets* presets_ = nullptr;
     PathBoxes* pathBoxes_ = nullptr;
 
     // Settings area.

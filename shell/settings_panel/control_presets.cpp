@@ -1,9 +1,9 @@
 // Loading and saving presets, the settings file and the preset menu.
-#include "shell/settings_panel/presets.h"
+#include "shell/settings_panel/control_presets.h"
 
 #include "shell/dialogs.h"
 #include "shell/look/icons.h"
-#include "shell/settings_panel/property_store.h"
+#include "shell/settings_panel/control_store.h"
 #include "shell/settings_panel/recent_paths.h"
 
 #include <QComboBox>
@@ -44,14 +44,15 @@ QString repairedWatermarkPath(const QString& path, const QString& programFolder)
     return QFileInfo(beside).isFile() ? beside : path;
 }
 
-Presets::Presets(Parts parts, QWidget* parent) : QObject(parent), parts_(std::move(parts)), parent_(parent) {
+ControlPresets::ControlPresets(Parts parts, QWidget* parent)
+    : QObject(parent), parts_(std::move(parts)), parent_(parent) {
     parts_.store.setIniFile(settingsFile());
-    connect(parts_.saveButton, &QPushButton::clicked, this, &Presets::savePresetByDialog);
-    connect(parts_.loadButton, &QToolButton::clicked, this, &Presets::loadPresetByDialog);
-    connect(parts_.menu, &QMenu::aboutToShow, this, &Presets::fillMenu);
+    connect(parts_.saveButton, &QPushButton::clicked, this, &ControlPresets::savePresetByDialog);
+    connect(parts_.loadButton, &QToolButton::clicked, this, &ControlPresets::loadPresetByDialog);
+    connect(parts_.menu, &QMenu::aboutToShow, this, &ControlPresets::fillMenu);
 }
 
-void Presets::loadPreset(const QString& path) {
+void ControlPresets::loadPreset(const QString& path) {
     parts_.store.setIniFile(path);
     parts_.store.loadSettings();
     parts_.watermarkBox->setEditText(repairedWatermarkPath(parts_.watermarkBox->currentText(), parts_.programFolder));
@@ -61,7 +62,7 @@ void Presets::loadPreset(const QString& path) {
     parts_.recent.add(parts_.outputDirBox->currentText());
 }
 
-void Presets::fillMenu() {
+void ControlPresets::fillMenu() {
     parts_.menu->clear();
     for (const QString& path : presetFiles(presetsFolder())) {
         // "&" in a file name is a letter of its caption, not a keyboard accelerator.
@@ -72,12 +73,12 @@ void Presets::fillMenu() {
     }
 }
 
-bool Presets::saveSettingsFile() {
+bool ControlPresets::saveSettingsFile() {
     parts_.store.setIniFile(settingsFile());
     return parts_.store.saveSettings();
 }
 
-void Presets::savePresetByDialog() {
+void ControlPresets::savePresetByDialog() {
     // The folder is made on the first save, so the dialog can start in it.
     QDir().mkpath(presetsFolder());
     QString path = parts_.dialogs.saveFile(parent_, QStringLiteral("Save preset"), presetsFolder(),
@@ -99,7 +100,7 @@ void Presets::savePresetByDialog() {
     if (!saved) parts_.dialogs.error(parent_, QStringLiteral("cannot save preset %1: it cannot be written").arg(path));
 }
 
-void Presets::loadPresetByDialog() {
+void ControlPresets::loadPresetByDialog() {
     const QString path = parts_.dialogs.openFile(parent_, QStringLiteral("Load preset"), presetsFolder(),
                                                  QStringLiteral("Preset files (*.wp)"));
     if (!path.isEmpty()) loadPreset(path);

@@ -1,4 +1,4 @@
-// The main window's property store: a list of stored entries ("Edit3.Text") written to
+// The store of the window's controls: a list of stored entries ("Edit3.Text") written to
 // and read from one INI file in the section named after the window. A registry target
 // has no place on this platform; the store knows INI files only.
 #pragma once
@@ -11,11 +11,11 @@
 
 namespace shell {
 
-class PropertyStore {
+class ControlStore {
 public:
     // Stores controls of `owner` reachable through `componentNames`; the section is the
     // owner's object name.
-    PropertyStore(QWidget* owner, std::vector<std::string_view> componentNames);
+    ControlStore(QWidget* owner, std::vector<std::string_view> componentNames);
 
     // Appends entries to the stored list; the list is never cleared.
     void appendStoredProps(const QStringList& entries);

@@ -1,6 +1,6 @@
-// Presets: the stored settings saved to and loaded from "*.wp" files, the "Load preset"
-// button's menu of the presets folder, and the settings file read at start and written
-// at close in the same format.
+// The presets of the window's controls: the stored settings saved to and loaded from
+// "*.wp" files, the "Load preset" button's menu of the presets folder, and the settings
+// file read at start and written at close in the same format.
 #pragma once
 
 #include <QObject>
@@ -15,7 +15,7 @@ class QToolButton;
 namespace shell {
 
 class Dialogs;
-class PropertyStore;
+class ControlStore;
 class RecentPaths;
 
 // The menu caption of a preset file: A to Z lower case, the first character upper case
@@ -33,12 +33,12 @@ QStringList presetFiles(const QString& folder);
 // finds its file here too.
 QString repairedWatermarkPath(const QString& path, const QString& programFolder);
 
-class Presets : public QObject {
+class ControlPresets : public QObject {
     Q_OBJECT
 public:
     struct Parts {
         QString programFolder;  // ends with "/"
-        PropertyStore& store;
+        ControlStore& store;
         RecentPaths& recent;
         Dialogs& dialogs;
         QComboBox* watermarkBox;
@@ -50,7 +50,7 @@ public:
 
     // Connects the two buttons and the menu; the store's file is the settings file
     // from here on.
-    Presets(Parts parts, QWidget* parent);
+    ControlPresets(Parts parts, QWidget* parent);
 
     QString settingsFile() const { return parts_.programFolder + QStringLiteral("settings.ini"); }
     QString presetsFolder() const { return parts_.programFolder + QStringLiteral("presets"); }

@@ -1,5 +1,5 @@
-// The store over the engine's INI save and load.
-#include "shell/settings_panel/property_store.h"
+// The store over the settings library's INI save and load.
+#include "shell/settings_panel/control_store.h"
 
 #include <QWidget>
 
@@ -9,19 +9,19 @@ namespace {
 std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 }  // namespace
 
-PropertyStore::PropertyStore(QWidget* owner, std::vector<std::string_view> componentNames)
+ControlStore::ControlStore(QWidget* owner, std::vector<std::string_view> componentNames)
     : section_(owner->objectName()), controls_(owner, std::move(componentNames)) { }
 
-void PropertyStore::appendStoredProps(const QStringList& entries) { storedProps_ += entries; }
+void ControlStore::appendStoredProps(const QStringList& entries) { storedProps_ += entries; }
 
-bool PropertyStore::saveSettings() const {
+bool ControlStore::saveSettings() const {
     std::vector<std::string> entries;
     for (const QString& entry : storedProps_)
         entries.push_back(entry.toStdString());
     return settings::saveProperties(localPath(iniFile_), section_.toStdString(), entries, controls_);
 }
 
-settings::LoadReport PropertyStore::loadSettings() {
+settings::LoadReport ControlStore::loadSettings() {
     if (storedProps_.isEmpty()) return {};
     return settings::loadProperties(localPath(iniFile_), section_.toStdString(), controls_);
 }

@@ -1,45 +1,60 @@
-// The main window's life: construction, the start-up sequence, the shut-down, and the
-// ways the engine reaches the user.
+// The main window: its parts composed and connected, the start-up sequence, the
+// shut-down, the file list's place, and the ways the engine and RENDER reach the user.
 #include "shell/main_window.h"
 
 #include "shell/about_window.h"
+#include "shell/command_bar.h"
 #include "shell/component_names.h"
+#include "shell/dialog_names.h"
 #include "shell/dialogs.h"
 #include "shell/look/icons.h"
 #include "shell/look/theme.h"
-#include "shell/settings_panel/control_presets.h"
-#include "shell/settings_panel/control_store.h"
-#include "shell/settings_panel/path_boxes.h"
-#include "shell/settings_panel/recent_paths.h"
-#include "shell/widgets/clickable_label.h"
-#include "shell/widgets/flat_gauge.h"
-#include "shell/widgets/picture_button.h"
-
-#include "settings/stored_settings.h"
+#include "shell/preview_bar.h"
+#include "shell/settings_panel/settings_panel.h"
 
 #include "audio/audio.h"
 #include "batch/progress_dialog.h"
 #include "filelist/file_list.h"
+#include "filelist/folder_scan.h"
 #include "filelist/preview_player.h"
+#include "filelist/scan_dialog.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGroupBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QMenu>
+#include <QPainter>
 #include <QScreen>
-#include <QSlider>
-#include <QSpinBox>
-#include <QToolButton>
-#include <QTreeWidget>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 
-#include "shell/widgets/radio_group.h"
+#include <algorithm>
+#include <utility>
 
 namespace shell {
+
+namespace {
+
+// Grid lines between the cells of the file list.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(47, 59, 70));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 MainWindow::MainWindow(ShellServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -53,13 +68,13 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     // handles and the random pan generator. It must exist before settings move sliders.
     render_ = std::make_unique<engine::FileRender>(engine::RenderSettings {}, *this);
 
-    buildSettingsArea();
-    buildCommandBar();
-    buildPreviewBar();
+    settingsPanel = new SettingsPanel(services_.programFolder, services_.dialogs, this);
+    commandBar = new CommandBar(this);
+    previewBar = new PreviewBar(this);
     buildFileList();
     connectPreview();
-    connectSettingsHandlers();
-    connectSettingsFiles();
+    connectSettingsPanel();
+    connectCommandBar();
     setTabOrder();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect centred = rect();
@@ -74,42 +89,98 @@ MainWindow::~MainWindow() {
     delete previewPlayer_;
 }
 
-void MainWindow::connectSettingsFiles() {
-    std::vector<std::string_view> names;
-    for (const Component<MainControl>& component : mainWindowComponents)
-        names.push_back(component.name);
-    store_ = std::make_unique<ControlStore>(this, std::move(names));
-    QStringList entries;
-    for (const settings::StoredEntry& entry : settings::storedEntries)
-        entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
-    store_->appendStoredProps(entries);
+void MainWindow::buildFileList() {
+    fileList = named(new filelist::FileList(this), MainControl::fileList);
+    fileList->setGeometry(0, 336, 960, 326);
+    fileList->setColumnWidth(filelist::FileList::fileColumn, 200);
+    fileList->setColumnWidth(filelist::FileList::pathColumn, 500);
+    fileList->setColumnWidth(filelist::FileList::createdColumn, 150);
+    fileList->header()->setStretchLastSection(false);
+    fileList->setItemDelegate(new GridDelegate(fileList));
+    fileList->setAccessibleName(QStringLiteral("File list"));
+    named(fileList->contextMenu(), MainControl::fileListMenu);
+    connect(fileList, &filelist::FileList::clearRequested, this, &MainWindow::clearList);
 
-    recentPaths_ = std::make_unique<RecentPaths>(services_.programFolder, watermarkFileBox, outputDirBox,
-                                                 services_.dialogs, this);
-    presets_ = new ControlPresets({services_.programFolder, *store_, *recentPaths_, services_.dialogs, watermarkFileBox,
-                                   outputDirBox, savePresetButton, loadPresetButton, presetMenu},
-                                  this);
-    pathBoxes_ = new PathBoxes({services_.programFolder, *recentPaths_, services_.dialogs, watermarkFileLabel,
-                                watermarkFileBox, chooseWatermarkButton, outputDirLabel, outputDirBox,
-                                browseOutputDirButton, fileList},
-                               this);
+    // The drop hint takes no input: clicks and drops fall through to the list beneath.
+    dropHint = named(new QLabel(QStringLiteral("drag and drop files here"), this), MainControl::dropHint);
+    dropHint->setGeometry(3, 422, 955, 118);
+    dropHint->setAlignment(Qt::AlignCenter);
+    dropHint->setEnabled(false);
+    dropHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont hint = dropHint->font();
+    hint.setPixelSize(16);
+    dropHint->setFont(hint);
+    keepOwnColors(dropHint, QStringLiteral("QLabel { color: rgb(128, 128, 128); }"));
+    fileList->setDropHint(dropHint);
+}
+
+void MainWindow::connectPreview() {
+    previewPlayer_ = new filelist::PreviewPlayer(
+        *fileList, *render_, [this] { return settingsFromControls(); }, *this, this);
+    named(&previewPlayer_->positionTimer(), MainControl::previewTimer);
+    previewBar->showPlaying(false);
+    connect(previewPlayer_, &filelist::PreviewPlayer::playingChanged, previewBar, &PreviewBar::showPlaying);
+    connect(previewPlayer_, &filelist::PreviewPlayer::positionTextChanged, previewBar, &PreviewBar::showPositionText);
+    connect(previewPlayer_, &filelist::PreviewPlayer::positionPercentChanged, previewBar,
+            &PreviewBar::showPositionPercent);
+    connect(previewBar, &PreviewBar::playStopRequested, previewPlayer_, &filelist::PreviewPlayer::togglePreview);
+    connect(previewBar, &PreviewBar::seekRequested, previewPlayer_, &filelist::PreviewPlayer::seekTo);
+}
+
+// The copies that exist now (a playing preview's included) follow the sliders; the
+// output format follows the user's picks.
+void MainWindow::connectSettingsPanel() {
+    connect(settingsPanel, &SettingsPanel::volumeChanged, this,
+            [this](int percent) { render_->watermark().setCopyVolume(percent); });
+    connect(settingsPanel, &SettingsPanel::panChanged, this,
+            [this](int position) { renderWithCurrentSettings().watermark().setCopyPan(position); });
+    connect(settingsPanel, &SettingsPanel::outputChannelsChosen, this,
+            [this] { renderWithCurrentSettings().deriveOutputChannels(); });
+    connect(settingsPanel, &SettingsPanel::outputRateChosen, this,
+            [this] { renderWithCurrentSettings().deriveOutputRate(); });
+    connect(settingsPanel, &SettingsPanel::aboutRequested, this, &MainWindow::showAbout);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &MainWindow::showAbout);
+    settingsPanel->setFocusAfterPick(fileList);
+}
+
+void MainWindow::connectCommandBar() {
+    // The list buttons hand the keyboard back to the list; the menu's items need not, as
+    // opening the menu gives the list the focus.
+    const std::pair<void (CommandBar::*)(), void (filelist::FileList::*)()> listCommands[] = {
+        {&CommandBar::checkAllRequested, &filelist::FileList::checkAll},
+        {&CommandBar::uncheckAllRequested, &filelist::FileList::uncheckAll},
+        {&CommandBar::invertCheckedRequested, &filelist::FileList::invertChecked},
+        {&CommandBar::checkSelectedRequested, &filelist::FileList::checkSelected},
+        {&CommandBar::uncheckSelectedRequested, &filelist::FileList::uncheckSelected},
+    };
+    for (const auto& [request, command] : listCommands) {
+        connect(commandBar, request, fileList, command);
+        connect(commandBar, request, fileList, qOverload<>(&QWidget::setFocus));
+    }
+    connect(commandBar, &CommandBar::addFilesRequested, this, &MainWindow::addFiles);
+    connect(commandBar, &CommandBar::clearListRequested, this, &MainWindow::clearList);
+    connect(commandBar, &CommandBar::aboutRequested, this, &MainWindow::showAbout);
+}
+
+void MainWindow::setTabOrder() {
+    // Reading order: the settings panel, the command bar, the preview bar and the list.
+    const QList<QWidget*> order
+        = settingsPanel->tabOrder() + commandBar->tabOrder() + previewBar->tabOrder() + QList<QWidget*> {fileList};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // The start-up sequence, in its fixed order.
 void MainWindow::startUp() {
-    presets_->fillMenu();                            // the presets folder as it is now
-    fileList->setFocus();                            // the list starts with the keyboard
-    recentPaths_->load();                            // before the settings: loading them records both paths
-    clearPreviewPlaceholders();                      // the preview bar's built-in texts and values go
-    presets_->loadPreset(presets_->settingsFile());  // the stored controls as the last run left them
-    paintDropHintLikeTheList();                      // the hint reads as part of the empty list
-    deriveOutputFormat();                            // output channels and rate follow the lists as loaded
-    startAudio();                                    // last: a failure ends the program without saving
-}
-
-void MainWindow::clearPreviewPlaceholders() {
-    positionLabel->clear();
-    positionBar->setValue(0);
+    settingsPanel->fillPresetMenu();    // the presets folder as it is now
+    fileList->setFocus();               // the list starts with the keyboard
+    settingsPanel->loadRecentPaths();   // before the settings: loading them records both paths
+    previewBar->clearPlaceholders();    // the preview bar's built-in texts and values go
+    settingsPanel->loadSettingsFile();  // the stored controls as the last run left them
+    paintDropHintLikeTheList();         // the hint reads as part of the empty list
+    deriveOutputFormat();               // output channels and rate follow the lists as loaded
+    startAudio();                       // last: a failure ends the program without saving
 }
 
 void MainWindow::paintDropHintLikeTheList() {
@@ -142,7 +213,7 @@ void MainWindow::startAudio() {
 }
 
 void MainWindow::shutDown() {
-    presets_->saveSettingsFile();
+    settingsPanel->saveSettingsFile();
     services_.audio.stop();
     audioStarted_ = false;
 }
@@ -151,6 +222,44 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A failed start never runs the shut-down: nothing may be written then.
     if (!startFailed_ && audioStarted_) shutDown();
     event->accept();
+}
+
+void MainWindow::setProgressDialog(batch::ProgressDialog* dialog) {
+    progressDialog_ = dialog;
+    nameProgressDialog(*dialog);
+    renderCommand_ = new batch::RenderCommand(*this, *dialog, std::max(1, QThread::idealThreadCount()), this);
+    connect(commandBar, &CommandBar::renderRequested, renderCommand_, &batch::RenderCommand::start);
+}
+
+void MainWindow::setScanDialog(filelist::ScanDialog* dialog) {
+    nameScanDialog(*dialog);
+    folderScan_ = new filelist::FolderScan(*fileList, *dialog, *this, this);
+    named(folderScan_->startTimer(), MainControl::scanTimer);
+    connect(fileList, &filelist::FileList::foldersDropped, folderScan_, &filelist::FolderScan::schedule);
+}
+
+void MainWindow::listDropped(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (!urls.isEmpty()) fileList->addDropped(urls);
+}
+
+void MainWindow::addFiles() {
+    const QStringList files = services_.dialogs.openFiles(
+        this, QStringLiteral("Open"), QString(), QStringLiteral("Supported files (*.wav *.aiff *.aif *.ogg *.mp3)"));
+    if (files.isEmpty()) return;
+    fileList->addFiles(files);
+}
+
+void MainWindow::clearList() {
+    previewPlayer_->stopForClearList();
+    fileList->clearRows();
+    fileList->setFocus();
+}
+
+void MainWindow::showAbout() {
+    if (aboutWindow_) aboutWindow_->showCentredOver(this);
 }
 
 void MainWindow::showAudioError(const QString& message) {
@@ -173,26 +282,28 @@ void MainWindow::fileProgress(int percent) {
 
 void MainWindow::processEvents() { QCoreApplication::processEvents(); }
 
-void MainWindow::showAbout() {
-    if (aboutWindow_) aboutWindow_->showCentredOver(this);
+engine::RenderSettings MainWindow::settingsFromControls() const { return settingsPanel->renderSettings(); }
+
+engine::FileRender& MainWindow::renderWithCurrentSettings() {
+    render_->setSettings(settingsFromControls());
+    return *render_;
 }
 
-void MainWindow::setTabOrder() {
-    // Reading order: the paths, the placement row by row, the level, the presets, the
-    // quality group and About, then the command bar, the preview bar and the list.
-    QList<QWidget*> order {
-        watermarkFileBox,   chooseWatermarkButton, outputDirBox,     browseOutputDirButton, sameDirCheck,
-        folderPerFileCheck, insertAtCheck,         insertAtSpin,     repeatCheck,           repeatSpin,
-        mergeCheck,         mergeGapSpin,          savePresetButton, loadPresetButton,      keepLengthCheck,
-        suffixBox,          volumeSlider,          panSlider,        randomPanCheck,        channelsBox,
-        sampleRateBox,      mp3BitrateBox,         oggQualityBox};
-    for (int i = 0; i < formatGroup->count(); ++i)
-        order << formatGroup->button(i);
-    order << aboutLabel << addFilesButton << clearListButton << checkAllButton << uncheckAllButton
-          << invertCheckedButton << checkSelectedButton << uncheckSelectedButton << aboutPicture << renderButton
-          << playStopPicture << fileList;
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+void MainWindow::focusFileList() { fileList->setFocus(); }
+
+// A run does not play over its render: the preview stops as its own stop button does.
+void MainWindow::stopPreview() {
+    if (previewPlayer_->isPlaying()) previewPlayer_->stop();
+}
+
+int MainWindow::rowCount() const { return fileList->topLevelItemCount(); }
+
+std::vector<std::string> MainWindow::checkedPaths() const { return fileList->checkedPaths(); }
+
+void MainWindow::useDefaultSuffix() { settingsPanel->useDefaultSuffix(); }
+
+void MainWindow::rememberOutputDirectory(const std::string& dir) {
+    settingsPanel->rememberPath(QString::fromStdString(dir));
 }
 
 }  // namespace shell

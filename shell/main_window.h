@@ -1,36 +1,21 @@
-// The main window: every render setting, the command bar, the preview bar and the file
-// list. It owns the file render of its preview, hands it the settings as the controls
-// show them before each use, and shows its messages through Dialogs.
+// The main window: the settings panel, the command bar, the preview bar and the file list,
+// composed. It owns the file render of its preview, hands it the panel's settings before
+// each use, starts RENDER's runs and shows the engine's messages through Dialogs.
 #pragma once
 
-#include "engine/file_render.h"
-#include "engine/render_feedback.h"
-#include "engine/render_settings.h"
 #include "shell/audio_startup.h"
 
 #include "batch/render_command.h"
+#include "engine/file_render.h"
+#include "engine/render_feedback.h"
+#include "engine/render_settings.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QSlider;
-class QSpinBox;
-class QTimer;
-class QToolButton;
-
-namespace batch {
-class RenderCommand;
-}  // namespace batch
 
 namespace filelist {
 class FileList;
@@ -42,16 +27,10 @@ class ScanDialog;
 namespace shell {
 
 class AboutWindow;
-class ClickableLabel;
+class CommandBar;
 class Dialogs;
-class FlatGauge;
-class PathBoxes;
-class PictureButton;
-class ControlPresets;
-class ProgressDialog;
-class ControlStore;
-class RadioGroup;
-class RecentPaths;
+class PreviewBar;
+class SettingsPanel;
 
 // What the window needs from outside; tests pass a temporary folder and substitutes.
 struct ShellServices {
@@ -88,8 +67,7 @@ public:
     // Opens the About window centred over this one; returns when it is closed.
     void showAbout();
 
-    // The render settings as the controls show them now. Tags, the limiter and the tag
-    // level have no controls: they keep their defaults.
+    // The render settings as the settings panel's controls show them now.
     engine::RenderSettings settingsFromControls() const;
 
     // engine::RenderFeedback: boxes through Dialogs, progress into the progress dialog.
@@ -103,22 +81,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildSettingsArea();
-    void buildQualityGroup();
-    void buildCommandBar();
-    void buildPreviewBar();
     void buildFileList();
+    void connectSettingsPanel();
+    void connectCommandBar();
     void connectPreview();
-    void showPlaying(bool playing);
+    void setTabOrder();
     void addFiles();
     void clearList();
-    void connectSettingsHandlers();
-    void connectSettingsFiles();
-    void setTabOrder();
 
     // Start-up, in order.
     void startUp();
-    void clearPreviewPlaceholders();
     void paintDropHintLikeTheList();
     void deriveOutputFormat();
     void startAudio();
@@ -139,14 +111,6 @@ private:
     // The file render, given the settings as the controls show them now.
     engine::FileRender& renderWithCurrentSettings();
 
-    // Handlers of the settings controls.
-    void raiseNegativeInsertAt();
-    void applyVolume();
-    void applyPan();
-    void resetVolume();
-    void resetPan();
-    void updateFolderPerFileEnabled();
-
     ShellServices services_;
     std::unique_ptr<engine::FileRender> render_;
     batch::ProgressDialog* progressDialog_ = nullptr;
@@ -156,71 +120,10 @@ private:
     filelist::PreviewPlayer* previewPlayer_ = nullptr;
     bool startFailed_ = false;
     bool audioStarted_ = false;
-    // Settings, presets and the recent paths; made once the controls exist.
-    std::unique_ptr<ControlStore> store_;
-    std::unique_ptr<RecentPaths> recentPaths_;
-    ControlPresets* presets_ = nullptr;
-    PathBoxes* pathBoxes_ = nullptr;
 
-    // Settings area.
-    QGroupBox* settingsArea = nullptr;
-    ClickableLabel* watermarkFileLabel = nullptr;
-    QComboBox* watermarkFileBox = nullptr;
-    QPushButton* chooseWatermarkButton = nullptr;
-    ClickableLabel* outputDirLabel = nullptr;
-    QComboBox* outputDirBox = nullptr;
-    QPushButton* browseOutputDirButton = nullptr;
-    QCheckBox* sameDirCheck = nullptr;
-    QCheckBox* folderPerFileCheck = nullptr;
-    QCheckBox* insertAtCheck = nullptr;
-    QSpinBox* insertAtSpin = nullptr;
-    QCheckBox* repeatCheck = nullptr;
-    QSpinBox* repeatSpin = nullptr;
-    QCheckBox* mergeCheck = nullptr;
-    QSpinBox* mergeGapSpin = nullptr;
-    QCheckBox* keepLengthCheck = nullptr;
-    QLabel* suffixLabel = nullptr;
-    QLineEdit* suffixBox = nullptr;
-    ClickableLabel* volumeLabel = nullptr;
-    QSlider* volumeSlider = nullptr;
-    ClickableLabel* panLabel = nullptr;
-    QSlider* panSlider = nullptr;
-    QCheckBox* randomPanCheck = nullptr;
-    QPushButton* savePresetButton = nullptr;
-    QToolButton* loadPresetButton = nullptr;
-    QMenu* presetMenu = nullptr;
-    ClickableLabel* aboutLabel = nullptr;
-    QGroupBox* qualityGroup = nullptr;
-    QLabel* channelsLabel = nullptr;
-    QComboBox* channelsBox = nullptr;
-    QLabel* sampleRateLabel = nullptr;
-    QComboBox* sampleRateBox = nullptr;
-    QLabel* mp3BitrateLabel = nullptr;
-    QComboBox* mp3BitrateBox = nullptr;
-    QLabel* oggQualityLabel = nullptr;
-    QComboBox* oggQualityBox = nullptr;
-    QLabel* formatLabel = nullptr;
-    RadioGroup* formatGroup = nullptr;
-
-    // Command bar.
-    QGroupBox* commandBar = nullptr;
-    QPushButton* addFilesButton = nullptr;
-    QPushButton* clearListButton = nullptr;
-    QPushButton* checkAllButton = nullptr;
-    QPushButton* uncheckAllButton = nullptr;
-    QPushButton* invertCheckedButton = nullptr;
-    QPushButton* checkSelectedButton = nullptr;
-    QPushButton* uncheckSelectedButton = nullptr;
-    ClickableLabel* aboutPicture = nullptr;
-    QPushButton* renderButton = nullptr;
-
-    // Preview bar.
-    QFrame* previewBar = nullptr;
-    PictureButton* playStopPicture = nullptr;
-    FlatGauge* positionBar = nullptr;
-    ClickableLabel* positionLabel = nullptr;
-
-    // File list and its drop hint.
+    SettingsPanel* settingsPanel = nullptr;
+    CommandBar* commandBar = nullptr;
+    PreviewBar* previewBar = nullptr;
     filelist::FileList* fileList = nullptr;
     QLabel* dropHint = nullptr;
 };

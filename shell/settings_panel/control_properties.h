@@ -1,4 +1,4 @@
-// The main window's controls as the control store sees them: found by component name
+// The settings panel's controls as the control store sees them: found by component name
 // through the table of component names, read and set by property name as value text.
 #pragma once
 

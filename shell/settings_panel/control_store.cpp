@@ -9,8 +9,8 @@ namespace {
 std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 }  // namespace
 
-ControlStore::ControlStore(QWidget* owner, std::vector<std::string_view> componentNames)
-    : section_(owner->objectName()), controls_(owner, std::move(componentNames)) { }
+ControlStore::ControlStore(QWidget* owner, std::string_view section, std::vector<std::string_view> componentNames)
+    : section_(section), controls_(owner, std::move(componentNames)) { }
 
 void ControlStore::appendStoredProps(const QStringList& entries) { storedProps_ += entries; }
 
@@ -18,12 +18,12 @@ bool ControlStore::saveSettings() const {
     std::vector<std::string> entries;
     for (const QString& entry : storedProps_)
         entries.push_back(entry.toStdString());
-    return settings::saveProperties(localPath(iniFile_), section_.toStdString(), entries, controls_);
+    return settings::saveProperties(localPath(iniFile_), section_, entries, controls_);
 }
 
 settings::LoadReport ControlStore::loadSettings() {
     if (storedProps_.isEmpty()) return {};
-    return settings::loadProperties(localPath(iniFile_), section_.toStdString(), controls_);
+    return settings::loadProperties(localPath(iniFile_), section_, controls_);
 }
 
 }  // namespace shell

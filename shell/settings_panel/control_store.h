@@ -1,6 +1,6 @@
-// The store of the window's controls: a list of stored entries ("Edit3.Text") written to
-// and read from one INI file in the section named after the window. A registry target
-// has no place on this platform; the store knows INI files only.
+// The store of the settings panel's controls: a list of stored entries ("Edit3.Text")
+// written to and read from one INI file in one section. A registry target has no place
+// on this platform; the store knows INI files only.
 #pragma once
 
 #include "settings/property_store.h"
@@ -9,13 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 namespace shell {
 
 class ControlStore {
 public:
-    // Stores controls of `owner` reachable through `componentNames`; the section is the
-    // owner's object name.
-    ControlStore(QWidget* owner, std::vector<std::string_view> componentNames);
+    // Stores controls of `owner` reachable through `componentNames`, in the files'
+    // section `section`.
+    ControlStore(QWidget* owner, std::string_view section, std::vector<std::string_view> componentNames);
 
     // Appends entries to the stored list; the list is never cleared.
     void appendStoredProps(const QStringList& entries);
@@ -33,7 +35,7 @@ public:
     settings::LoadReport loadSettings();
 
 private:
-    QString section_;
+    std::string section_;
     ControlProperties controls_;
     QStringList storedProps_;
     QString iniFile_ = QStringLiteral("Settings.ini");

@@ -51,8 +51,7 @@ QStringList droppedPaths(const QDropEvent* event) {
 
 }  // namespace
 
-PathBoxes::PathBoxes(Parts parts, QWidget* parent)
-    : QObject(parent), parts_(std::move(parts)), parent_(parent), focusAfterPick_(parts_.focusAfterPick) {
+PathBoxes::PathBoxes(Parts parts, QWidget* parent) : QObject(parent), parts_(std::move(parts)), parent_(parent) {
     connect(parts_.chooseButton, &QPushButton::clicked, this, &PathBoxes::chooseWatermark);
     connect(parts_.browseButton, &QPushButton::clicked, this, &PathBoxes::browseOutputDir);
     connect(parts_.watermarkLabel, &ClickableLabel::clicked, this, &PathBoxes::openWatermarkFolder);

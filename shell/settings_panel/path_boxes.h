@@ -32,10 +32,12 @@ public:
         ClickableLabel* outputDirLabel;
         QComboBox* outputDirBox;
         QPushButton* browseButton;
-        QWidget* focusAfterPick;  // takes the keyboard focus when a box's list closes
     };
 
     PathBoxes(Parts parts, QWidget* parent);
+
+    // The widget that takes the keyboard focus when a box's list closes; none at first.
+    void setFocusAfterPick(QWidget* widget) { focusAfterPick_ = widget; }
 
     // "Choose": the first of the chosen files, when it is an audio file.
     void chooseWatermark();

@@ -1,27 +1,35 @@
-// Builds the settings area of the main window: paths, placement, level, suffix,
-// presets and the "Output file quality" group, each control at its place.
-#include "shell/main_window.h"
-
-#include "engine/render_settings.h"
+// Builds the settings panel's controls at their places, runs their handlers and keeps
+// them in the settings file, the presets and the recent paths.
+#include "shell/settings_panel/settings_panel.h"
 
 #include "shell/component_names.h"
 #include "shell/look/icons.h"
 #include "shell/look/theme.h"
+#include "shell/settings_panel/control_presets.h"
+#include "shell/settings_panel/control_store.h"
+#include "shell/settings_panel/path_boxes.h"
+#include "shell/settings_panel/recent_paths.h"
+#include "shell/settings_panel/slider_labels.h"
 #include "shell/widgets/clickable_label.h"
 #include "shell/widgets/pick_list.h"
 #include "shell/widgets/radio_group.h"
 
+#include "engine/render_settings.h"
+#include "engine/setting_lists.h"
+#include "settings/stored_settings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string_view>
@@ -29,6 +37,8 @@
 namespace shell {
 
 namespace {
+
+std::string text(const QString& value) { return value.toStdString(); }
 
 // Places a widget at x, y with its natural size (captions size themselves).
 void placeAt(QWidget* widget, int x, int y) {
@@ -102,11 +112,9 @@ QSlider* slider(QWidget* parent, MainControl role, engine::IntRange range, int v
 
 }  // namespace
 
-void MainWindow::buildSettingsArea() {
+void SettingsPanel::buildControls() {
     const engine::RenderSettings defaults;
-    settingsArea = named(new QGroupBox(this), MainControl::settingsArea);
-    settingsArea->setGeometry(0, 0, 960, 260);
-    QWidget* area = settingsArea;
+    QWidget* area = this;
 
     watermarkFileLabel
         = named(new ClickableLabel(QStringLiteral("Watermark file:"), area), MainControl::watermarkFileLabel);
@@ -204,9 +212,9 @@ void MainWindow::buildSettingsArea() {
     buildQualityGroup();
 }
 
-void MainWindow::buildQualityGroup() {
+void SettingsPanel::buildQualityGroup() {
     const engine::RenderSettings defaults;
-    qualityGroup = named(new QGroupBox(QStringLiteral("Output file quality"), settingsArea), MainControl::qualityGroup);
+    qualityGroup = named(new QGroupBox(QStringLiteral("Output file quality"), this), MainControl::qualityGroup);
     qualityGroup->setGeometry(717, 18, 238, 237);
     QWidget* group = qualityGroup;
 
@@ -232,6 +240,132 @@ void MainWindow::buildQualityGroup() {
     formatGroup->setItemIndex(static_cast<int>(defaults.outputFormat));
     formatGroup->setGeometry(151, 41, 72, 111);
     formatGroup->setAccessibleName(formatLabel->text());
+}
+
+SettingsPanel::SettingsPanel(const QString& programFolder, Dialogs& dialogs, QWidget* parent)
+    : QGroupBox(parent), programFolder_(programFolder), dialogs_(dialogs) {
+    setObjectName(objectNameOf(MainControl::settingsArea));
+    setGeometry(0, 0, 960, 260);
+    buildControls();
+    connectHandlers();
+    keepInFiles();
+}
+
+SettingsPanel::~SettingsPanel() = default;
+
+void SettingsPanel::connectHandlers() {
+    // Check boxes, sliders and number boxes run their handler whether the user or code
+    // changes them; the pick lists only on a user's choice (activated).
+    connect(insertAtSpin, &QSpinBox::valueChanged, this, &SettingsPanel::raiseNegativeInsertAt);
+    connect(volumeSlider, &QSlider::valueChanged, this, &SettingsPanel::applyVolume);
+    connect(panSlider, &QSlider::valueChanged, this, &SettingsPanel::applyPan);
+    connect(randomPanCheck, &QCheckBox::toggled, this, &SettingsPanel::applyPan);
+    connect(volumeLabel, &ClickableLabel::doubleClicked, this, &SettingsPanel::resetVolume);
+    connect(panLabel, &ClickableLabel::doubleClicked, this, &SettingsPanel::resetPan);
+    connect(channelsBox, &QComboBox::activated, this, &SettingsPanel::outputChannelsChosen);
+    connect(sampleRateBox, &QComboBox::activated, this, &SettingsPanel::outputRateChosen);
+    connect(mergeCheck, &QCheckBox::toggled, this, &SettingsPanel::updateFolderPerFileEnabled);
+    connect(sameDirCheck, &QCheckBox::toggled, this, &SettingsPanel::updateFolderPerFileEnabled);
+    connect(aboutLabel, &ClickableLabel::clicked, this, &SettingsPanel::aboutRequested);
+}
+
+void SettingsPanel::keepInFiles() {
+    std::vector<std::string_view> names;
+    for (const Component<MainControl>& component : mainWindowComponents)
+        names.push_back(component.name);
+    store_ = std::make_unique<ControlStore>(this, settings::settingsSection, std::move(names));
+    QStringList entries;
+    for (const settings::StoredEntry& entry : settings::storedEntries)
+        entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
+    store_->appendStoredProps(entries);
+
+    recentPaths_ = std::make_unique<RecentPaths>(programFolder_, watermarkFileBox, outputDirBox, dialogs_, this);
+    presets_ = new ControlPresets({programFolder_, *store_, *recentPaths_, dialogs_, watermarkFileBox, outputDirBox,
+                                   savePresetButton, loadPresetButton, presetMenu},
+                                  this);
+    pathBoxes_ = new PathBoxes({programFolder_, *recentPaths_, dialogs_, watermarkFileLabel, watermarkFileBox,
+                                chooseWatermarkButton, outputDirLabel, outputDirBox, browseOutputDirButton},
+                               this);
+}
+
+QList<QWidget*> SettingsPanel::tabOrder() const {
+    // The paths, the placement row by row, the level, the presets, the quality group and About.
+    QList<QWidget*> order {
+        watermarkFileBox,   chooseWatermarkButton, outputDirBox,     browseOutputDirButton, sameDirCheck,
+        folderPerFileCheck, insertAtCheck,         insertAtSpin,     repeatCheck,           repeatSpin,
+        mergeCheck,         mergeGapSpin,          savePresetButton, loadPresetButton,      keepLengthCheck,
+        suffixBox,          volumeSlider,          panSlider,        randomPanCheck,        channelsBox,
+        sampleRateBox,      mp3BitrateBox,         oggQualityBox};
+    for (int i = 0; i < formatGroup->count(); ++i)
+        order << formatGroup->button(i);
+    order << aboutLabel;
+    return order;
+}
+
+void SettingsPanel::setFocusAfterPick(QWidget* widget) { pathBoxes_->setFocusAfterPick(widget); }
+
+void SettingsPanel::fillPresetMenu() { presets_->fillMenu(); }
+
+void SettingsPanel::loadRecentPaths() { recentPaths_->load(); }
+
+void SettingsPanel::loadSettingsFile() { presets_->loadPreset(presets_->settingsFile()); }
+
+bool SettingsPanel::saveSettingsFile() { return presets_->saveSettingsFile(); }
+
+void SettingsPanel::useDefaultSuffix() { suffixBox->setText(QString::fromUtf8(engine::defaultSuffix)); }
+
+void SettingsPanel::rememberPath(const QString& path) { recentPaths_->add(path); }
+
+void SettingsPanel::raiseNegativeInsertAt() {
+    if (insertAtSpin->value() < engine::minInsertAt) insertAtSpin->setValue(engine::minInsertAt);
+}
+
+// The label and the copies that exist now (a playing preview's included) follow the slider.
+void SettingsPanel::applyVolume() {
+    volumeLabel->setText(volumeLabelText(volumeSlider->value()));
+    emit volumeChanged(volumeSlider->value());
+}
+
+// Random pan draws new pans for the copies; the label shows the slider's all the same.
+void SettingsPanel::applyPan() {
+    emit panChanged(panSlider->value());
+    panLabel->setText(panLabelText(panSlider->value()));
+}
+
+void SettingsPanel::resetVolume() { volumeSlider->setValue(engine::RenderSettings {}.volume); }
+
+void SettingsPanel::resetPan() { panSlider->setValue(engine::RenderSettings {}.pan); }
+
+// A folder per file is offered only as the settings' rule says; the mark stays while
+// greyed out.
+void SettingsPanel::updateFolderPerFileEnabled() {
+    folderPerFileCheck->setEnabled(renderSettings().folderPerFileOffered());
+}
+
+engine::RenderSettings SettingsPanel::renderSettings() const {
+    engine::RenderSettings s;
+    s.insertWatermark = insertAtCheck->isChecked();
+    s.insertAt = std::max(engine::minInsertAt, insertAtSpin->value());
+    s.repeat = repeatCheck->isChecked();
+    s.repeatInterval = engine::repeatIntervalRange.clamp(repeatSpin->value());
+    s.keepLength = keepLengthCheck->isChecked();
+    s.volume = volumeSlider->value();
+    s.pan = panSlider->value();
+    s.randomPan = randomPanCheck->isChecked();
+    s.watermarkFile = text(watermarkFileBox->currentText());
+    const int format = formatGroup->itemIndex();
+    if (format >= 0 && format < engine::outputFormatCount) s.outputFormat = static_cast<engine::OutputFormat>(format);
+    s.channelsIndex = channelsBox->currentIndex();
+    s.sampleRateText = text(sampleRateBox->currentText());
+    s.mp3BitrateText = text(mp3BitrateBox->currentText());
+    s.oggQualityText = text(oggQualityBox->currentText());
+    s.suffix = text(suffixBox->text());
+    s.sameDirectory = sameDirCheck->isChecked();
+    s.outputDirectory = text(outputDirBox->currentText());
+    s.folderPerFile = folderPerFileCheck->isChecked();
+    s.merge = mergeCheck->isChecked();
+    s.mergeGap = engine::mergeGapRange.clamp(mergeGapSpin->value());
+    return s;
 }
 
 }  // namespace shell

@@ -1,0 +1,44 @@
+// The preview bar under the command bar: the play/stop picture, the position bar and the
+// time label over it. It shows what the preview player announces and asks it to play,
+// stop and seek.
+#pragma once
+
+#include <QFrame>
+#include <QList>
+
+namespace shell {
+
+class ClickableLabel;
+class FlatGauge;
+class PictureButton;
+
+class PreviewBar : public QFrame {
+    Q_OBJECT
+public:
+    // Builds the picture, the bar and the label with their built-in placeholders.
+    explicit PreviewBar(QWidget* parent);
+    ~PreviewBar() override;
+
+    // The controls that take the keyboard, in reading order.
+    QList<QWidget*> tabOrder() const;
+
+    // Empties the label and the bar, as the start-up does.
+    void clearPlaceholders();
+    // The stop square and "Stop preview" while playing, else the play triangle and "Play preview".
+    void showPlaying(bool playing);
+    void showPositionText(const QString& text);
+    void showPositionPercent(int percent);
+
+signals:
+    // The picture was clicked (or pressed by a screen reader or the keyboard).
+    void playStopRequested();
+    // A press at `x` pixels of the bar, `width` pixels wide.
+    void seekRequested(int x, int width);
+
+private:
+    PictureButton* playStopPicture = nullptr;
+    FlatGauge* positionBar = nullptr;
+    ClickableLabel* positionLabel = nullptr;
+};
+
+}  // namespace shell

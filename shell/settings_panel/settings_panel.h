@@ -1,0 +1,137 @@
+// The settings panel: the controls of every render setting (paths, placement, level,
+// suffix, output quality), the preset buttons and the About label, with what keeps them:
+// the settings file, the presets and the recent paths.
+#pragma once
+
+#include "engine/render_settings.h"
+
+#include <QGroupBox>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+namespace shell {
+
+class ClickableLabel;
+class ControlPresets;
+class ControlStore;
+class Dialogs;
+class PathBoxes;
+class RadioGroup;
+class RecentPaths;
+
+class SettingsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    // Builds every control at its place with its first value and connects the preset
+    // buttons and path boxes; the files in `programFolder` (ending with "/") are read
+    // only by the start-up steps below. Boxes and dialogs go through `dialogs`.
+    SettingsPanel(const QString& programFolder, Dialogs& dialogs, QWidget* parent);
+    ~SettingsPanel() override;
+
+    // The render settings as the controls show them now. Tags, the limiter and the tag
+    // level have no controls: they keep their defaults.
+    engine::RenderSettings renderSettings() const;
+
+    // The controls that take the keyboard, in reading order.
+    QList<QWidget*> tabOrder() const;
+    // The widget that takes the keyboard when a path box's list closes.
+    void setFocusAfterPick(QWidget* widget);
+
+    // Start-up and shut-down steps, run by the window in its order.
+    void fillPresetMenu();    // the presets folder as it is now
+    void loadRecentPaths();   // both recent lists into their boxes
+    void loadSettingsFile();  // the stored controls as the last run left them
+    // Writes the settings file; false when it could not be written.
+    bool saveSettingsFile();
+
+    // The suffix box gets the default suffix.
+    void useDefaultSuffix();
+    // An existing file or folder joins its recent list (anything else changes nothing).
+    void rememberPath(const QString& path);
+
+signals:
+    // The volume slider moved to `percent` (0 to 500).
+    void volumeChanged(int percent);
+    // The pan slider moved to `position` (-10 to 10), or random pan was switched.
+    void panChanged(int position);
+    // The user picked another channel count / sample rate.
+    void outputChannelsChosen();
+    void outputRateChosen();
+    // The About label was clicked.
+    void aboutRequested();
+
+private:
+    void buildControls();
+    void buildQualityGroup();
+    void connectHandlers();
+    // The store, the presets, the recent paths and the path boxes over the built controls.
+    void keepInFiles();
+
+    // Handlers of the controls.
+    void raiseNegativeInsertAt();
+    void applyVolume();
+    void applyPan();
+    void resetVolume();
+    void resetPan();
+    void updateFolderPerFileEnabled();
+
+    QString programFolder_;
+    Dialogs& dialogs_;
+    // What keeps the controls; made once the controls exist.
+    std::unique_ptr<ControlStore> store_;
+    std::unique_ptr<RecentPaths> recentPaths_;
+    ControlPresets* presets_ = nullptr;
+    PathBoxes* pathBoxes_ = nullptr;
+
+    ClickableLabel* watermarkFileLabel = nullptr;
+    QComboBox* watermarkFileBox = nullptr;
+    QPushButton* chooseWatermarkButton = nullptr;
+    ClickableLabel* outputDirLabel = nullptr;
+    QComboBox* outputDirBox = nullptr;
+    QPushButton* browseOutputDirButton = nullptr;
+    QCheckBox* sameDirCheck = nullptr;
+    QCheckBox* folderPerFileCheck = nullptr;
+    QCheckBox* insertAtCheck = nullptr;
+    QSpinBox* insertAtSpin = nullptr;
+    QCheckBox* repeatCheck = nullptr;
+    QSpinBox* repeatSpin = nullptr;
+    QCheckBox* mergeCheck = nullptr;
+    QSpinBox* mergeGapSpin = nullptr;
+    QCheckBox* keepLengthCheck = nullptr;
+    QLabel* suffixLabel = nullptr;
+    QLineEdit* suffixBox = nullptr;
+    ClickableLabel* volumeLabel = nullptr;
+    QSlider* volumeSlider = nullptr;
+    ClickableLabel* panLabel = nullptr;
+    QSlider* panSlider = nullptr;
+    QCheckBox* randomPanCheck = nullptr;
+    QPushButton* savePresetButton = nullptr;
+    QToolButton* loadPresetButton = nullptr;
+    QMenu* presetMenu = nullptr;
+    ClickableLabel* aboutLabel = nullptr;
+    QGroupBox* qualityGroup = nullptr;
+    QLabel* channelsLabel = nullptr;
+    QComboBox* channelsBox = nullptr;
+    QLabel* sampleRateLabel = nullptr;
+    QComboBox* sampleRateBox = nullptr;
+    QLabel* mp3BitrateLabel = nullptr;
+    QComboBox* mp3BitrateBox = nullptr;
+    QLabel* oggQualityLabel = nullptr;
+    QComboBox* oggQualityBox = nullptr;
+    QLabel* formatLabel = nullptr;
+    RadioGroup* formatGroup = nullptr;
+};
+
+}  // namespace shell

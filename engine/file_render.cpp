@@ -156,7 +156,9 @@ RenderOutcome FileRender::renderFile(const std::string& path) {
     try {
         if (!prepareRender(path)) return RenderOutcome::sourceFailed;
         if (!outputPossible(path)) return RenderOutcome::outputFailed;
-        return renderedTo(path, naming_.outputFile(path, naming_.outputExtension()), Placement::replace);
+        const std::string output = naming_.outputFile(path, naming_.outputExtension());
+        if (output.empty()) return RenderOutcome::outputFailed;
+        return renderedTo(path, output, Placement::replace);
     } catch (const std::bad_alloc&) {
         return outOfMemory(naming_.outputName(path, naming_.outputExtension()));
     }

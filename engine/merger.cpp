@@ -2,12 +2,10 @@
 #include "engine/merger.h"
 
 #include "engine/file_render.h"
-#include "files/rename_without_replacing.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fcntl.h>
 #include <filesystem>
 
 namespace engine {
@@ -40,7 +38,7 @@ std::string replaceInFileName(const std::string& path, const std::string& from, 
 }  // namespace
 
 Merger::Merger(RenderSettings settings, RenderFeedback& feedback)
-    : context_(std::move(settings), feedback), naming_(context_), encoder_(context_) { }
+    : context_(std::move(settings), feedback), encoder_(context_) { }
 
 Merger::~Merger() { audio::freeChannel(mixer_); }
 
@@ -84,8 +82,7 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
         }
 
         const OutputFormat format = settings.outputFormat;
-        const std::string name = replaceInFileName(names.front(), settings.suffix, mergedMark, false);
-        result.output = naming_.outputFile(name, extensionOf(format));
+        result.output = outputPath(names.front(), justMerge);
         const int count = static_cast<int>(files.size());
         const double step = std::nearbyint(100.0 / count);
         int shownFile = -1;
@@ -106,7 +103,7 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
                     }
                 }
             },
-            tags);
+            tags, justMerge ? Placement::createNew : Placement::replace);
     }
 
     // Every stream is let go before its file is deleted.
@@ -117,19 +114,16 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
         for (const std::string& file : files)
             fs::remove(file, ec);
     }
-    if (streams.empty()) return result;
-    if (result.outcome != RenderOutcome::rendered) {
-        result.output.clear();
-        return result;
-    }
-    if (justMerge) {
-        const std::string merged = replaceInFileName(result.output, settings.suffix, mergedMark, true);
-        if (merged != result.output && files::renameWithoutReplacing(AT_FDCWD, result.output, AT_FDCWD, merged))
-            result.output = merged;
-        // Both names are recorded, so a clean-up finds the file under either.
-        context_.recordCreatedFile(merged);
-    }
+    if (result.outcome != RenderOutcome::rendered) result.output.clear();
     return result;
+}
+
+std::string Merger::outputPath(const std::string& firstName, bool justMerge) const {
+    const RenderSettings& settings = context_.settings();
+    const std::string named = replaceInFileName(firstName, settings.suffix, mergedMark, false);
+    const std::string output = outputPathOf(settings, named, extensionOf(settings.outputFormat));
+    // The sources' own merge takes "_MERGED" in place of the suffix, whatever its case.
+    return justMerge ? replaceInFileName(output, settings.suffix, mergedMark, true) : output;
 }
 
 }  // namespace engine

@@ -34,19 +34,22 @@ public:
 
     // Lays `files` end to end on one mixer at the output rate and channels, the settings'
     // mergeGap seconds apart, with up to 3 s of silence after the last, and encodes them in the
-    // output format. `names[i]` is the name file i goes by (shown while it is merged;
-    // names[0] gives the output name: "_MERGED" in place of the suffix's first
-    // occurrence, matching case). `justMerge`: the sources themselves are merged, and
-    // the output is then renamed with "_MERGED" in place of the suffix, ignoring case,
-    // never replacing a file (both names are recorded). Otherwise the files are
-    // intermediates and are deleted after the merge. A file that cannot be opened is
-    // reported and counts as no audio of no length.
+    // output format into outputPath(names[0], justMerge). `names[i]` is the name file i goes
+    // by (shown while it is merged). `justMerge`: the sources themselves are merged, and
+    // the output never replaces a file (outputFailed, reported, when its name is taken).
+    // Otherwise the files are intermediates, deleted after the merge, and the output
+    // replaces an earlier one. A file that cannot be opened is reported and counts as no
+    // audio of no length.
     MergeOutcome mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
                             bool justMerge);
+    // Where the merge of files going by `firstName` first is written: "_MERGED" in place of
+    // the suffix's first occurrence in `firstName` (matching case), named as an output of
+    // that; for `justMerge`, "_MERGED" then also takes the place of the suffix in that
+    // output's name, ignoring case ("intro.wav" gives "intro_MERGED.wav"). Touches nothing.
+    std::string outputPath(const std::string& firstName, bool justMerge) const;
 
 private:
     RenderContext context_;
-    OutputNaming naming_;
     MixEncoder encoder_;
     audio::Handle mixer_ = 0;
 };

@@ -1,12 +1,11 @@
-// The plan before a run: file identities of the sources, outputs compared by their
-// resolved paths.
+// The plan before a run: every file it writes against every file it reads and every
+// other file it writes.
 #include "engine/output_plan.h"
 
+#include "engine/output_naming.h"
+#include "engine/path_set.h"
+
 #include <filesystem>
-#include <map>
-#include <set>
-#include <sys/stat.h>
-#include <utility>
 
 namespace engine {
 
@@ -14,47 +13,83 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FileIdentity = std::pair<dev_t, ino_t>;
-
-bool identityOf(const std::string& path, FileIdentity& identity) {
-    struct stat status { };
-    if (::stat(path.c_str(), &status) != 0) return false;
-    identity = {status.st_dev, status.st_ino};
-    return true;
+bool isLink(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
-// The path with every link of its existing part resolved; as written when that fails.
-std::string resolved(const std::string& path) {
+bool exists(const std::string& path) {
     std::error_code ec;
-    const fs::path full = fs::weakly_canonical(path, ec);
-    return ec ? path : full.string();
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::optional<std::string> findIn(const std::vector<std::vector<std::string>>& lists, const std::string& path) {
+    PathSet set;
+    std::vector<const std::string*> paths;
+    for (const auto& list : lists)
+        for (const std::string& entry : list) {
+            set.add(entry, paths.size());
+            paths.push_back(&entry);
+        }
+    if (const auto found = set.find(path)) return *paths[*found];
+    return std::nullopt;
 }
 
 }  // namespace
 
-OutputPlan planOutputs(const std::vector<std::string>& sources, const std::vector<std::string>& outputs,
-                       bool skipExisting) {
-    std::set<FileIdentity> sourceFiles;
-    for (const std::string& source : sources)
-        if (FileIdentity identity; identityOf(source, identity)) sourceFiles.insert(identity);
+RunFiles runFilesOf(const RenderSettings& settings, const std::vector<std::string>& sources,
+                    const std::vector<std::string>& otherReads) {
+    RunFiles files;
+    files.sources = sources;
+    const std::string ext = extensionOf(settings.merge ? OutputFormat::wav : settings.outputFormat);
+    for (const std::string& source : sources) {
+        files.outputs.push_back(outputPathOf(settings, source, ext));
+        if (settings.usesFolderPerFile()) files.copies.push_back(sourceCopyPathOf(settings, source));
+    }
+    if (!settings.watermarkFile.empty()) files.otherReads.push_back(settings.watermarkFile);
+    files.otherReads.insert(files.otherReads.end(), otherReads.begin(), otherReads.end());
+    return files;
+}
+
+OutputPlan planOutputs(const RunFiles& files, bool skipExisting) {
+    PathSet sources;
+    for (std::size_t i = 0; i < files.sources.size(); ++i)
+        sources.add(files.sources[i], i);
+    PathSet otherReads;
+    for (std::size_t i = 0; i < files.otherReads.size(); ++i)
+        otherReads.add(files.otherReads[i], i);
 
     OutputPlan plan;
-    std::map<std::string, std::size_t> ownerOfOutput;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const std::string& output = outputs[i];
-        FileIdentity existing;
-        const bool exists = identityOf(output, existing);
-        if (exists && sourceFiles.count(existing)) {
-            plan.skipped.push_back({i, output, SkipReason::outputIsSource});
+    PathSet planned;
+    for (std::size_t i = 0; i < files.sources.size(); ++i) {
+        const std::string& output = files.outputs[i];
+        const bool copied = !files.copies.empty();
+        const auto skip = [&](SkipReason reason, std::size_t other = 0) {
+            plan.skipped.push_back({i, output, reason, other});
+        };
+        if (copied && isLink(fs::path(output).parent_path())) {
+            skip(SkipReason::folderIsLink);
             continue;
         }
-        const auto [owner, isNew] = ownerOfOutput.emplace(resolved(output), i);
-        if (!isNew) {
-            plan.skipped.push_back({i, output, SkipReason::outputTaken, owner->second});
+        if (sources.find(output)) {
+            skip(SkipReason::outputIsSource);
             continue;
         }
-        if (skipExisting && exists) {
-            plan.skipped.push_back({i, output, SkipReason::outputExists});
+        if (const auto read = otherReads.find(output)) {
+            skip(SkipReason::outputIsRead, *read);
+            continue;
+        }
+        // A copy is only ever made where no file is, so only other planned files matter.
+        std::optional<std::size_t> owner = planned.find(output);
+        if (!owner && copied) owner = planned.find(files.copies[i]);
+        if (owner) {
+            skip(SkipReason::outputTaken, *owner);
+            continue;
+        }
+        planned.add(output, i);
+        if (copied) planned.add(files.copies[i], i);
+        if (skipExisting && exists(output)) {
+            skip(SkipReason::outputExists);
             continue;
         }
         plan.toRender.push_back(i);
@@ -62,14 +97,27 @@ OutputPlan planOutputs(const std::vector<std::string>& sources, const std::vecto
     return plan;
 }
 
-std::string skipReasonText(const SkippedSource& skipped, const std::vector<std::string>& sources) {
+std::optional<std::string> readFileAt(const RunFiles& files, const std::string& path) {
+    return findIn({files.sources, files.otherReads}, path);
+}
+
+std::optional<std::string> plannedFileAt(const RunFiles& files, const std::string& path) {
+    return findIn({files.outputs, files.copies}, path);
+}
+
+std::string skipReasonText(const SkippedSource& skipped, const RunFiles& files) {
     switch (skipped.reason) {
     case SkipReason::outputExists:
         return skipped.output + " exists";
     case SkipReason::outputIsSource:
         return "its output " + skipped.output + " is a source of this run";
+    case SkipReason::outputIsRead:
+        return "its output " + skipped.output + " would replace " + files.otherReads[skipped.other]
+            + ", which this run reads";
     case SkipReason::outputTaken:
-        return "its output " + skipped.output + " is also the output of " + sources[skipped.other];
+        return "its output " + skipped.output + " is also the output of " + files.sources[skipped.other];
+    case SkipReason::folderIsLink:
+        return "its folder " + fs::path(skipped.output).parent_path().string() + " is a symbolic link";
     }
     return {};
 }

@@ -1,9 +1,14 @@
-// Which sources of a run are rendered and which are passed over before any render:
-// an output is never written over a source of the same run, nor over another source's
-// output, and with skip-existing never over any file.
+// The plan before a run: every file it will create or replace (each output, each source
+// copy of the folder-per-source layout) checked against every file it reads (the sources,
+// the watermark, a manifest, a preset) and against every other planned file. A source
+// whose files would replace one of those is passed over, and so, with skip-existing, is
+// one whose output exists.
 #pragma once
 
+#include "engine/render_settings.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +17,16 @@ namespace engine {
 enum class SkipReason {
     outputExists,    // skip-existing: the output is there from an earlier run
     outputIsSource,  // the output would replace a source of this run
-    outputTaken,     // an earlier source of the list has the same output
+    outputIsRead,    // the output would replace another file the run reads (the watermark, ...)
+    outputTaken,     // an earlier source of the list writes the same file
+    folderIsLink,    // its folder of the folder-per-source layout is a symbolic link
 };
 
 struct SkippedSource {
     std::size_t source = 0;  // index into the run's sources
     std::string output;
     SkipReason reason = SkipReason::outputExists;
-    std::size_t other = 0;  // outputTaken: the source whose output it is
+    std::size_t other = 0;  // outputTaken: the source whose file it is; outputIsRead: index into otherReads
 };
 
 struct OutputPlan {
@@ -27,14 +34,32 @@ struct OutputPlan {
     std::vector<SkippedSource> skipped;  // in list order
 };
 
-// Plans the run of `sources` whose outputs are `outputs` (same order). A file counts as
-// a source by device and inode, so links and other spellings of a path are caught;
-// outputs are compared after resolving links in their folders.
-OutputPlan planOutputs(const std::vector<std::string>& sources, const std::vector<std::string>& outputs,
-                       bool skipExisting);
+// What a run reads and writes, one entry of `outputs` and of `copies` per source.
+struct RunFiles {
+    std::vector<std::string> sources;
+    std::vector<std::string> outputs;
+    std::vector<std::string> copies {};      // folder per source: each source's copy there; else empty
+    std::vector<std::string> otherReads {};  // the watermark first, then a manifest, a preset: never written
+};
+
+// The files of a run of `sources` with `settings` (not in merge mode), which also reads
+// the watermark and `otherReads`. Touches nothing.
+RunFiles runFilesOf(const RenderSettings& settings, const std::vector<std::string>& sources,
+                    const std::vector<std::string>& otherReads);
+
+// Plans the run of `files`. Paths are compared as a PathSet does (same file by device and
+// inode, same folder entry, case-folded in folders that fold case), so links, other
+// spellings and case-insensitive folders are caught.
+OutputPlan planOutputs(const RunFiles& files, bool skipExisting);
+
+// The file of `files` that is read (a source or another file read) and that `path` would
+// replace; nothing when `path` is none of them.
+std::optional<std::string> readFileAt(const RunFiles& files, const std::string& path);
+// The output or source copy of `files` at `path`; nothing when `path` is none of them.
+std::optional<std::string> plannedFileAt(const RunFiles& files, const std::string& path);
 
 // "<output> exists", "its output <output> is a source of this run", ...: why `skipped`
-// was passed over, for `sources` of the same plan.
-std::string skipReasonText(const SkippedSource& skipped, const std::vector<std::string>& sources);
+// was passed over, for the run of `files`.
+std::string skipReasonText(const SkippedSource& skipped, const RunFiles& files);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "files/temporary_sweep.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace engine {
@@ -44,7 +45,7 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
 }  // namespace
 
 RenderRun::RenderRun(RenderSettings settings, RunFeedback& feedback, RunOptions options)
-    : settings_(std::move(settings)), feedback_(feedback), options_(options) { }
+    : settings_(std::move(settings)), feedback_(feedback), options_(std::move(options)) { }
 
 void RenderRun::cancel() {
     cancelled_.store(true);
@@ -76,32 +77,25 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
     RunResult result;
     files::forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
     const bool mergeMode = settings_.merge;
+    const RunFiles files = runFilesOf(settings_, sources, options_.otherReads);
     if (mergeMode && !settings_.insertWatermark) {
-        if (!cancelled()) merge(sources, sources, true, result);
+        if (!cancelled()) merge(sources, sources, true, files, result);
         result.cancelled = cancelled();
         return result;
     }
 
-    // The plan: no output is written over a source or over another source's output.
-    WorkerFeedback planFeedback(feedback_, 0);
-    RenderContext planContext(settings_, planFeedback);
-    const OutputNaming planner(planContext);
-    const std::string ext = planner.outputExtension();
-    std::vector<std::string> outputs(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        outputs[i] = planner.outputName(sources[i], ext);
     std::vector<std::string> intermediates;
     std::vector<std::size_t> toRender;
     if (mergeMode) {
         for (std::size_t i = 0; i < sources.size(); ++i) {
             // Beside where the output of its name would go, under a name no other file has.
-            intermediates.push_back(files::mergeIntermediatePath(outputs[i]));
+            intermediates.push_back(files::mergeIntermediatePath(files.outputs[i]));
             toRender.push_back(i);
         }
     } else {
-        OutputPlan plan = planOutputs(sources, outputs, options_.skipExisting);
+        OutputPlan plan = planOutputs(files, options_.skipExisting);
         for (const SkippedSource& skipped : plan.skipped)
-            feedback_.sourceSkipped(sources[skipped.source], skipped, skipReasonText(skipped, sources));
+            feedback_.sourceSkipped(sources[skipped.source], skipped, skipReasonText(skipped, files));
         result.skipped = std::move(plan.skipped);
         toRender = std::move(plan.toRender);
     }
@@ -111,16 +105,16 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
 
     if (mergeMode) {
         // A cancelled run does not merge; its intermediates go whatever the clean-up does.
-        std::vector<std::string> files;
+        std::vector<std::string> merged;
         std::vector<std::string> names;
         for (const auto& [source, file] : result.rendered) {
-            files.push_back(file);
-            names.push_back(outputs[source]);
+            merged.push_back(file);
+            names.push_back(files.outputs[source]);
         }
         if (cancelled()) removeCreated(result.createdFiles, {});
         result.createdFiles.clear();
         result.rendered.clear();
-        if (!cancelled() && !files.empty()) merge(files, names, false, result);
+        if (!cancelled() && !merged.empty()) merge(merged, names, false, files, result);
     }
     result.cancelled = cancelled();
     return result;
@@ -170,9 +164,23 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
 }
 
 void RenderRun::merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
-                      RunResult& result) {
+                      const RunFiles& run, RunResult& result) {
     WorkerFeedback feedback(feedback_, 0);
     Merger merger(settings_, feedback);
+    const std::string output = merger.outputPath(names.front(), justMerge);
+    std::string refusal;
+    std::error_code ec;
+    if (const auto read = readFileAt(run, output))
+        refusal = "it would replace " + *read + ", which this run reads";
+    else if (justMerge && std::filesystem::exists(std::filesystem::symlink_status(output, ec)))
+        refusal = "it exists, and the merge of the sources themselves never replaces a file";
+    if (!refusal.empty()) {
+        feedback.outputError(output, refusal);
+        if (!justMerge) removeCreated(files, {});
+        result.merge.outcome = RenderOutcome::outputFailed;
+        ++result.failed;
+        return;
+    }
     watch(&merger.context());
     if (cancelled()) merger.context().setCancelled(true);
     result.merge = merger.mergeFiles(files, names, justMerge);

@@ -52,9 +52,10 @@ public:
 };
 
 struct RunOptions {
-    int workers = 1;                // at most this many files at once
-    bool skipExisting = false;      // pass over sources whose output exists (reported as skipped)
-    bool removeUnfinished = false;  // delete at once what an unfinished file made, instead of recording it
+    int workers = 1;                         // at most this many files at once
+    bool skipExisting = false;               // pass over sources whose output exists (reported as skipped)
+    bool removeUnfinished = false;           // delete at once what an unfinished file made, instead of recording it
+    std::vector<std::string> otherReads {};  // files read besides the sources and the watermark: never written
 };
 
 struct RunResult {
@@ -79,7 +80,9 @@ public:
 
     // Renders `sources` (full paths in list order) and, in merge mode, merges them. The
     // watermark is read from its file once for the run, and every worker's copies share
-    // that one decoded copy. Returns when every worker is done.
+    // that one decoded copy. No output, source copy or merged file replaces a file the run
+    // reads or another one it writes (see planOutputs): such a source is passed over, such
+    // a merge fails. Returns when every worker is done.
     RunResult run(const std::vector<std::string>& sources);
     // Safe from any thread: each render stops after its current block, the schedule
     // before its next copy, and no further file or merge starts.
@@ -91,9 +94,10 @@ private:
     // `intermediates` (by source index).
     void renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
                    const std::vector<std::string>& intermediates, RunResult& result);
-    // One merge on worker 0: `files` going by `names`, into result.merge.
+    // One merge on worker 0: `files` going by `names`, into result.merge; refused, as an
+    // output failure, when its file would replace one that the run of `run` reads.
     void merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
-               RunResult& result);
+               const RunFiles& run, RunResult& result);
     // What an unfinished file or merge made: deleted now or recorded, as the options say.
     void keepOrRemove(const RenderContext& context, bool finished, RunResult& result);
     void watch(RenderContext* context);

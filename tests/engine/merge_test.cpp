@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <set>
+
 namespace {
 
 using namespace engine;
@@ -118,17 +120,28 @@ TEST_F(MergeFixture, FromTwoHundredFilesNoBandMatches) {
     EXPECT_TRUE(feedback.estimates.empty());
 }
 
-TEST_F(MergeFixture, MergedNameNeverReplacesAFile) {
+// The sources' own merge is written straight to its "_MERGED" name: a file there, or under
+// the suffix's name, stays byte-identical and nothing else is made.
+TEST_F(MergeFixture, MergeOnlyWritesNoOtherNameAndReplacesNothing) {
     const auto files = tones({1, 1});
-    testing_support::writeBytes(dir / "t0_MERGED.wav", {std::byte {'k'}});
-    const MergeOutcome merged = merger.mergeFiles(files, files, true);
+    testing_support::writeBytes(dir / "t0_WATERMARKED.wav", {std::byte {'w'}});
+    MergeOutcome merged = merger.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
-    EXPECT_EQ(merged.output, dir / "t0_WATERMARKED.wav");
+    EXPECT_EQ(merged.output, dir / "t0_MERGED.wav");
     EXPECT_TRUE(readBack(merged.output).ok);
-    EXPECT_EQ(testing_support::readBytes(dir / "t0_MERGED.wav").size(), 1u);
-    // Both names are on the record; a clean-up deletes whichever exists.
-    EXPECT_EQ(merger.context().createdFiles(),
-              (std::vector<std::string> {dir / "t0_WATERMARKED.wav", dir / "t0_MERGED.wav"}));
+    EXPECT_EQ(merger.context().createdFiles(), std::vector<std::string> {dir / "t0_MERGED.wav"});
+
+    testing_support::writeBytes(dir / "t0_MERGED.wav", {std::byte {'k'}});
+    merger.context().beginRun();
+    merged = merger.mergeFiles(files, files, true);
+    EXPECT_EQ(merged.outcome, RenderOutcome::outputFailed);
+    EXPECT_TRUE(merged.output.empty());
+    EXPECT_EQ(testing_support::readBytes(dir / "t0_MERGED.wav"), std::vector<std::byte> {std::byte {'k'}});
+    EXPECT_EQ(testing_support::readBytes(dir / "t0_WATERMARKED.wav"), std::vector<std::byte> {std::byte {'w'}});
+    EXPECT_TRUE(merger.context().createdFiles().empty());
+    const std::set<std::string> allowed {"t0.wav", "t1.wav", "wm.wav", "t0_WATERMARKED.wav", "t0_MERGED.wav"};
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(allowed.count(entry.path().filename())) << entry.path();
 }
 
 // The output's name is made with "_MERGED" matching the suffix's case exactly; the

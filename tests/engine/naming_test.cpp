@@ -86,14 +86,31 @@ TEST_F(NamingFixture, FolderPerSourceMakesFolderAndCopyOnceAndRecordsThem) {
     EXPECT_EQ(text, "kept");
 }
 
-TEST_F(NamingFixture, UnmakeableFolderIsNotFatal) {
+// A folder that cannot be made, or one planted as a link, gives no output path: the
+// source fails, reported, and nothing is written through the link.
+TEST_F(NamingFixture, UnusableFolderIsReportedAndNothingIsWritten) {
+    TempDir dir;
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "elsewhere");
+    std::ofstream(dir / "song.wav") << "song";
+    fs::create_directory_symlink(dir / "elsewhere", dir / "out/linked");
+    std::ofstream(dir / "linked.wav") << "linked";
     settings.sameDirectory = false;
     settings.folderPerFile = true;
-    settings.outputDirectory = "/nonexistent-sonoglyph/out";
-    context.setSettings(settings);
-    EXPECT_EQ(naming.outputFile("/music/song.mp3", "wav"), "/nonexistent-sonoglyph/out/song/song_WATERMARKED.wav");
-    EXPECT_TRUE(context.createdFiles().empty());
-    EXPECT_EQ(context.createdDirs().size(), 1u);
+    for (const auto& [outputDir, source] :
+         {std::pair<std::string, std::string> {"/nonexistent-sonoglyph/out", dir / "song.wav"},
+          {dir / "out", dir / "linked.wav"}}) {
+        SCOPED_TRACE(outputDir);
+        settings.outputDirectory = outputDir;
+        context.setSettings(settings);
+        context.beginRun();
+        feedback.outputErrors.clear();
+        EXPECT_EQ(naming.outputFile(source, "wav"), "");
+        EXPECT_EQ(feedback.outputErrors.size(), 1u);
+        EXPECT_TRUE(context.createdFiles().empty());
+        EXPECT_TRUE(context.createdDirs().empty());
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The plan before a run: which outputs would replace a source or another output.
+#include "engine/folder_case.h"
 #include "engine/output_plan.h"
+#include "engine/path_set.h"
 
 #include "temp_dir.h"
 
@@ -73,13 +75,85 @@ TEST(OutputPlan, PassesOverOutputsThatWouldReplaceASourceOrAnotherOutput) {
             sources.push_back(dir / s);
         for (const std::string& o : c.outputs)
             outputs.push_back(dir / o);
-        const OutputPlan plan = planOutputs(sources, outputs, c.skipExisting);
+        const OutputPlan plan = planOutputs({.sources = sources, .outputs = outputs}, c.skipExisting);
         EXPECT_EQ(plan.toRender, c.toRender);
         std::vector<std::pair<std::size_t, SkipReason>> skipped;
         for (const SkippedSource& s : plan.skipped)
             skipped.emplace_back(s.source, s.reason);
         EXPECT_EQ(skipped, c.skipped);
     }
+}
+
+// What the run reads besides its sources and the copies of the folder-per-source layout
+// are planned too: an output never replaces the watermark or the manifest, a source's copy
+// never collides with another source's output, and a per-source folder planted as a link
+// is not used.
+TEST(OutputPlan, WatermarkManifestCopiesAndLinkedFoldersArePlanned) {
+    TempDir dir;
+    for (const char* name : {"voice.wav", "voice_tag.wav", "list.txt", "x.wav", "song.x.wav", "song.x_W.wav"})
+        std::ofstream(dir / name) << name;
+    fs::create_directories(dir / "out" / "elsewhere");
+    fs::create_directory_symlink(dir / "out" / "elsewhere", dir / "out" / "linked");
+    std::ofstream(dir / "linked.wav") << "linked";
+
+    RenderSettings settings;
+    settings.suffix = "_tag";
+    settings.watermarkFile = dir / "voice_tag.wav";
+    RunFiles files = runFilesOf(settings, {dir / "voice.wav", dir / "x.wav"}, {dir / "list.txt"});
+    EXPECT_EQ(files.otherReads, (std::vector<std::string> {dir / "voice_tag.wav", dir / "list.txt"}));
+    files.outputs[1] = dir / "list.txt";  // as if a suffix and format made the manifest's name
+    OutputPlan plan = planOutputs(files, false);
+    EXPECT_TRUE(plan.toRender.empty());
+    ASSERT_EQ(plan.skipped.size(), 2u);
+    EXPECT_EQ(plan.skipped[0].reason, SkipReason::outputIsRead);
+    EXPECT_EQ(skipReasonText(plan.skipped[0], files),
+              "its output " + (dir / "voice_tag.wav").string() + " would replace " + (dir / "voice_tag.wav").string()
+                  + ", which this run reads");
+    EXPECT_EQ(plan.skipped[1].other, 1u);
+
+    settings.suffix = "_W";
+    settings.sameDirectory = false;
+    settings.folderPerFile = true;
+    settings.outputDirectory = dir / "out";
+    files = runFilesOf(settings, {dir / "song.x.wav", dir / "song.x_W.wav", dir / "linked.wav"}, {});
+    EXPECT_EQ(files.copies[1], dir / "out/song/song.x_W.wav");
+    plan = planOutputs(files, false);
+    EXPECT_EQ(plan.toRender, std::vector<std::size_t> {0});
+    ASSERT_EQ(plan.skipped.size(), 2u);
+    EXPECT_EQ(plan.skipped[0].reason, SkipReason::outputTaken);  // its copy is the first one's output
+    EXPECT_EQ(plan.skipped[1].reason, SkipReason::folderIsLink);
+    EXPECT_TRUE(fs::is_empty(dir / "out" / "elsewhere"));
+}
+
+TEST(FolderCase, NamesFoldAsACaseInsensitiveFolderComparesThem) {
+    const struct {
+        const char* name;
+        const char* folded;
+    } cases[] = {
+        {"Intro_WATERMARKED.WAV", "intro_watermarked.wav"},
+        {"\xc3\x89T\xc3\x89.wav", "\xc3\xa9t\xc3\xa9.wav"},  // ÉTÉ: letters beyond ASCII fold too
+        {"\xd0\x96.mp3", "\xd0\xb6.mp3"},                    // Cyrillic
+        {"\xff\xfe NAME.wav", "\xff\xfe name.wav"},          // not UTF-8: its ASCII letters only
+        {"123 _-.ogg", "123 _-.ogg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(foldedName(c.name), c.folded) << c.name;
+}
+
+// Here the folders are case-sensitive: the probe says so and leaves nothing behind, and
+// the set compares names exactly (a folder that folds case is tried by the command
+// line's tests on an exFAT stick image).
+TEST(FolderCase, ProbeOfACaseSensitiveFolderLeavesItAsItWas) {
+    TempDir dir;
+    std::ofstream(dir / "Song.wav") << "song";
+    EXPECT_FALSE(folderFoldsCase(dir.path()));
+    EXPECT_FALSE(folderFoldsCase(dir / "missing"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    PathSet set;
+    set.add(dir / "Song.wav", 7);
+    EXPECT_EQ(set.find(dir / "./Song.wav"), 7u);
+    EXPECT_EQ(set.find(dir / "song.wav"), std::nullopt);
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ TEST_F(RenderRunFixture, MergeOnlyTakesTheSources) {
     const RunResult result = run(sources(2, 1));
     ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
     EXPECT_EQ(result.merge.output, dir / "s0_MERGED.wav");
-    EXPECT_EQ(result.createdFiles, (std::vector<std::string> {dir / "s0_WATERMARKED.wav", dir / "s0_MERGED.wav"}));
+    EXPECT_EQ(result.createdFiles, std::vector<std::string> {dir / "s0_MERGED.wav"});
     EXPECT_TRUE(runFeedback.begun.empty());
 }
 

@@ -285,8 +285,13 @@ void RenderRunTest::mergeOnlyThroughTheWindow() {
     RenderSetup setup(f, dir, 2, 2, 2);
     f.find<QCheckBox>(MainControl::mergeCheck)->setChecked(true);
     f.find<QCheckBox>(MainControl::insertAtCheck)->setChecked(false);
+    // An earlier product under the suffix's name is no business of the merge.
+    fs::create_directories(dir / "out");
+    const std::vector<std::byte> earlier {std::byte {'w'}};
+    testing_support::writeBytes(dir / "out/s0_WATERMARKED.wav", earlier);
     setup.render();
     QVERIFY(setup.done());
+    QCOMPARE(testing_support::readBytes(dir / "out/s0_WATERMARKED.wav"), earlier);
     QVERIFY(setup.dialogChild<QLabel>(shell::ProgressControl::mergingLabel)->isVisible());
     QCOMPARE(setup.dialogChild<QLabel>(shell::ProgressControl::processingLabel)->text(),
              QStringLiteral("Processing: 2 of 2"));

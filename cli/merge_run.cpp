@@ -17,7 +17,8 @@ int runMerge(Options options, Console& console, const std::atomic<int>& interrup
     const int count = static_cast<int>(options.files.size());
 
     ConsoleFeedback feedback(console, nullptr, options.jobs, interrupt, ConsoleFeedback::OpenErrors::atOnce);
-    engine::RenderRun runner(options.settings, feedback, {.workers = options.jobs, .removeUnfinished = true});
+    engine::RenderRun runner(options.settings, feedback,
+                             {.workers = options.jobs, .removeUnfinished = true, .otherReads = otherReadsOf(options)});
     feedback.setRunner(runner);
     console.begin(count);
     const engine::RunResult result = runner.run(options.files);
@@ -26,7 +27,10 @@ int runMerge(Options options, Console& console, const std::atomic<int>& interrup
         return exitForSignal(signal != 0 ? signal : SIGINT);
     }
     if (result.merge.outcome != engine::RenderOutcome::rendered) {
-        console.error("nothing merged: no source could be rendered");
+        // A merge refused for its file's name has said why.
+        console.error(result.merge.outcome == engine::RenderOutcome::outputFailed
+                          ? "nothing merged"
+                          : "nothing merged: no source could be rendered");
         return exitSomeFailed;
     }
     console.note("merged " + std::to_string(count - result.failed) + " of " + std::to_string(count) + " into "

@@ -343,9 +343,10 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.footer("Exit status:\n"
                "  0    every file rendered, or skipped because its output exists\n"
                "  1    some source could not be opened, some output not written, or some source passed over\n"
-               "       (not audio, a folder, listed twice, or its output would replace a source or another\n"
-               "       source's output); each reported\n"
-               "  2    a settings error (reported); nothing rendered and nothing created\n"
+               "       (not audio, a folder, listed twice, or its output would replace a file the run reads or\n"
+               "       another source's output, in any case where the folder ignores case); each reported\n"
+               "  2    a settings error (reported; also a --report naming a file the run reads or writes);\n"
+               "       nothing rendered and nothing created\n"
                "  128+N  stopped by signal N (130 Ctrl+C, 129 SIGHUP, 143 SIGTERM): unfinished outputs removed,\n"
                "       finished ones kept and listed");
 
@@ -360,6 +361,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
             result.error = std::move(error);
             return result;
         }
+        o.preset = preset;
     }
 
     FormatChoices choices {.format = formatName(o.settings.outputFormat),
@@ -408,6 +410,13 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     applyFormatChoices(choices, o.settings);
     result.error = takeFiles(arguments, o);
     return result;
+}
+
+std::vector<std::string> otherReadsOf(const Options& options) {
+    std::vector<std::string> reads;
+    if (options.manifest && *options.manifest != "-") reads.push_back(*options.manifest);
+    if (options.preset) reads.push_back(*options.preset);
+    return reads;
 }
 
 }  // namespace cli

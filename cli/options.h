@@ -20,6 +20,7 @@ struct Options {
     bool nullSeparated = false;           // the manifest's entries end with NUL, not a line end
     std::optional<Shard> shard;           // render only the listed sources of this shard
     std::optional<std::string> report;    // JSON Lines report file
+    std::optional<std::string> preset;    // the preset the settings came from
     std::size_t otherShards = 0;          // listed sources that belong to other shards
     std::vector<std::string> files;       // accepted sources, in argument order, then the manifest's
     std::vector<std::string> skipped;     // "<argument>: <why>" for every argument passed over
@@ -36,5 +37,9 @@ struct ParseResult {
 // gives `error` (the caller exits with status 2). Files of other types, folders and
 // duplicates go to `skipped` with the reason.
 ParseResult parseOptions(int argc, const char* const* argv);
+
+// The files a run of `options` reads besides its sources and the watermark: the manifest
+// (unless it is standard input) and the preset. None of them is ever written.
+std::vector<std::string> otherReadsOf(const Options& options);
 
 }  // namespace cli

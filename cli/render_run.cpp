@@ -21,10 +21,17 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
 
     const engine::RunCheck check = checkSettings(options, console);
     if (!check.ok) return exitSettings;
+    const std::vector<std::string> otherReads = otherReadsOf(options);
     std::optional<Report> report;
     if (options.report) {
-        report.emplace(*options.report);
-        if (const std::string error = report->error(); !error.empty()) {
+        // Checked before it is opened: opening it empties whatever it names.
+        std::string error
+            = reportConflict(*options.report, engine::runFilesOf(options.settings, options.files, otherReads));
+        if (error.empty()) {
+            report.emplace(*options.report);
+            error = report->error();
+        }
+        if (!error.empty()) {
             console.error(error);
             std::error_code ec;
             if (check.outputDirCreated) std::filesystem::remove(options.settings.outputDirectory, ec);
@@ -37,7 +44,10 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
     ConsoleFeedback feedback(console, report ? &*report : nullptr, options.jobs, interrupt,
                              ConsoleFeedback::OpenErrors::atFileEnd);
     engine::RenderRun runner(options.settings, feedback,
-                             {.workers = options.jobs, .skipExisting = options.skipExisting, .removeUnfinished = true});
+                             {.workers = options.jobs,
+                              .skipExisting = options.skipExisting,
+                              .removeUnfinished = true,
+                              .otherReads = otherReads});
     feedback.setRunner(runner);
     const auto started = std::chrono::steady_clock::now();
     const engine::RunResult result = runner.run(options.files);

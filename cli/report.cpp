@@ -63,6 +63,14 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
     return entry;
 }
 
+std::string reportConflict(const std::string& path, const engine::RunFiles& files) {
+    if (const auto read = engine::readFileAt(files, path))
+        return engine::cannotWriteText("report " + path, "it would replace " + *read + ", which this run reads");
+    if (const auto planned = engine::plannedFileAt(files, path))
+        return engine::cannotWriteText("report " + path, "it is also " + *planned + ", which this run writes");
+    return {};
+}
+
 Report::Report(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
     if (!file_) error_ = engine::cannotWriteText("report " + path, std::strerror(errno));
 }

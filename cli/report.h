@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/file_render.h"
+#include "engine/output_plan.h"
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,11 @@ ReportEntry skippedEntry(const std::string& source, const std::string& output, c
 ReportEntry outcomeEntry(const std::string& source, const std::string& output, engine::RenderOutcome outcome,
                          const engine::FileRender& render, std::string reason,
                          std::chrono::steady_clock::duration wall);
+
+// Why the report cannot go to `path` in the run of `files`: "cannot write report <path>:
+// it would replace <file>, ..." when that is a file the run reads or one it writes; empty
+// when it can.
+std::string reportConflict(const std::string& path, const engine::RunFiles& files);
 
 class Report {
 public:

@@ -2,11 +2,12 @@
 #include "engine/render_run.h"
 
 #include "engine/run_checks.h"
-#include "files/temporary_names.h"
+#include "files/private_folder.h"
 #include "files/temporary_sweep.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace engine {
@@ -86,10 +87,27 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
 
     std::vector<std::string> intermediates;
     std::vector<std::size_t> toRender;
+    // The intermediates wait for the merge in private folders beside where the outputs of
+    // their names would go, reached through the folders' descriptors: no one sharing the
+    // folder, and no other run's sweep, reaches them or puts others in their place.
+    std::map<std::string, files::PrivateFolder> intermediateFolders;
     if (mergeMode) {
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            // Beside where the output of its name would go, under a name no other file has.
-            intermediates.push_back(files::mergeIntermediatePath(files.outputs[i]));
+            const std::string folder = std::filesystem::path(files.outputs[i]).parent_path().string();
+            auto made = intermediateFolders.find(folder);
+            std::string reason;
+            if (made == intermediateFolders.end()) {
+                if (std::optional<files::PrivateFolder> created = files::PrivateFolder::create(folder, reason))
+                    made = intermediateFolders.emplace(folder, std::move(*created)).first;
+            }
+            if (made == intermediateFolders.end()) {
+                feedback_.outputError(0, files.outputs[i], reason);
+                ++result.failed;
+                intermediates.emplace_back();
+                continue;
+            }
+            files::PrivateFolder& privateFolder = made->second;
+            intermediates.push_back(privateFolder.pathThroughDescriptor() + "/" + privateFolder.newEntryName(".wav"));
             toRender.push_back(i);
         }
     } else {

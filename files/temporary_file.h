@@ -3,6 +3,8 @@
 // this program writes a file that others may be reading: settings saves and outputs alike.
 #pragma once
 
+#include "files/private_folder.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +21,8 @@ enum class Placement {
 // Where the temporary lives until it is put in place.
 enum class TemporaryKind {
     unnamed,  // no name at all (O_TMPFILE): nothing is left if the process dies
-    named,    // an exclusive, randomly named "NAME.<pid>-<hex>.part" beside the target
-              // (temporary_names.h); the fallback where the file system has no unnamed files
+    named,    // a file in a private folder of its own beside the target (private_folder.h),
+              // out of others' reach; the fallback where the file system has no unnamed files
 };
 
 // What putting a finished temporary in place involves besides the name.
@@ -38,8 +40,7 @@ struct PlaceOptions {
 class TemporaryFile {
 public:
     // A new empty temporary in the folder of `target` (a link to a folder is followed,
-    // a link at any file name is not), mode 0666 less the umask, locked against the sweep
-    // of other processes. `kind` unnamed falls back to named where the file system cannot
+    // a link at any file name is not), mode 0666 less the umask. `kind` unnamed falls back to named where the file system cannot
     // make unnamed files; named forces the fallback. Sweeping stale ones is the caller's
     // choice (temporary_sweep.h).
     // Nothing, with `reason` set, when the folder is missing or unwritable.
@@ -54,7 +55,8 @@ public:
 
     // Open for reading and writing; stays owned by this object.
     int descriptor() const { return descriptor_; }
-    // A path that opens this same file while it is open ("/proc/self/fd/N" or the name).
+    // A path that opens this same file while it is open ("/proc/self/fd/N", or its name in
+    // its private folder, which no one else can change).
     std::string path() const;
     TemporaryKind kind() const { return kind_; }
 
@@ -71,19 +73,19 @@ public:
     void discard() noexcept;
 
 private:
-    TemporaryFile(int folder, int descriptor, std::string target, std::string name, TemporaryKind kind,
-                  std::string folderPath);
+    TemporaryFile(int folder, int descriptor, std::string target, std::string folderPath);
     bool keepModeOfTarget();
-    bool linkUnnamed(Placement placement);
+    bool linkUnnamed(Placement placement, std::string& reason);
     bool renameNamed(Placement placement);
     bool nameStillOurs() const;
     void close() noexcept;
 
-    int folder_ = -1;         // the target's folder, held open so every step acts in the same one
-    int descriptor_ = -1;     // the temporary file
-    std::string target_;      // the final name inside folder_
-    std::string name_;        // the temporary's name inside folder_, while it has one
-    std::string folderPath_;  // for path() of a named temporary
+    int folder_ = -1;                       // the target's folder, held open so every step acts in the same one
+    int descriptor_ = -1;                   // the temporary file
+    std::string target_;                    // the final name inside folder_
+    std::string folderPath_;                // for the private folder's path
+    std::optional<PrivateFolder> private_;  // where the temporary has its name, once it has one
+    std::string name_;                      // the temporary's name inside private_, while it has one
     TemporaryKind kind_ = TemporaryKind::unnamed;
 };
 

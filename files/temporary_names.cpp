@@ -1,66 +1,56 @@
-// Our temporaries' names: "NAME.<pid>-<hex>.part" and ".NAME.<pid>-<n>.merging.wav".
+// Our temporaries' names: ".sonoglyph-tmp-<hex>-<maker>" folders holding "<n>.<ext>" files.
 #include "files/temporary_names.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <random>
-#include <string_view>
-#include <unistd.h>
 
 namespace files {
 
 namespace {
 
-constexpr std::string_view partEnd = ".part";
-constexpr std::string_view mergingEnd = ".merging.wav";
+constexpr std::string_view folderStart = ".sonoglyph-tmp-";
+constexpr std::size_t folderHexDigits = 32;
 
-bool allOf(std::string_view text, bool (*accepted)(char)) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), accepted);
-}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLowerHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
+bool isAlphanumeric(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
-std::string partName(const std::string& targetName) {
+std::string privateFolderName(std::string_view maker) {
     std::random_device random;
-    const unsigned long long bits = (static_cast<unsigned long long>(random()) << 32) | random();
-    char tag[40];
-    std::snprintf(tag, sizeof tag, ".%ld-%016llx", static_cast<long>(::getpid()), bits);
-    return targetName + tag + std::string(partEnd);
+    std::string name(folderStart);
+    for (std::size_t i = 0; i < folderHexDigits / 8; ++i) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(random()));
+        name += hex;
+    }
+    return name + "-" + std::string(maker);
 }
 
-std::string mergeIntermediatePath(const std::string& output) {
-    static std::atomic<unsigned> counter {0};
-    const std::filesystem::path path(output);
-    const std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-"
-        + std::to_string(counter++) + std::string(mergingEnd);
-    return (path.parent_path() / name).string();
+std::optional<std::string_view> privateFolderMaker(std::string_view name) {
+    if (!name.starts_with(folderStart)) return std::nullopt;
+    name.remove_prefix(folderStart.size());
+    const std::string_view random = name.substr(0, folderHexDigits);
+    if (random.size() != folderHexDigits || !std::all_of(random.begin(), random.end(), isLowerHex)) return std::nullopt;
+    name.remove_prefix(folderHexDigits);
+    if (!name.starts_with('-') || name.size() < 2) return std::nullopt;
+    return name.substr(1);
 }
 
-std::optional<long> temporaryOwner(const std::string& fileName) {
-    std::string_view name = fileName;
-    const bool merging = name.starts_with('.') && name.ends_with(mergingEnd);
-    if (merging)
-        name = name.substr(1, name.size() - 1 - mergingEnd.size());
-    else if (name.ends_with(partEnd))
-        name.remove_suffix(partEnd.size());
-    else
-        return std::nullopt;
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    const std::string_view tag = name.substr(dot + 1);
-    const auto dash = tag.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    const std::string_view pid = tag.substr(0, dash);
-    const std::string_view counter = tag.substr(dash + 1);
-    if (!allOf(pid, isDigit) || pid.size() > 9 || counter.size() > 32) return std::nullopt;
-    if (!allOf(counter, merging ? isDigit : isLowerHex)) return std::nullopt;
-    const long owner = std::stol(std::string(pid));
-    if (owner <= 0) return std::nullopt;
-    return owner;
+std::string privateEntryName(unsigned long long n, std::string_view extension) {
+    return std::to_string(n) + std::string(extension);
+}
+
+bool isPrivateEntryName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view number = name.substr(0, dot);
+    if (number.empty() || number.size() > 20 || !std::all_of(number.begin(), number.end(), isDigit)) return false;
+    if (dot == std::string_view::npos) return true;
+    const std::string_view extension = name.substr(dot + 1);
+    return !extension.empty() && extension.size() <= 16
+        && std::all_of(extension.begin(), extension.end(), isAlphanumeric);
 }
 
 }  // namespace files

@@ -4,22 +4,25 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace files {
 
-// "NAME.<pid>-<16 lower-case hex digits>.part" for the file name `targetName` (no
-// folder): a named temporary, or the fresh name an unnamed one is linked under before it
-// replaces its target. Random, so no link can be planted there in advance. Never fails.
-std::string partName(const std::string& targetName);
+// ".sonoglyph-tmp-<32 random lower-case hex digits>-<maker>": a private folder
+// (private_folder.h) beside the files it is for, named with the text of the process that
+// makes it (ProcessIdentity::text()), so that the name says whose it is from the moment it
+// exists. Random, so nothing can be planted there in advance. Never fails.
+std::string privateFolderName(std::string_view maker);
+// The maker's text in a name privateFolderName() makes; nothing for every other name.
+std::optional<std::string_view> privateFolderMaker(std::string_view name);
+// True for the names privateFolderName() makes.
+inline bool isPrivateFolderName(std::string_view name) { return privateFolderMaker(name).has_value(); }
 
-// ".NAME.<pid>-<n>.merging.wav" in the folder of `output` (a path): a merge's
-// intermediate file, hidden and never an output's name; n counts up from 0 in this
-// process, so each call gives a new name. Never fails.
-std::string mergeIntermediatePath(const std::string& output);
-
-// The process that made the file called `fileName`, when that is a name made above
-// (a ".part" counted in decimal, as earlier versions did, is one too); nullopt for
-// every other name, and where the number cannot be a process's.
-std::optional<long> temporaryOwner(const std::string& fileName);
+// "<n><extension>" (extension such as ".wav", or empty): a file inside a private folder.
+// Never fails.
+std::string privateEntryName(unsigned long long n, std::string_view extension);
+// True for the names privateEntryName() makes with an extension of up to 16 letters and
+// digits.
+bool isPrivateEntryName(std::string_view name);
 
 }  // namespace files

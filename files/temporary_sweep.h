@@ -1,15 +1,17 @@
-// Removing the temporaries that killed runs left: only files named as this program names
-// them (temporary_names.h), of a process that is gone, and that nobody holds locked.
+// Removing the temporaries that killed runs left: only private folders named as this
+// program names them (temporary_names.h), of our user, whose name proves their maker gone,
+// and in them only files of the names we give.
 #pragma once
 
 #include <filesystem>
 
 namespace files {
 
-// Removes from `folder` the regular files named like our temporaries (temporaryOwner)
-// whose process is gone and which no one holds open under a lock (a temporary of a live
-// process on another machine sharing the folder stays). Links are never followed.
-// Errors are ignored: a stale file that cannot be removed is left.
+// Removes from `folder` the private folders (private_folder.h) that a process on this
+// machine and in this container made and that no longer runs, with the files of our
+// names in them. A folder of another machine or container, of a live process, of another
+// user, or holding anything else stays (its files of our names may go). Links are never
+// followed. Errors are ignored: what cannot be removed is left.
 void removeStaleTemporaries(const std::filesystem::path& folder);
 
 // The same, but only the first time in a run that it is asked for that folder (by device

@@ -1,6 +1,8 @@
 // The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
-#include "settings/text_file.h"
+#include "files/process_identity.h"
+#include "files/temporary_names.h"
 #include "run_cli.h"
+#include "settings/text_file.h"
 #include "temp_dir.h"
 #include "test_audio.h"
 
@@ -43,7 +45,8 @@ struct CliFixture : ::testing::Test {
         std::vector<std::string> found;
         std::error_code ec;
         for (fs::recursive_directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".part") found.push_back(it->path().string());
+            if (it->path().extension() == ".part" || files::isPrivateFolderName(it->path().filename().string()))
+                found.push_back(it->path().string());
         return found;
     }
 };
@@ -358,14 +361,26 @@ TEST_F(CliFixture, KilledRunLeavesNoTemporaryAndTheNextRunClearsStaleOnes) {
     };
     EXPECT_EQ(namesInOut(), std::set<std::string> {"short_WATERMARKED.wav"}) << killed.output;
 
+    // Where the file system has no unnamed files, a killed run leaves its private folders,
+    // which say who made them; a user's files of any name, and a live run's folder, stay.
+    files::ProcessIdentity killedRun = files::ProcessIdentity::current();
+    killedRun.pid = pid;
+    const std::string stale = files::privateFolderName(killedRun.text());
+    const std::string live = files::privateFolderName(files::ProcessIdentity::current().text());
     const std::string gone = std::to_string(pid);
-    const std::string live = "long_WATERMARKED.wav." + std::to_string(::getpid()) + "-0.part";
-    for (const std::string& name :
-         {"long_WATERMARKED.wav." + gone + "-1.part", ".long_WATERMARKED.wav." + gone + "-0.merging.wav", live})
-        std::ofstream(out / name) << "left";
+    const std::set<std::string> usersFiles {"long_WATERMARKED.wav." + gone + "-1.part",
+                                            ".long_WATERMARKED.wav." + gone + "-0.merging.wav", "backup.12345-1.part"};
+    for (const std::string& folder : {stale, live}) {
+        fs::create_directory(out / folder);
+        std::ofstream(out / folder / "0.wav") << "left";
+    }
+    for (const std::string& name : usersFiles)
+        std::ofstream(out / name) << "the user's";
     const Outcome next = cli({"-w", wm, "-o", out, "-q", dir / "short.wav"});
     EXPECT_EQ(next.status, 0) << next.output;
-    EXPECT_EQ(namesInOut(), (std::set<std::string> {"short_WATERMARKED.wav", live}));
+    std::set<std::string> expected = usersFiles;
+    expected.insert({"short_WATERMARKED.wav", live});
+    EXPECT_EQ(namesInOut(), expected);
 }
 
 // --merge: the window's merge in both ways; intermediates never outlive the run.

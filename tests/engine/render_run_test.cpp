@@ -298,26 +298,28 @@ TEST_F(RenderRunFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3 + 1 + 1 + 1);
 }
 
-// An intermediate is made only where nothing is: links planted at its possible names (the
-// process counts them from 0) are neither followed nor replaced, and that source fails alone.
-TEST_F(RenderRunFixture, MergeIntermediateNeverTakesTheNameOfAnotherFile) {
+// Intermediates wait in a private folder of the run: links planted beside the outputs at
+// the names earlier versions gave them are neither followed nor replaced, and nothing of
+// the intermediates outlives the merge.
+TEST_F(RenderRunFixture, MergeIntermediatesTouchNoOtherFile) {
     settings.merge = true;
     fileRender.setSettings(settings);
     const auto paths = sources(2, 1);
     testing_support::writeBytes(dir / "victim.txt", {std::byte {'v'}});
     std::vector<fs::path> links;
-    for (int n = 0; n < 64; ++n) {
+    for (int n = 0; n < 4; ++n) {
         links.push_back(
             dir / (".s0_WATERMARKED.wav." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".merging.wav"));
         fs::create_symlink(dir / "victim.txt", links.back());
     }
     const RunResult result = run(paths);
-    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.failed, 0);
     ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
-    EXPECT_EQ(result.merge.output, dir / "s1_MERGED_WATERMARKED.wav");
+    EXPECT_EQ(result.merge.output, dir / "s0_MERGED_WATERMARKED.wav");
     for (const fs::path& link : links)
         EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(testing_support::readBytes(dir / "victim.txt").size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2 + 1 + 1 + 4 + 1);
 }
 
 TEST_F(RenderRunFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {

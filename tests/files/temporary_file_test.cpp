@@ -168,8 +168,11 @@ TEST(TemporaryFile, AReplacedFileKeepsItsModeOnlyWhenAsked) {
                 fs::create_symlink(linked, target);
             }
             std::string reason;
-            ASSERT_TRUE(created(target, kind, "new").putInPlace(
-                {.placement = Placement::replace, .syncFirst = true, .keepReplacedMode = c.keepReplacedMode}, reason))
+            ASSERT_TRUE(
+                created(target, kind, "new")
+                    .putInPlace(
+                        {.placement = Placement::replace, .syncFirst = true, .keepReplacedMode = c.keepReplacedMode},
+                        reason))
                 << reason;
             EXPECT_EQ(textOf(target), "new");
             EXPECT_EQ(modeOf(target), c.expected);
@@ -206,7 +209,7 @@ TEST(TemporaryFile, AFullDiskFailsTheWriteAndLeavesTheOldFile) {
     TempDir dir;
     const fs::path target = dir / "out.wav";
     std::ofstream(target) << "earlier";
-    rlimit previous { };
+    rlimit previous {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = previous;
@@ -245,7 +248,7 @@ TEST(TemporaryFile, AnUnwritableFolderIsAReasonNotAFile) {
 }
 
 // A process killed at any moment of its saves leaves the target whole (old or new), and
-// nothing beside it but temporaries of its own name, which the next run's sweep removes.
+// nothing beside it but its private folders, which the next run's sweep removes.
 TEST(TemporaryFile, AKillAtAnyStepLeavesAWholeFileAndNothingTheSweepMisses) {
     const std::string contents[] {std::string(64 * 1024, 'a'), std::string(64 * 1024, 'b')};
     std::mt19937 random(7);
@@ -254,7 +257,6 @@ TEST(TemporaryFile, AKillAtAnyStepLeavesAWholeFileAndNothingTheSweepMisses) {
         TempDir dir;
         const fs::path target = dir / "settings.ini";
         std::ofstream(target) << "old";
-        std::set<long> killed;
         for (int round = 0; round < 40; ++round) {
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
@@ -278,15 +280,11 @@ TEST(TemporaryFile, AKillAtAnyStepLeavesAWholeFileAndNothingTheSweepMisses) {
             ::close(ready[0]);
             ::close(ready[1]);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process failed by itself";
-            killed.insert(child);
 
             const std::string text = textOf(target);
             EXPECT_TRUE(text == "old" || text == contents[0] || text == contents[1]) << text.size();
-            for (const std::string& name : namesIn(dir.path())) {
-                if (name == "settings.ini") continue;
-                const std::optional<long> owner = temporaryOwner(name);
-                EXPECT_TRUE(owner && killed.contains(*owner)) << name;
-            }
+            for (const std::string& name : namesIn(dir.path()))
+                EXPECT_TRUE(name == "settings.ini" || isPrivateFolderName(name)) << name;
         }
         forgetSweptFolders();
         removeStaleTemporariesOncePerRun(dir.path());

@@ -3,55 +3,53 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace files;
-namespace fs = std::filesystem;
 
-TEST(TemporaryNames, EveryNameMadeIsKnownAsThisProcesssAndNew) {
-    const long self = ::getpid();
-    const std::string part = partName("out.wav");
-    EXPECT_TRUE(part.starts_with("out.wav.")) << part;
-    EXPECT_EQ(temporaryOwner(part), self) << part;
-    EXPECT_NE(partName("out.wav"), part);
-
-    const fs::path merging = mergeIntermediatePath("/music/out/a_WATERMARKED.wav");
-    EXPECT_EQ(merging.parent_path(), "/music/out");
-    EXPECT_TRUE(merging.filename().string().starts_with(".a_WATERMARKED.wav.")) << merging;
-    EXPECT_EQ(temporaryOwner(merging.filename()), self) << merging;
-    EXPECT_NE(mergeIntermediatePath("/music/out/a_WATERMARKED.wav"), merging.string());
-
-    // What they stand in for is no temporary.
-    EXPECT_EQ(temporaryOwner("out.wav"), std::nullopt);
-    EXPECT_EQ(temporaryOwner("a_WATERMARKED.wav"), std::nullopt);
+TEST(TemporaryNames, EveryNameMadeIsKnownAsOursAndNew) {
+    const std::string folder = privateFolderName("maker");
+    EXPECT_EQ(privateFolderMaker(folder), "maker") << folder;
+    EXPECT_NE(privateFolderName("maker"), folder);
+    for (const std::string& entry :
+         {privateEntryName(0, ".wav"), privateEntryName(12, ""), privateEntryName(3, ".ini")})
+        EXPECT_TRUE(isPrivateEntryName(entry)) << entry;
 }
 
-TEST(TemporaryNames, OnlyOurTemporaryNamesHaveAnOwner) {
-    const std::vector<std::pair<std::string, std::optional<long>>> cases {
-        {"x.wav.123-0.part", 123},
-        {"x.wav.123-00ff12ab34cd56ef.part", 123},
-        {"a.b.mp3.9-12.part", 9},
-        {".x_WATERMARKED.wav.4567-3.merging.wav", 4567},
-        {"x.wav.123-0.part.bak", std::nullopt},
-        {"x.wav.123-0.partial", std::nullopt},
-        {"x.wav.123-0FF.part", std::nullopt},  // our hex is lower case
-        {"x.wav.123-zz.part", std::nullopt},
-        {"x.wav.123-.part", std::nullopt},
-        {"x.wav.-5.part", std::nullopt},
-        {"x.wav.0-1.part", std::nullopt},
-        {".123-0.part", std::nullopt},  // no name before the tag
-        {"x.wav.12a-0.part", std::nullopt},
-        {"x.wav.123.part", std::nullopt},
-        {"x.wav.1234567890-0.part", std::nullopt},
-        {".x.wav.45-ab.merging.wav", std::nullopt},  // a merge counts in decimal
-        {"x.wav.45-3.merging.wav", std::nullopt},    // intermediates are hidden files
+// A user may name a file or a folder anything; only ours, exactly, are known as ours.
+TEST(TemporaryNames, OnlyOurNamesAreKnown) {
+    const std::vector<std::string> folders {
+        ".sonoglyph-tmp-0123456789abcdef0123456789abcdef-m",  // the one form that is ours
+        ".sonoglyph-tmp-0123456789ABCDEF0123456789abcdef-m",  // our hex is lower case
+        ".sonoglyph-tmp-0123456789abcdef0123456789abcdef",
+        ".sonoglyph-tmp-0123456789abcdef0123456789abcdef-",
+        ".sonoglyph-tmp-0123456789abcdef-m",
+        ".sonoglyph-tmp-0123456789abcdef0123456789abcdef0-m",
+        "sonoglyph-tmp-0123456789abcdef0123456789abcdef-m",
+        "Interview.2023-12.part",
+        "backup.12345-1.part",
     };
-    for (const auto& [name, owner] : cases)
-        EXPECT_EQ(temporaryOwner(name), owner) << name;
+    for (const std::string& name : folders)
+        EXPECT_EQ(isPrivateFolderName(name), name == folders.front()) << name;
+
+    const std::vector<std::pair<std::string, bool>> entries {
+        {"0", true},
+        {"7.wav", true},
+        {"12.mp3", true},
+        {"a", false},
+        {"a.wav", false},
+        {"1.wav.part", false},
+        {"1.", false},
+        {".wav", false},
+        {"1.w-v", false},
+        {"-1.wav", false},
+        {"1.abcdefghijklmnopq", false},
+        {"123456789012345678901.wav", false},
+    };
+    for (const auto& [name, ours] : entries)
+        EXPECT_EQ(isPrivateEntryName(name), ours) << name;
 }
 
 }  // namespace

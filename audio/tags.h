@@ -37,9 +37,13 @@ TrackTags albumTags(const TrackTags& tags);
 // out and described in `notes`, one line each.
 TrackTags readTags(const std::string& path, std::vector<std::string>& notes);
 
-// Writes `tags` into the complete `format` file at `path` (which may be a /proc/self/fd
-// name): ID3v2 for MP3 and AIFF, Vorbis comments with pictures for Ogg, ID3v2 and
-// LIST/INFO for WAV. False with `reason` set when the file cannot be tagged.
+// Writes `tags` into the complete `format` file open for reading and writing on
+// `descriptor`, whatever its name is meanwhile (the descriptor stays open, its position
+// moved): ID3v2 for MP3
+// and AIFF, Vorbis comments with pictures for Ogg, ID3v2 and LIST/INFO for WAV. False with
+// `reason` set when the file cannot be tagged.
+bool writeTags(int descriptor, EncoderFormat format, const TrackTags& tags, std::string& reason);
+// The same for the file at `path`.
 bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& tags, std::string& reason);
 
 }  // namespace audio

@@ -10,6 +10,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace audio {
 
@@ -154,14 +157,28 @@ TrackTags readTags(const std::string& path, std::vector<std::string>& notes) {
     return tags;
 }
 
-bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& tags, std::string& reason) {
+bool writeTags(int descriptor, EncoderFormat format, const TrackTags& tags, std::string& reason) {
     if (tags.empty()) return true;
+    // The stream closes its own copy of the descriptor; the caller's stays open. The
+    // stream must start at the file's beginning: from elsewhere it misjudges the length.
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0 || ::lseek(copy, 0, SEEK_SET) != 0) {
+        if (copy >= 0) ::close(copy);
+        reason = "its tags cannot be written";
+        return false;
+    }
+    TagLib::FileStream stream(copy, false);
+    if (!stream.isOpen() || stream.readOnly()) {
+        if (!stream.isOpen()) ::close(copy);
+        reason = "its tags cannot be written";
+        return false;
+    }
     const TagLib::PropertyMap properties = propertiesOf(tags);
     bool saved = false;
     bool valid = false;
     switch (format) {
     case EncoderFormat::mp3: {
-        TagLib::MPEG::File file(path.c_str(), false);
+        TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!(valid = file.isValid())) break;
         TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
         tag->setProperties(properties);
@@ -171,7 +188,7 @@ bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& t
         break;
     }
     case EncoderFormat::ogg: {
-        TagLib::Ogg::Vorbis::File file(path.c_str(), false);
+        TagLib::Ogg::Vorbis::File file(&stream, false);
         if (!(valid = file.isValid())) break;
         file.tag()->setProperties(properties);
         addVorbisPictures(file.tag(), tags.pictures);
@@ -179,7 +196,7 @@ bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& t
         break;
     }
     case EncoderFormat::wav: {
-        TagLib::RIFF::WAV::File file(path.c_str(), false);
+        TagLib::RIFF::WAV::File file(&stream, false);
         if (!(valid = file.isValid())) break;
         file.ID3v2Tag()->setProperties(properties);
         addId3Pictures(file.ID3v2Tag(), tags.pictures);
@@ -188,7 +205,7 @@ bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& t
         break;
     }
     case EncoderFormat::aiff: {
-        TagLib::RIFF::AIFF::File file(path.c_str(), false);
+        TagLib::RIFF::AIFF::File file(&stream, false);
         if (!(valid = file.isValid())) break;
         file.tag()->setProperties(properties);
         addId3Pictures(file.tag(), tags.pictures);
@@ -201,6 +218,18 @@ bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& t
     else if (!saved)
         reason = "its tags cannot be written";
     return valid && saved;
+}
+
+bool writeTags(const std::string& path, EncoderFormat format, const TrackTags& tags, std::string& reason) {
+    if (tags.empty()) return true;
+    const int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (file < 0) {
+        reason = "the output cannot be read back to add its tags";
+        return false;
+    }
+    const bool written = writeTags(file, format, tags, reason);
+    ::close(file);
+    return written;
 }
 
 }  // namespace audio

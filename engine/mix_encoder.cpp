@@ -85,7 +85,7 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
         feedback.outputError(output, pullFailed ? "the mix could not be read" : audioErrorText(code));
         return RenderOutcome::outputFailed;
     }
-    if (!audio::writeTags(temporary->path(), format, tags, reason)
+    if (!audio::writeTags(temporary->descriptor(), format, tags, reason)
         || !temporary->putInPlace({.placement = placement}, reason)) {
         feedback.outputError(output, reason);
         return RenderOutcome::outputFailed;

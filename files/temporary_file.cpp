@@ -185,8 +185,10 @@ bool TemporaryFile::nameStillOurs() const {
 void TemporaryFile::discard() noexcept {
     if (!name_.empty() && descriptor_ >= 0 && nameStillOurs()) ::unlinkat(private_->descriptor(), name_.c_str(), 0);
     name_.clear();
-    private_.reset();  // removed with it when empty
+    // Closed first: some file systems (FUSE) keep a removed file that is still open as a
+    // hidden one in its folder, which could not then be removed.
     close();
+    private_.reset();  // removed with it when empty
 }
 
 void TemporaryFile::close() noexcept {

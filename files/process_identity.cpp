@@ -5,6 +5,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -50,9 +51,7 @@ std::optional<unsigned long long> startTimeOf(long pid) {
     return std::nullopt;
 }
 
-}  // namespace
-
-ProcessIdentity ProcessIdentity::current() {
+ProcessIdentity identityFromProc() {
     ProcessIdentity self;
     self.bootId = readBootId();
     self.pid = ::getpid();
@@ -70,6 +69,17 @@ ProcessIdentity ProcessIdentity::current() {
     }
     self.startTime = startTimeOf(self.pid).value_or(0);
     return self;
+}
+
+}  // namespace
+
+ProcessIdentity ProcessIdentity::current() {
+    // Read once per process; a forked child is another process and reads its own.
+    static std::mutex mutex;
+    static ProcessIdentity known;
+    std::lock_guard lock(mutex);
+    if (known.pid != ::getpid()) known = identityFromProc();
+    return known;
 }
 
 std::string ProcessIdentity::text() const {

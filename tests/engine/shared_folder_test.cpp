@@ -136,17 +136,16 @@ TEST_F(SharedFolderFixture, ATemporarySwappedByAnotherUserDuringTheEncodeGoesNow
     feedback.onBlock = [&] {
         if (feedback.blocks == 3) swapped = swap();
     };
-    fileRender.renderFile(source);
+    EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
     EXPECT_EQ(swapped, 0);
     EXPECT_TRUE(readBytes(victim) == victimBytes) << "the link's file was written";
     const fs::path out = dir / "song_WATERMARKED.wav";
-    if (fs::exists(fs::symlink_status(out))) {
-        EXPECT_FALSE(fs::is_symlink(out));
-        std::vector<std::string> notes;
-        const audio::TrackTags tags = audio::readTags(out, notes);
-        ASSERT_EQ(tags.fields.size(), 1u);
-        EXPECT_EQ(tags.fields[0].second.front(), "Song");
-    }
+    ASSERT_FALSE(fs::is_symlink(out));
+    EXPECT_NEAR(readBack(out).seconds(), 3, 0.01);
+    std::vector<std::string> notes;
+    const audio::TrackTags tags = audio::readTags(out, notes);
+    ASSERT_EQ(tags.fields.size(), 1u);
+    EXPECT_EQ(tags.fields[0].second.front(), "Song");
 }
 
 }  // namespace

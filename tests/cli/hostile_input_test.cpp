@@ -89,7 +89,9 @@ TEST(HostileInput, EverySourceSurvivesAndOnlyCompleteOutputsRemain) {
             expected.insert(output);
             EXPECT_NEAR(readBack(output).seconds(), *source.outputSeconds, 1e-3);
         }
-        if (!source.message.empty()) EXPECT_TRUE(saysAbout(run.output, source.name, source.message)) << run.output;
+        if (!source.message.empty()) {
+            EXPECT_TRUE(saysAbout(run.output, source.name, source.message)) << run.output;
+        }
     }
     for (const auto& [path, bytes] : before)
         EXPECT_EQ(readBytes(path), bytes) << path;

@@ -27,6 +27,9 @@ audio::EncoderFormat encoderFormat(Format format) {
         return audio::EncoderFormat::aiff;
     case Format::wav:
         break;
+    case Format::flac:  // a source format only: nothing writes FLAC
+        ADD_FAILURE() << "no output format for FLAC";
+        break;
     }
     return audio::EncoderFormat::wav;
 }
@@ -40,6 +43,9 @@ OutputFormat outputFormat(Format format) {
     case Format::aiff:
         return OutputFormat::aiff;
     case Format::wav:
+        break;
+    case Format::flac:  // a source format only: nothing writes FLAC
+        ADD_FAILURE() << "no output format for FLAC";
         break;
     }
     return OutputFormat::wav;

@@ -73,7 +73,7 @@ Handle openFile(const std::filesystem::path& path) {
     return registerOrFail(std::make_shared<Stream>(std::move(decoder)));
 }
 
-Handle openMemory(SharedBytes bytes) {
+Handle openMemory(const SharedBytes& bytes) {
     ErrorCode error = ErrorCode::ok;
     auto audio = sharedAudioFor(bytes, error);
     if (!audio) {

@@ -64,7 +64,7 @@ using SharedBytes = std::shared_ptr<const std::vector<std::byte>>;
 // fileNotFound, notAudio or corrupt.
 Handle openFile(const std::filesystem::path& path);
 // The same over bytes in memory. The library keeps `bytes` alive while it needs them.
-Handle openMemory(SharedBytes bytes);
+Handle openMemory(const SharedBytes& bytes);
 
 // Frees a stream or a mixer (a mixer's sources are detached, not freed; a running
 // encoder is stopped and its file completed). False for 0 or stale handles.

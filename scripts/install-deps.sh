@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Sonoglyph needs to build, test and benchmark; with a
+# Installs the Debian packages Sonoglyph needs to build, test, lint and benchmark; with a
 # file argument, the packages listed in it instead (one a line, # for comments).
 # Idempotent: asks apt only for what is missing.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang
+  build-essential cmake ninja-build ccache pkg-config clang clang-tidy clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsndfile1-dev libmp3lame-dev libvorbis-dev libogg-dev libsoxr-dev libsdl2-dev
   libcli11-dev nlohmann-json3-dev

@@ -214,9 +214,14 @@ bool playbackStart(const std::shared_ptr<Mixer>& mixer, bool restart) {
     while (feedOnce(*voice, dev.rate)) { }
     voice->primed.store(true);
     dev.voices.push_back(voice);
-    dev.callbackVoices.reserve(dev.voices.size());
+    // The callback may be walking the list: the longer one is made outside its lock and
+    // swapped in under it, so the callback never reads a buffer being reallocated.
+    std::vector<Voice*> next;
+    next.reserve(dev.callbackVoices.size() + 1);
+    next = dev.callbackVoices;
+    next.push_back(voice.get());
     SDL_LockAudioDevice(dev.id);
-    dev.callbackVoices.push_back(voice.get());
+    dev.callbackVoices.swap(next);
     SDL_UnlockAudioDevice(dev.id);
     mixer->playing.store(true);
     dev.wake.notify_all();

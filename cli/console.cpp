@@ -2,6 +2,7 @@
 #include "cli/console.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cli {
 
@@ -70,7 +71,7 @@ void Console::drawLocked() {
     std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '-') + "]";
     std::string left = "--:--";
     if (fraction > 0.01) {
-        const long seconds = static_cast<long>(elapsed * (1 - fraction) / fraction + 0.5);
+        const long seconds = std::lround(elapsed * (1 - fraction) / fraction);
         char text[32];
         std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
         left = text;

@@ -77,7 +77,7 @@ CLI::Validator wholeNumberIn(int low, int high) {
 }
 
 // One of `choices`, in any letter case; the value becomes the choice's own spelling.
-CLI::Validator oneOf(std::vector<std::string> choices, const std::string& separator) {
+CLI::Validator oneOf(const std::vector<std::string>& choices, const std::string& separator) {
     return CLI::Validator(
         [choices, separator](std::string& text) -> std::string {
             std::string lower = text;

@@ -21,7 +21,7 @@ QString shortenPath(const QString& path, const QFontMetrics& metrics, int maxWid
 class ScanDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ScanDialog(const QPixmap& picture, QWidget* parent = nullptr);
+    explicit ScanDialog(const QPixmap& image, QWidget* parent = nullptr);
     ~ScanDialog() override;
 
     // Shows `folder` (ending with "/"), shortened to the width the dialog has for it.

@@ -69,7 +69,7 @@ std::u32string utf16CodePoints(std::string_view bytes, bool bigEndian) {
     for (std::size_t k = 0; k < units; ++k) {
         const char32_t u = unit(k);
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
-            out += 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
+            out += static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
             ++k;
         } else {
             out += (u >= 0xD800 && u <= 0xDFFF) ? replacement : u;
@@ -150,7 +150,8 @@ std::optional<TextFileLines> readTextFile(const std::filesystem::path& path) {
 
 bool writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
     // On disk before it takes the name, and as private or shared as the file it replaces.
-    const files::PlaceOptions save {.placement = files::Placement::replace, .syncFirst = true, .keepReplacedMode = true};
+    const files::PlaceOptions save {
+        .placement = files::Placement::replace, .syncFirst = true, .keepReplacedMode = true};
     std::string reason;
     std::optional<files::TemporaryFile> file = files::TemporaryFile::create(path, reason);
     return file && file->write(encodeLines(lines), reason) && file->putInPlace(save, reason);

@@ -36,7 +36,7 @@ struct CliFixture : ::testing::Test {
         wm = dir / "wm.wav";
         ASSERT_TRUE(writeTone(wm, 1.0, 44100, 1, 1000, 0.5));
     }
-    Outcome cli(std::vector<std::string> args) {
+    Outcome cli(const std::vector<std::string>& args) {
         const std::string log = dir / "log.txt";
         return finish(spawn(args, log), log);
     }

@@ -10,7 +10,6 @@
 namespace {
 
 using namespace engine;
-using engine::RenderSettings;
 using enginetest::RecordingFeedback;
 using testing_support::TempDir;
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@ constexpr std::int16_t copyClick = 20000;
 constexpr std::int16_t sourceClick = 10000;
 
 // 8000 Hz mono, silent but for clicks of `value` at the given frames.
-void writeClicks(const std::filesystem::path& path, std::size_t frames, std::vector<std::size_t> at,
+void writeClicks(const std::filesystem::path& path, std::size_t frames, const std::vector<std::size_t>& at,
                  std::int16_t value) {
     std::vector<std::int16_t> samples(frames, 0);
     for (const std::size_t frame : at)

@@ -13,7 +13,6 @@
 namespace {
 
 using namespace engine;
-using enginetest::Carrier;
 using enginetest::changedSettings;
 using enginetest::SettingChange;
 namespace fs = std::filesystem;

@@ -10,7 +10,6 @@ namespace {
 
 using namespace engine;
 using namespace settings;
-using engine::RenderSettings;
 using enginetest::RecordingFeedback;
 
 struct DerivedFixture : ::testing::Test {

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace settings;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
@@ -250,8 +251,8 @@ TEST_F(PropertyStoreFixture, LoadsEveryKeyOfTheSectionItCanAndReportsTheRest) {
 TEST_F(PropertyStoreFixture, LoadsWhatItCanOfDamagedFiles) {
     const std::string good = utf16le("[Form1]\r\nSpinEdit1.Value=7\r\n");
     for (const std::string& bytes : {
-             std::string("\xFF\xFE") + good.substr(0, good.size() - 3),  // cut inside the last line break
-             std::string("[Form1]\nSpinEdit1.Value=7\n\xFF\xFF\x00garbage\x01[\n=\n"),
+             std::string("\xFF\xFE") + good.substr(0, good.size() - 3),     // cut inside the last line break
+             "[Form1]\nSpinEdit1.Value=7\n\xFF\xFF\x00garbage\x01[\n=\n"s,  // the NUL and all after it
              std::string("\xFF\xFE") + good + std::string("\x00\xD8\x00\x00\xFF", 5),
          }) {
         putFile(file, bytes);

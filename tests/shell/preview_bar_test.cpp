@@ -66,7 +66,8 @@ void PreviewBarTest::pictureBarAndLabelDriveThePreview() {
     auto* bar = p.f.find<shell::FlatGauge>(MainControl::positionBar);
     auto* label = p.f.find<QLabel>(MainControl::positionLabel);
     auto* timer = p.f.find<QTimer>(MainControl::previewTimer);
-    QVERIFY(timer && !timer->isActive());
+    if (!timer) QFAIL("no preview timer");
+    QVERIFY(!timer->isActive());
     QCOMPARE(p.spokenName(MainControl::playStopPicture), QStringLiteral("Play preview"));
     QCOMPARE(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Button);
 

@@ -1,8 +1,8 @@
 // What the engine reports during a run reaches the progress dialog.
 #include "support/shell_fixture.h"
 
-#include "shell/component_names.h"
 #include "batch/progress_dialog.h"
+#include "shell/component_names.h"
 
 #include <QLabel>
 #include <QProgressBar>

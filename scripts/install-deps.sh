@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Sonoglyph needs to build, test, lint and benchmark; with a
-# file argument, the packages listed in it instead (one a line, # for comments).
+# Installs the Debian packages Sonoglyph needs to build, test (an exFAT image over FUSE is the
+# tests' case-folding folder), lint and benchmark; with a file argument, the packages listed
+# in it instead (one a line, # for comments).
 # Idempotent: asks apt only for what is missing.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   xvfb xauth imagemagick ffmpeg sox libsox-fmt-mp3 bc
   fonts-liberation2
   help2man python3 desktop-file-utils appstream man-db bash-completion zsh dpkg-dev
+  exfat-fuse exfatprogs
 )
 if [ $# -gt 0 ]; then
   mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$1")

@@ -28,7 +28,7 @@ TEST(RenameWithoutReplacing, EitherWayTakesOnlyAFreeName) {
         testing_support::TempDir dir;
         std::ofstream(dir / "made.wav") << "made";
         std::ofstream(dir / "taken.wav") << "taken";
-        std::ofstream(dir / "empty.wav");  // a user's empty file is no claim of ours
+        { std::ofstream empty(dir / "empty.wav"); }  // a user's empty file is no claim of ours
         fs::create_symlink(dir / "nowhere", dir / "dangling.wav");
         for (const char* name : {"taken.wav", "empty.wav", "dangling.wav"}) {
             SCOPED_TRACE(name);

@@ -1,8 +1,9 @@
 // A look-ahead peak limiter for the mix before its 16-bit conversion: it holds back a few
 // milliseconds so the gain can ramp down before a peak arrives, and ramps back up after.
-// Peaks are found between samples too (4x interpolation), so the output's true peak
-// stays at or under the ceiling. Wherever no peak over the ceiling lies within reach,
-// the gain is exactly 1 and samples pass unchanged.
+// Peaks are found between samples too (8x polyphase interpolation with a margin for what
+// lies between its points), so the output's true peak stays at or under the ceiling.
+// Wherever no peak over the ceiling lies within reach, the gain is exactly 1 and samples
+// pass unchanged.
 #pragma once
 
 #include <cstddef>
@@ -31,24 +32,42 @@ private:
     float sample(std::uint64_t frame, int channel) const;
     // The frames' required gains, as far as the samples around them are known.
     void detect();
+    // The highest point of a block of frames and the interpolated points after each,
+    // over every channel, into `peaks`.
+    void blockPeaks(std::uint64_t first, float* peaks);
+    struct SmoothBound {
+        float highest;  // no point between the block's frames is louder
+        float level;    // the loudest of the block's frames and the one after
+        float loudest;  // the loudest sample the taps read
+    };
+    // Bounds the points between the frames of a block whose taps are all queued, from how
+    // smooth the mix is there.
+    SmoothBound smoothBound(std::uint64_t first) const;
+    // Lowers the required gain to `gain` for frames [from, to), as far as they are queued;
+    // the rest is applied as they come.
+    void hold(std::uint64_t from, std::uint64_t to, float gain);
 
     const int channels_;
     const std::size_t lookahead_;
     const float attackStep_;
     const float releaseStep_;
     const float ceiling_;
-    const float quietLevel_;  // frames whose every nearby sample is at most this need no gain
+    const float quietLevel_;  // blocks whose every nearby sample is at most this need no gain
     // Frames from base_ on: a few already released (for interpolation) and the queued ones,
-    // with the gain each needs on its own (1 when under the ceiling).
+    // with the gain each needs (1 when nothing over the ceiling is near).
     std::vector<float> samples_;
     std::vector<float> required_;
     std::uint64_t base_ = 0;
     std::uint64_t released_ = 0;
     std::uint64_t queued_ = 0;
     std::uint64_t detected_ = 0;
+    // A required gain that reaches past the queued frames: frames up to heldUntil_ get it.
+    std::uint64_t heldUntil_ = 0;
+    float heldGain_ = 1.0f;
     bool finished_ = false;
     float gain_ = 1.0f;
     std::vector<float> attack_;
+    std::vector<float> window_;  // one channel of a block and its taps, contiguous
 };
 
 }  // namespace audio::detail

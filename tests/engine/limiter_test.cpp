@@ -1,5 +1,6 @@
 // The limiter on the mix: a loud watermark over a loud source stays under the ceiling,
-// measured as true peak, and samples away from the copies match the unlimited render.
+// measured as true peak by libebur128 and by a longer, finer reconstruction than the
+// limiter's own, and samples away from the copies match the unlimited render.
 #include "audio/peak_limiter.h"
 #include "file_render_fixture.h"
 
@@ -7,7 +8,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
+#include <random>
 
 namespace {
 
@@ -37,6 +42,35 @@ double truePeakDb(const std::vector<short>& samples, int rate, int channels) {
         highest = std::max(highest, peak);
     }
     ebur128_destroy(&state);
+    return 20 * std::log10(highest);
+}
+
+// The highest point of the samples' band-limited reconstruction, in dBTP, at 16 points per
+// sample from a Hann-windowed sinc 64 samples either side: longer and finer than the
+// limiter's interpolation, so it sees what that one may miss.
+double referencePeakDb(const std::vector<short>& samples, int channels) {
+    constexpr int points = 16;
+    constexpr int reach = 64;
+    static const auto table = [] {
+        std::vector<std::array<double, 2 * reach + 1>> t(points);
+        for (int p = 0; p < points; ++p)
+            for (int k = -reach; k <= reach; ++k) {
+                const double x = p / static_cast<double>(points) - k;
+                const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+                t[p][k + reach] = sinc * (0.5 + 0.5 * std::cos(std::numbers::pi * x / (reach + 1)));
+            }
+        return t;
+    }();
+    const auto frames = static_cast<long>(samples.size() / channels);
+    double highest = 0;
+    for (int c = 0; c < channels; ++c)
+        for (long n = 0; n < frames; ++n)
+            for (const auto& weights : table) {
+                double v = 0;
+                for (long k = std::max(-n, -static_cast<long>(reach)); k <= reach && n + k < frames; ++k)
+                    v += weights[k + reach] * samples[(n + k) * channels + c];
+                highest = std::max(highest, std::abs(v) / 32768);
+            }
     return 20 * std::log10(highest);
 }
 
@@ -91,6 +125,25 @@ TEST_F(LimiterFixture, MixUnderTheCeilingPassesUnchanged) {
     EXPECT_EQ(plain, limited);
 }
 
+// The watermark a full-scale square wave at volume 500: at each ceiling, the copies'
+// true peak stays under it.
+TEST_F(LimiterFixture, FullScaleSquareAtVolume500StaysUnderTheCeiling) {
+    std::vector<float> square(44100);
+    for (std::size_t i = 0; i < square.size(); ++i)
+        square[i] = (i / 2) % 44 < 22 ? 1.0f : -1.0f;
+    testing_support::writeAudio(dir / "wm.wav", testing_support::Format::wav, 44100, 2, square);
+    ASSERT_TRUE(watermark.loadWatermarkFile(settings.watermarkFile));
+    for (const double ceiling : {-1.0, -0.1}) {
+        SCOPED_TRACE(ceiling);
+        const std::vector<short> out = render(ceiling, "_limited");
+        ASSERT_FALSE(out.empty());
+        EXPECT_LE(truePeakDb(out, 44100, 2), ceiling);
+        // The first copy, from 1 s, and a little either side.
+        const std::vector<short> copy(out.begin() + 2 * 43000, out.begin() + 2 * 67000);
+        EXPECT_LE(referencePeakDb(copy, 2), ceiling);
+    }
+}
+
 std::vector<short> toPcm(const std::vector<float>& samples) {
     std::vector<short> pcm;
     for (const float v : samples)
@@ -113,6 +166,97 @@ TEST(PeakLimiter, PeaksBetweenQuietSamplesAreHeldTo) {
     limiter.pull(out.data(), in.size() / 2);
     EXPECT_GT(truePeakDb(toPcm(in), 44100, 2), -0.5);
     EXPECT_LE(truePeakDb(toPcm(out), 44100, 2), -1.0);
+}
+
+// The mix as the mixer hands it on: rounded to 16 bits at full scale 32768.
+std::vector<short> to16(const std::vector<float>& samples) {
+    std::vector<short> pcm;
+    for (const float v : samples)
+        pcm.push_back(static_cast<short>(std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f))));
+    return pcm;
+}
+
+// Runs `in` through a limiter in blocks of the mixer's size.
+std::vector<float> limited(const std::vector<float>& in, int channels, int rate, double ceiling) {
+    audio::detail::PeakLimiter limiter(channels, rate, ceiling);
+    std::vector<float> out(in.size());
+    std::size_t done = 0;
+    const std::size_t frames = in.size() / channels;
+    for (std::size_t at = 0; at < frames; at += 1024) {
+        limiter.push(in.data() + at * channels, std::min<std::size_t>(1024, frames - at));
+        const std::size_t ready = limiter.ready();
+        limiter.pull(out.data() + done * channels, ready);
+        done += ready;
+    }
+    limiter.finish();
+    const std::size_t rest = limiter.ready();
+    EXPECT_EQ(done + rest, frames);
+    limiter.pull(out.data() + done * channels, rest);
+    return out;
+}
+
+enum class Loud { square, clippedDrums, noise };
+
+// A quarter second of mix far over full scale, of a kind whose peaks fall between samples.
+std::vector<float> loudMix(Loud kind, int channels, int rate) {
+    const auto frames = static_cast<std::size_t>(rate / 4);
+    std::vector<float> mix(frames * channels);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1, 1);
+    for (std::size_t n = 0; n < frames; ++n)
+        for (int c = 0; c < channels; ++c) {
+            const double t = static_cast<double>(n) / rate;
+            float v = 0;
+            switch (kind) {
+            case Loud::square:  // a full-scale square wave at volume 500
+                v = 5.0f * (std::fmod(t * 997, 1.0) < 0.5 ? 1.0f : -1.0f);
+                break;
+            case Loud::clippedDrums: {  // hits every 50 ms, clipped flat, then doubled
+                const double since = std::fmod(t, 0.05);
+                const double hit
+                    = std::exp(-since * 60) * (std::sin(2 * std::numbers::pi * 90 * since) + uniform(random));
+                v = 2.0f * std::clamp(static_cast<float>(3 * hit), -1.0f, 1.0f);
+                break;
+            }
+            case Loud::noise:
+                v = uniform(random) * (c == 0 ? 1.0f : 0.99f);
+                break;
+            }
+            mix[n * channels + c] = v;
+        }
+    return mix;
+}
+
+// Whatever the mix, the rate and the ceiling, no point between the 16-bit output's samples
+// rises over the ceiling as libebur128 measures it; for square waves at the common rates
+// the reference reconstruction agrees.
+TEST(PeakLimiter, NoPeakBetweenSamplesPassesTheCeiling) {
+    const std::pair<Loud, const char*> kinds[]
+        = {{Loud::square, "square"}, {Loud::clippedDrums, "clipped drums"}, {Loud::noise, "noise"}};
+    for (const auto& [kind, name] : kinds)
+        for (const int rate : {44100, 48000, 22050})
+            for (const int channels : {1, 2})
+                for (const double ceiling : {-1.0, -0.1}) {
+                    SCOPED_TRACE(std::string(name) + " at " + std::to_string(rate) + " Hz, " + std::to_string(channels)
+                                 + " channels, ceiling " + std::to_string(ceiling));
+                    const std::vector<short> out
+                        = to16(limited(loudMix(kind, channels, rate), channels, rate, ceiling));
+                    EXPECT_LE(truePeakDb(out, rate, channels), ceiling);
+                    if (kind == Loud::square && rate != 22050) {
+                        EXPECT_LE(referencePeakDb(out, channels), ceiling);
+                    }
+                }
+}
+
+// Under the ceiling the limiter is a plain delay line, compensated: the same frames come
+// out at the same places, bit for bit.
+TEST(PeakLimiter, MixUnderTheCeilingComesOutSampleAligned) {
+    for (const int rate : {44100, 8000}) {
+        SCOPED_TRACE(rate);
+        std::vector<float> in = testing_support::sine(static_cast<std::size_t>(rate), 2, rate, 440, 0.8);
+        in[rate] = -0.85f;  // a lone loud sample, under the ceiling between samples too
+        EXPECT_EQ(limited(in, 2, rate, -1.0), in);
+    }
 }
 
 }  // namespace

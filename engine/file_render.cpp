@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <new>
 #include <vector>
@@ -143,7 +144,9 @@ bool FileRender::prepareRender(const std::string& path) {
         return false;
     }
     sourceLength_ = std::max(lengthInSeconds(sourceChannel_), 1e-14);
-    audio::addSource(renderMixer_, sourceChannel_, true);
+    plannedSourceBytes_ = audio::length(sourceChannel_);
+    // Kept open once it ends, so that where its reading stopped can be checked.
+    audio::addSource(renderMixer_, sourceChannel_, false);
     watermark_.scheduleWatermarks(renderMixer_, sourceLength_, ScheduleTarget::render);
     const RenderSettings& settings = context_.settings();
     if (const auto level = settings.tagLevel) watermark_.setCopyLevelRelativeTo(path, *level);
@@ -208,6 +211,15 @@ bool FileRender::outputPossible(const std::string& path) {
     return false;
 }
 
+std::string FileRender::sourceShortfall(const std::string& path) const {
+    const std::uint64_t reached = audio::position(sourceChannel_);
+    if (reached == audio::invalidLength || reached >= plannedSourceBytes_) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, ": ended at %.1f s of %.1f s while it was read (changed or cut short meanwhile)",
+                  audio::bytesToSeconds(sourceChannel_, reached), sourceLength_);
+    return path + text;
+}
+
 RenderOutcome FileRender::renderedTo(const std::string& path, const std::string& output, Placement placement) {
     // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
     const OutputFormat format = naming_.renderFormat();
@@ -216,7 +228,8 @@ RenderOutcome FileRender::renderedTo(const std::string& path, const std::string&
     return encoder_.encodeMix(
         renderMixer_, output, format,
         [this](double seconds) { context_.feedback().fileProgress(percentOf(seconds, sourceLength_)); },
-        context_.settings().merge ? audio::albumTags(encoder_.sourceTags(path)) : encoder_.sourceTags(path), placement);
+        context_.settings().merge ? audio::albumTags(encoder_.sourceTags(path)) : encoder_.sourceTags(path), placement,
+        [this, &path] { return sourceShortfall(path); });
 }
 
 }  // namespace engine

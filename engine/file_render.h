@@ -104,6 +104,9 @@ private:
     // Memory ran out while rendering into `output`: the file's handles are freed and the
     // output reported as failed.
     RenderOutcome outOfMemory(const std::string& output);
+    // Why the source's part of the mix ended before the length planned for it (it shrank
+    // while it was read), or empty when it was read whole.
+    std::string sourceShortfall(const std::string& path) const;
     // The prepared mix encoded into `output` in the run's format, with file progress, and
     // put in place there as `placement` says.
     RenderOutcome renderedTo(const std::string& path, const std::string& output, Placement placement);
@@ -116,6 +119,7 @@ private:
     audio::Handle renderMixer_ = 0;
     audio::Handle previewMixer_ = 0;
     double sourceLength_ = 0;
+    std::uint64_t plannedSourceBytes_ = 0;  // the source's length when the render was planned
     int outputRate_ = 44100;
     int outputChannels_ = 2;
 };

@@ -45,7 +45,7 @@ audio::TrackTags MixEncoder::sourceTags(const std::string& path) {
 
 RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& output, OutputFormat outputFormat,
                                     const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
-                                    Placement placement) {
+                                    Placement placement, const std::function<std::string()>& shortfall) {
     RenderFeedback& feedback = context_.feedback();
     const auto [format, options] = encoderFor(outputFormat);
     std::string reason;
@@ -83,6 +83,10 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
     if (stoppedByCancel) return RenderOutcome::cancelled;
     if (!complete || pullFailed) {
         feedback.outputError(output, pullFailed ? "the mix could not be read" : audioErrorText(code));
+        return RenderOutcome::outputFailed;
+    }
+    if (const std::string why = shortfall ? shortfall() : std::string(); !why.empty()) {
+        feedback.message(why);
         return RenderOutcome::outputFailed;
     }
     if (!audio::writeTags(temporary->descriptor(), format, tags, reason)

@@ -34,10 +34,13 @@ public:
     // Encodes `mixer` into `output` in `format`, block by block, then puts it in place as
     // `placement` says and records it in the context. `progress` gets the mixer's position
     // in seconds after every block; `tags` go into the finished file before it is put in
-    // place. rendered; outputFailed (reported, nothing left); cancelled (nothing left).
+    // place. `shortfall`, asked once the mix has ended, says why the mix fell short of
+    // what was planned (empty: it did not); then the file is dropped and the reason said.
+    // rendered; outputFailed (reported, nothing left); cancelled (nothing left).
     RenderOutcome encodeMix(audio::Handle mixer, const std::string& output, OutputFormat format,
                             const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
-                            Placement placement = Placement::replace);
+                            Placement placement = Placement::replace,
+                            const std::function<std::string()>& shortfall = {});
     // The tags of source `path` when the settings carry them (else none); damaged
     // tags become messages.
     audio::TrackTags sourceTags(const std::string& path);

@@ -155,6 +155,44 @@ TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
     }
 }
 
+// A source cut short while it renders (a sync client truncating it) fails that file:
+// the output would be padded past where the source ended. Nothing is left, the
+// watermark is untouched, and the same render of a whole source still succeeds.
+TEST_F(LimitsFixture, SourceThatShrinksWhileItRendersFailsThatFile) {
+    const auto watermarkBytes = testing_support::readBytes(dir / "wm.wav");
+    const struct {
+        int rate;  // the source's; 48000 goes through the streaming converter
+        OutputFormat format;
+    } cases[] = {{44100, OutputFormat::wav}, {48000, OutputFormat::mp3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::string source = dir / "shrinking.wav";
+        ASSERT_TRUE(writeTone(source, 3, c.rate, 2));
+        settings.outputFormat = c.format;
+        fileRender.setSettings(settings);
+        derive();
+        fileRender.context().beginRun();
+        feedback.messages.clear();
+        feedback.onBlock = [&] {
+            if (fs::file_size(source) > 44 + std::uintmax_t(c.rate) * 4 / 2)
+                fs::resize_file(source, 44 + c.rate * 4 / 2);
+        };
+        EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::outputFailed);
+        feedback.onBlock = nullptr;
+        ASSERT_EQ(feedback.messages.size(), 1u);
+        EXPECT_EQ(feedback.messages[0].rfind(source + ": ended at 0.5 s of 3.0 s while it was read", 0), 0u)
+            << feedback.messages[0];
+        EXPECT_TRUE(fileRender.context().createdFiles().empty());
+        EXPECT_TRUE(madeFiles({source, song}).empty());
+        EXPECT_EQ(testing_support::readBytes(dir / "wm.wav"), watermarkBytes);
+
+        EXPECT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);  // now whole at 0.5 s
+        for (const auto& made : fileRender.context().createdFiles())
+            fs::remove(made);
+        fs::remove(source);
+    }
+}
+
 struct MessageCounter : RunFeedback {
     std::mutex mutex;
     std::vector<std::string> messages;

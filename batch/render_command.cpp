@@ -65,7 +65,15 @@ bool RenderCommand::start() {
 }
 
 void RenderCommand::runFinished() {
-    if (!run_->result().cancelled) dialog_.enableDone();
+    const engine::RunResult& result = run_->result();
+    if (!result.cancelled) dialog_.enableDone();
+    // Said once for the run: a library of one-shots would otherwise raise a box per file.
+    if (!result.withoutCopy.empty()) {
+        std::string text = std::to_string(result.withoutCopy.size()) + " file(s) rendered without a watermark copy:";
+        for (const auto& [source, note] : result.withoutCopy)
+            text += "\n" + note;
+        window_.renderFeedback().message(text);
+    }
     emit runEnded();
     if (cleanUpWaiting_) cleanUp();
 }

@@ -42,6 +42,7 @@ void ConsoleFeedback::fileEnded(int slot, const std::string& source, engine::Ren
                            + std::to_string(box ? box->second : 0) + ")");
     } else if (outcome == engine::RenderOutcome::rendered) {
         reason.clear();
+        if (const std::string note = render.noCopyNote(source); !note.empty()) console_.error(note);
     } else if (outcome == engine::RenderOutcome::cancelled) {
         reason = "interrupted";
     }

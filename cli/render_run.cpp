@@ -75,8 +75,9 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
     const std::size_t passedOver = options.skipped.size() + result.skipped.size() - existing;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "%zu rendered, %d failed, %zu skipped (%zu: output exists) in %.1f s",
-                  result.rendered.size(), failed, passedOver + existing, existing, seconds);
+    std::snprintf(summary, sizeof summary,
+                  "%zu rendered, %d failed, %zu skipped (%zu: output exists), %zu without a watermark copy in %.1f s",
+                  result.rendered.size(), failed, passedOver + existing, existing, result.withoutCopy.size(), seconds);
     console.note(summary);
     return failed > 0 || passedOver > 0 ? exitSomeFailed : exitOk;
 }

@@ -57,6 +57,7 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
     if (outcome == engine::RenderOutcome::rendered) {
         entry.status = "rendered";
         entry.outputBytes = sizeOf(output);
+        entry.note = render.noCopyNote(source);
     } else if (outcome == engine::RenderOutcome::cancelled) {
         entry.status = "cancelled";
     }
@@ -96,8 +97,10 @@ void Report::add(const ReportEntry& entry) {
         {"wall_ms", valueOrNull(entry.wallMs)},
         {"source_lufs", valueOrNull(entry.sourceLufs)},
         {"copy_gain_db", valueOrNull(entry.copyGainDb)},
+        {"note", entry.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.note)},
     };
     std::lock_guard lock(mutex_);
+    if (!entry.note.empty()) ++noCopy_;
     if (entry.status == "rendered")
         ++rendered_;
     else if (entry.status == "skipped")
@@ -120,6 +123,7 @@ void Report::finish(const std::string& shard, bool interrupted) {
              {"skipped", skipped_},
              {"failed", failed_},
              {"cancelled", cancelled_},
+             {"no_copy", noCopy_},
              {"shard", shard},
              {"interrupted", interrupted},
              {"wall_ms", std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()},

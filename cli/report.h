@@ -19,6 +19,7 @@ struct ReportEntry {
     std::string output;  // empty when there is none
     std::string status;  // "rendered", "skipped", "failed" or "cancelled"
     std::string reason;  // why it was not rendered; empty when it was
+    std::string note;    // what a rendered output lacks (no watermark copy fitted); empty when nothing
     std::optional<double> sourceSeconds;
     std::optional<std::size_t> copiesPlaced;
     std::optional<std::uintmax_t> outputBytes;
@@ -56,7 +57,8 @@ public:
 
     // Writes one source's line. Safe from every render thread.
     void add(const ReportEntry& entry);
-    // Writes the closing line: the count of each status, the shard, whether the run was
+    // Writes the closing line: the count of each status and of rendered lines with a
+    // note (no watermark copy), the shard, whether the run was
     // interrupted (then sources not begun have no line) and the run's wall time.
     void finish(const std::string& shard, bool interrupted);
 
@@ -67,7 +69,7 @@ private:
     std::FILE* file_ = nullptr;
     std::string error_;
     mutable std::mutex mutex_;
-    std::size_t rendered_ = 0, skipped_ = 0, failed_ = 0, cancelled_ = 0;
+    std::size_t rendered_ = 0, skipped_ = 0, failed_ = 0, cancelled_ = 0, noCopy_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 

@@ -211,6 +211,14 @@ bool FileRender::outputPossible(const std::string& path) {
     return false;
 }
 
+std::string FileRender::noCopyNote(const std::string& path) const {
+    if (!watermark_.noCopyFitted()) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, ": no watermark copy fits (%.1f s, first copy at %g s)", sourceLength_,
+                  watermark_.firstCopyAt());
+    return path + text;
+}
+
 std::string FileRender::sourceShortfall(const std::string& path) const {
     const std::uint64_t reached = audio::position(sourceChannel_);
     if (reached == audio::invalidLength || reached >= plannedSourceBytes_) return {};

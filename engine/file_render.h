@@ -75,6 +75,10 @@ public:
     // not exist yet: nothing there is written over, nor a link there followed.
     RenderOutcome renderFileTo(const std::string& path, const std::string& output);
 
+    // "<path>: no watermark copy fits (<length> s, first copy at <time> s)" when the last
+    // render of `path` placed no copy though one was asked for; else empty.
+    std::string noCopyNote(const std::string& path) const;
+
     audio::Handle renderMixer() const { return renderMixer_; }
     audio::Handle previewMixer() const { return previewMixer_; }
     // The preview player makes the playing mixer and hands it over before previewFile.

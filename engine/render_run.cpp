@@ -120,6 +120,7 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
 
     renderAll(sources, toRender, intermediates, result);
     std::sort(result.rendered.begin(), result.rendered.end());
+    std::sort(result.withoutCopy.begin(), result.withoutCopy.end());
 
     if (mergeMode) {
         // A cancelled run does not merge; its intermediates go whatever the clean-up does.
@@ -167,6 +168,8 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
             const bool finished = outcome == RenderOutcome::rendered;
             std::lock_guard lock(mutex_);
             if (finished) result.rendered.emplace_back(source, context.createdFiles().back());
+            if (const std::string note = render.noCopyNote(path); finished && !note.empty())
+                result.withoutCopy.emplace_back(source, note);
             if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
             keepOrRemove(context, finished, result);
         }

@@ -62,6 +62,8 @@ struct RunResult {
     std::vector<std::pair<std::size_t, std::string>> rendered;  // source index, output; in source order
     std::vector<SkippedSource> skipped;                         // passed over before the render
     int failed = 0;  // sources that could not be opened, outputs that could not be written
+    // Sources rendered with no watermark copy (see FileRender::noCopyNote), by source index.
+    std::vector<std::pair<std::size_t, std::string>> withoutCopy;
     bool cancelled = false;
     MergeOutcome merge;  // merge mode only
     // Everything the run made that still stands or may stand, in the order made, for a

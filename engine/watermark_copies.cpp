@@ -105,6 +105,7 @@ std::string WatermarkCopies::watermarkDecodeProblem() const {
 
 void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target) {
     const RenderSettings& settings = context_.settings();
+    noCopyFitted_ = false;
     if (!settings.insertWatermark) return;
     if (!watermarkData_) watermarkData_ = std::make_shared<const std::vector<std::byte>>();
 
@@ -121,6 +122,7 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
     watermarkLength_ = lengthInSeconds(watermarkProbe_);
 
     double t = std::max(minInsertAt, settings.insertAt);
+    firstCopyAt_ = t;
     watermarkEnd_ = t + watermarkLength_;
     while (t < sourceLength) {
         // A copy that ends exactly at the source's end is kept.
@@ -136,6 +138,7 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
         watermarkEnd_ = t + watermarkLength_;
         if (!settings.repeat) break;
     }
+    noCopyFitted_ = copies_.empty() && !(target == ScheduleTarget::render && context_.cancelled());
     setCopyVolume(settings.volume);
     setCopyPan(settings.pan);
 }

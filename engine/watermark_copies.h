@@ -79,6 +79,11 @@ public:
     void followSeek(audio::Handle mixer, double seconds);
     // Frees every copy and empties copies, copyOffsets and copyPans.
     void freeCopies();
+    // Whether the last schedule decoded the watermark and ran to its end, yet no copy
+    // fitted the source (shorter than the first insertion, or no copy within keep-length).
+    bool noCopyFitted() const { return noCopyFitted_; }
+    // Where the last schedule put its first copy, in seconds.
+    double firstCopyAt() const { return firstCopyAt_; }
     const std::vector<audio::Handle>& copies() const { return copies_; }
     // Where each copy starts on its mixer, in the mixer's bytes; parallel to copies.
     const std::vector<std::uint64_t>& copyOffsets() const { return copyOffsets_; }
@@ -102,6 +107,8 @@ private:
     std::optional<double> copyGainDb_;
     double watermarkLength_ = 0;
     double watermarkEnd_ = 0;
+    double firstCopyAt_ = 0;
+    bool noCopyFitted_ = false;
 };
 
 }  // namespace engine

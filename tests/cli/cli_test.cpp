@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -171,6 +172,51 @@ TEST_F(CliFixture, RendersAFolderOfMixedFilesAndReportsTheBadOne) {
     }
     EXPECT_FALSE(fs::exists(dir / "out/broken_WATERMARKED.mp3"));
     EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+// A source where no copy fits (shorter than the first insertion, or no copy ending by its
+// end under --keep-length) renders as ever, but says so: a line per file, the report's
+// note, and a count in both summaries. A copy that ends exactly at the end still counts.
+TEST_F(CliFixture, SourcesWhereNoCopyFitsAreSaidPerFileAndCounted) {
+    const struct {
+        const char* name;
+        double seconds;
+        const char* note;  // empty: a copy fits
+    } cases[] = {
+        {"oneshot.wav", 0.6, "no watermark copy fits (0.6 s, first copy at 2 s)"},
+        {"short.wav", 2.5, "no watermark copy fits (2.5 s, first copy at 2 s)"},
+        {"fits.wav", 3.0, ""},
+    };
+    std::vector<std::string> args {"-w", wm,  "-o",       dir / "out",    "--at", "2", "--keep-length",
+                                   "-j", "1", "--report", dir / "r.jsonl"};
+    std::vector<std::vector<std::byte>> sourceBytes;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeTone(dir / c.name, c.seconds, 44100, 2));
+        args.push_back(dir / c.name);
+        sourceBytes.push_back(testing_support::readBytes(dir / c.name));
+    }
+    const Outcome run = cli(args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("3 rendered, 0 failed, 0 skipped (0: output exists), 2 without a watermark copy"),
+              std::string::npos)
+        << run.output;
+    std::ifstream in(dir / "r.jsonl");
+    const std::string report((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(report.find(R"("no_copy":2)"), std::string::npos) << report;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string line = (dir / cases[i].name).string() + ": " + cases[i].note;
+        if (*cases[i].note) {
+            EXPECT_NE(run.output.find(line + "\n"), std::string::npos) << run.output;
+            EXPECT_NE(report.find(R"("note":")" + line + '"'), std::string::npos) << report;
+        } else {
+            EXPECT_EQ(run.output.find(line), std::string::npos) << run.output;
+        }
+        EXPECT_EQ(testing_support::readBytes(dir / cases[i].name), sourceBytes[i]);
+        EXPECT_TRUE(readBack(dir / "out" / (fs::path(cases[i].name).stem().string() + "_WATERMARKED.wav")).ok);
+    }
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4);
+    EXPECT_NE(report.find(R"("note":null)"), std::string::npos) << report;
 }
 
 TEST_F(CliFixture, ParallelOutputsEqualSerialOnesAndSkipExistingResumes) {

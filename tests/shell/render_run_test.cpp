@@ -136,6 +136,7 @@ private slots:
     void cancelAfterDoneAndTwoCancels();
     void mergeOnlyThroughTheWindow();
     void everySettingReachesTheRunAndThePreset();
+    void sourcesWithoutACopyAreListedOnceAtTheEnd();
 };
 
 void RenderRunTest::checksShowTheirMessagesInOrder() {
@@ -340,6 +341,27 @@ void RenderRunTest::everySettingReachesTheRunAndThePreset() {
     QVERIFY(setup.done());
     const engine::RenderSettings& run = f.mainWindow().renderCommand().run().settings();
     QVERIFY2(run == onControls, comparison(run, onControls).c_str());
+}
+
+// Sources too short for the first copy still render as ever, and the run lists them all
+// in one box at its end rather than saying nothing (or raising a box per file).
+void RenderRunTest::sourcesWithoutACopyAreListedOnceAtTheEnd() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 3, 3, 0.6);
+    f.find<QSpinBox>(MainControl::insertAtSpin)->setValue(1);
+    const auto sourceBytes = testing_support::readBytes(dir / "s1.wav");
+    f.dialogs.clear();
+    setup.render();
+    QVERIFY(setup.done());
+    QStringList expected {"3 file(s) rendered without a watermark copy:"};
+    for (int i = 0; i < 3; ++i)
+        expected << qpath(dir / ("s" + std::to_string(i) + ".wav"))
+                + ": no watermark copy fits (0.6 s, first copy at 1 s)";
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::message), QStringList {expected.join('\n')});
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(testing_support::readBack(dir / ("out/s" + std::to_string(i) + "_WATERMARKED.wav")).ok);
+    QCOMPARE(testing_support::readBytes(dir / "s1.wav"), sourceBytes);
 }
 
 QTEST_MAIN(RenderRunTest)

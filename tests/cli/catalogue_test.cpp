@@ -106,7 +106,7 @@ TEST(Shard, ParsesKOfNAndTheSchedulersEnvironment) {
 std::vector<std::string> entries(const std::string& text, char separator) {
     std::istringstream in(text);
     std::vector<std::string> found;
-    EXPECT_TRUE(cli::readManifest(in, separator, [&](const std::string& e) { found.push_back(e); }));
+    EXPECT_EQ(cli::readManifest(in, separator, [&](const std::string& e) { found.push_back(e); }), "");
     return found;
 }
 
@@ -115,6 +115,41 @@ TEST(Manifest, LinesOrNulSeparatedEntriesSkippingEmptyOnes) {
     EXPECT_EQ(entries("a.wav\n\nb c.wav\r\nlast.wav", '\n'), (V {"a.wav", "b c.wav", "last.wav"}));
     EXPECT_EQ(entries(std::string("a\nb.wav\0c.wav\0\0", 15), '\0'), (V {"a\nb.wav", "c.wav"}));
     EXPECT_EQ(entries("", '\n'), V {});
+}
+
+std::string readError(const std::string& text, char separator) {
+    std::istringstream in(text);
+    return cli::readManifest(in, separator, [](const std::string&) {});
+}
+
+// No entry is held longer than a path can be: a file without separators (or /dev/zero)
+// is refused at its first overlong entry instead of filling memory; the longest path
+// there can be still passes, with or without a '\r' before its line end.
+TEST(Manifest, AnEntryLongerThanAPathIsRefused) {
+    const std::string longest(cli::longestManifestEntry, 'a');
+    using V = std::vector<std::string>;
+    EXPECT_EQ(entries(longest + "\r\nb.wav\n", '\n'), (V {longest, "b.wav"}));
+    EXPECT_EQ(entries(longest, '\n'), V {longest});
+    EXPECT_EQ(entries(std::string("x\0", 2) + longest + std::string("\0", 1), '\0'), (V {"x", longest}));
+    const struct {
+        std::string text;
+        char separator;
+    } refused[] = {
+        {"a.wav\n" + longest + "a\nb.wav\n", '\n'},
+        {"a.wav\n" + longest + "a\r\n", '\n'},
+        {"a.wav\n" + longest + "aa", '\n'},
+        {"a.wav" + std::string("\0", 1) + longest + "a\r", '\0'},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(readError(c.text, c.separator),
+                  "entry 2 is longer than the system's path limit (" + std::to_string(cli::longestManifestEntry)
+                      + " bytes)")
+            << c.text.size();
+    std::vector<std::string> taken;
+    EXPECT_NE(cli::readManifestFile("/dev/zero", '\n', [&](const std::string& e) { taken.push_back(e); })
+                  .find("cannot read manifest /dev/zero: entry 1 is longer"),
+              std::string::npos);
+    EXPECT_TRUE(taken.empty());
 }
 
 TEST(Manifest, AMissingFileOrAFolderIsAnError) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The newcomer's entry points: `make run`, `make test`, `make bench`; the rest is what CI runs.
 .PHONY: deps configure build run test test-cluster bench package asan tsan lint fuzz clean
 

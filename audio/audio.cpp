@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Public entry points: library set-up, streams, positions and conversions.
 #include "audio/audio.h"
 

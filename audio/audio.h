@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio library: decoding, mixing, playback and encoding behind 32-bit handles.
 //
 // Every call is safe from any thread on any handle. A handle is a 32-bit value that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed handle lookups shared by the public entry points.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of WAV, AIFF, MP3 and Ogg Vorbis into interleaved 32-bit float frames.
 #pragma once
 

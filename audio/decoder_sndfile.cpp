@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder on libsndfile: files through its own I/O, memory through virtual I/O.
 #include "audio/decoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chooses the encoder for a format and reads its option text ("-b N", "-q N").
 #include "audio/encoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the audio library: the encoder interface a decode-only mixer feeds.
 // One implementation per format, each in its own file; only that file includes
 // its codec's header.

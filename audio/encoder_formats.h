@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the audio library: the per-format encoder factories behind createEncoder().
 #pragma once
 

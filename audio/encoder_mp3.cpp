@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MP3 encoder: LAME at a constant bit rate, with the info tag that makes the length exact.
 #include "audio/encoder_formats.h"
 

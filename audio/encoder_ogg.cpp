@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis encoder: libvorbisenc in quality (VBR) mode, pages written to a Sink.
 #include "audio/encoder_formats.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 16-bit PCM WAV and AIFF encoders: libsndfile writing through a Sink by virtual I/O.
 #include "audio/encoder_formats.h"
 

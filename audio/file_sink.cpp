@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Sink over a file on disk: buffered writes, seeks for header rewrites, checked close.
 #include "audio/encoder.h"
 

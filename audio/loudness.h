@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integrated loudness (EBU R 128) of decoded audio, for levels set relative to a track.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loudness through libebur128, fed block by block from a decoding stream.
 #include "audio/loudness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mixer: sorted sources, float mixing, 16-bit output with clipping.
 #include "audio/mixer.h"
 

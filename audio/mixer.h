@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mixers: sources laid out at start offsets, mixed in float, yielded as 16-bit frames.
 #pragma once
 

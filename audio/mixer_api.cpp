@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Public entry points: mixers, sources, attributes, playback and encoders.
 #include "audio/audio.h"
 

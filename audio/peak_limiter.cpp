@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limiter's gain: the least of each frame's required gain, a linear attack ramp
 // reaching every later required gain in time, and a linear release from the last gain.
 // The required gains come block by block from an 8x polyphase interpolation of the mix.

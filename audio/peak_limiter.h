@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A look-ahead peak limiter for the mix before its 16-bit conversion: it holds back a few
 // milliseconds so the gain can ramp down before a peak arrives, and ramps back up after.
 // Peaks are found between samples too (8x polyphase interpolation with a margin for what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback of playing mixers on the default output device.
 //
 // Threading rule: the device callback never touches the disk, never allocates and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output device on SDL2 audio: a callback draining rings that a feeder fills.
 #include "audio/playback.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handle registry: 12-bit generation over a 20-bit slot, so a reused slot never
 // answers to an old handle; free slots are reused oldest first to stretch the cycle.
 #include "audio/registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handle registry: maps 32-bit generation-checked handles to live channels.
 #pragma once
 

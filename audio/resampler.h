@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sample-rate conversion of interleaved float frames, streaming or all at once.
 #pragma once
 

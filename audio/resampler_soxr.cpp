@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample-rate converter on libsoxr.
 #include "audio/resampler.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decode-once cache of in-memory files and their converted versions.
 #include "audio/shared_audio.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoded audio shared by every stream opened over the same bytes in memory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Format conversion of one mixer source: channel mapping and rate conversion.
 #include "audio/source_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pulls a source stream's audio in a mixer's rate and channel count.
 #pragma once
 

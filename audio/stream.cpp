@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding streams over a decoder or over shared decoded audio.
 #include "audio/stream.h"
 

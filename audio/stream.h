@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding streams: a file decoded as it is read, or a cursor over shared decoded audio.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A source's tags (text fields and embedded pictures) carried into an output of another
 // container: read once from the source, written into the finished output file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tags through TagLib: fields by TagLib's format-neutral property names, pictures per
 // container (ID3v2 APIC frames, FLAC picture blocks, Vorbis METADATA_BLOCK_PICTURE).
 #include "audio/tags.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lays out the progress dialog and shows what the run reports.
 #include "batch/progress_dialog.h"
 

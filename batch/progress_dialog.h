@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Progress" dialog of a batch run or merge: which file, the overall and per-file
 // bars, source and destination, Cancel with its delayed clean-up, and "DONE !".
 #pragma once

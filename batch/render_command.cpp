@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RENDER click's steps, the run's reports into the dialog, and Cancel's clean-up.
 #include "batch/render_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RENDER: the checks in their order, the checked files rendered (or merged) by a
 // RunThread while the main window is disabled, the progress dialog kept up to date,
 // and Cancel's clean-up of what the run made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the render run off the user-interface thread and reports back through queued signals.
 #include "batch/run_thread.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's run: the engine's RenderRun on a thread of its own, its reports
 // passed to the user-interface thread as queued signals. The window stays responsive;
 // Cancel reaches the workers through the runner's atomic flag.

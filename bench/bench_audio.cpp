@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio library throughput (decode, mix) in multiples of real time, and the memory of
 // 1 against 3600 watermark copies over a three-hour source.
 #include "audio/audio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encoder throughput per format, in multiples of real time (44100 Hz stereo).
 #include "audio/encoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing speed: 10,000 audio files (WAV, MP3 and OGG in turn, in 100 folders) dropped
 // on the list as one folder, from the drop until the scan has listed them all, against
 // ffprobe reading the duration of the same files one at a time.

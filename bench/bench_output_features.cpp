@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What carrying tags, the tag level and the limiter add to a plain WAV render of the same
 // job: a three-minute source with a full set of tags and a 200 KB cover, a 2 s watermark
 // every 3 s. Each case is the median of several renders, taken in turns so that a change

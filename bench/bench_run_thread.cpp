@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's run (RunThread: the render run on its own thread, reports as queued
 // signals) on 20 three-minute MP3 files rendered to MP3, with one worker and with one
 // per core: the wall time of each and the speed-up.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A catalogue from a manifest: 10,000 one-second sources rendered at --jobs 1 and 2.
 # Prints files per second, the per-file overhead (a file's time beyond rendering its
 # second of audio, which one 600-second source measures) and what a million tracks

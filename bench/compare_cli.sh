@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same watermark job side by side: sonoglyph-cli, ffmpeg (adelay + amix) and sox,
 # on a 3-minute source with the default schedule (first copy at 1 s, then every 3 s),
 # and sonoglyph-cli with --jobs 2 against --jobs 1 over 20 files. Prints the ratios.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Our outputs' tags as ffprobe reads them: an MP3 with tags and a cover, made by ffmpeg,
 # rendered by sonoglyph-cli to MP3, Ogg, WAV and AIFF; each output must show the same
 # title, artist, album and date, and the cover as an attached picture. Skipped, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's program: parsing, Ctrl+C, the render or the merge.
 #include "cli/app.h"
 

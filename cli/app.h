@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's whole program: arguments in, exit status out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard-error output of the command line and its progress bar.
 #include "cli/console.h"
 

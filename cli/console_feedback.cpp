@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's reports on the command line: console lines, report lines, cancel on a signal.
 #include "cli/console_feedback.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's voice during a run: the runner's reports become console lines and
 // report lines, and a signal cancels the runner at the next block.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a manifest entry by entry, none longer than a path can be.
 #include "cli/manifest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A manifest: the sources of a run listed in a file (or standard input), one path per
 // line or NUL-separated, read as a stream so a million-line list costs one path at a time.
 #pragma once

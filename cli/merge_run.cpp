@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The merge on the command line, over the engine's render run.
 #include "cli/merge_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's merge (--merge GAP): the window's checks, then every source
 // rendered with its copies on the workers (or taken as it is with --no-watermark) and
 // joined into one file by the engine's render run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing and checking the command line's arguments: one function per group of options,
 // each option's check and help text made from the ranges and lists the window offers.
 #include "cli/options.h"

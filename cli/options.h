@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's options: the render settings value and the command line's own
 // values, parsed and checked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options for what an output carries beyond the mix: tags, the copies' level relative to
 // each source, and the limiter.
 #include "cli/output_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A preset's stored settings, read as the window would set its controls, become the
 // options' settings.
 #include "cli/preset.h"

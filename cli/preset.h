@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options from a preset or a settings.ini written by the window: every stored setting
 // becomes the settings' value before the command line's own options are read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render run on the command line: the settings checked, the report opened, every
 // source rendered on the runner, then the summary and the exit status.
 #include "cli/render_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's render of every source: checks the settings as the window does, then
 // renders on the engine's render run, one file render per worker, and cleans up after an
 // interrupt.

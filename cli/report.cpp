@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the report with a JSON library, so any path is escaped correctly.
 #include "cli/report.h"
 

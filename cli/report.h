@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's report: JSON Lines, one object per source as it ends, flushed at once so the
 // report of a killed run is true up to its last line, then one summary object.
 #pragma once

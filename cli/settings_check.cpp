@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks before a run, their messages on standard error.
 #include "cli/settings_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's checks before a run, told on the console: shared by the render run and the merge.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shard membership and where a task's shard comes from.
 #include "cli/shard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting a catalogue between machines: which of N shards a source belongs to, by a
 // hash of its path alone, so every host agrees whatever order it reads the list in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-file render: the source opened and checked (its real length, audio to
 // render, an output its format can hold), the mix of it and its copies, and its encode.
 #include "engine/file_render.h"

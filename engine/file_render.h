@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One source previewed or rendered: the source opened and checked, its mix prepared with
 // the watermark's copies, then played on the preview mixer or encoded into its output.
 //

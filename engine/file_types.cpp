@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accepted audio file types, by extension.
 #include "engine/file_types.h"
 

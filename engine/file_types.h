@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which files Sonoglyph takes as sources and watermarks: the window's list and the
 // command line accept exactly the same ones.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Case folding of names, and the probe that tells whether a folder folds case.
 #include "engine/folder_case.h"
 

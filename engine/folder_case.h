@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a folder compares file names ignoring case (a FAT or exFAT stick, a mounted
 // Windows or macOS share, an ext4 folder with case folding), and names folded for
 // comparing there.

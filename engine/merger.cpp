@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The merge: files laid end to end with gaps of silence, encoded as one output.
 #include "engine/merger.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The merge: files laid end to end on one mixer with gaps of silence between them and a
 // closing silence, encoded as one output named with "_MERGED".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encode of a mix: the encoder and its options, the blocks, the tags, the temporary
 // file put in place.
 #include "engine/mix_encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A mix encoded into its output: block by block into a temporary file, with progress and
 // cancel, the source's tags written in, then put in place under its final name.
 #pragma once

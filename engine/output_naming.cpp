@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output naming: beside the source, in the output directory, or in a folder per source.
 #include "engine/output_naming.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where outputs go: beside the source, in the output folder, or in a folder per source
 // (which is then made, with a copy of the source, and recorded as made).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan before a run: every file it writes against every file it reads and every
 // other file it writes.
 #include "engine/output_plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan before a run: every file it will create or replace (each output, each source
 // copy of the folder-per-source layout) checked against every file it reads (the sources,
 // the watermark, a manifest, a preset) and against every other planned file. A source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths compared by identity and by folder entry, case-folded where the folder folds case.
 #include "engine/path_set.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A set of paths compared as the file system compares them: two paths are the same file
 // when they have the same device and inode, or name the same entry of the same folder
 // (after resolving links in the folders), ignoring case where that folder folds case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared state of one render, and the texts and numbers every part of it uses.
 #include "engine/render_context.h"
 

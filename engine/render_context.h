@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parts of one render share: its settings, the user's feedback, the cancel flag
 // and the record of the files and folders it made; and the words and numbers they all use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the engine reaches the user while it works: messages, the audio error box,
 // per-file progress, and a chance for the user interface to handle its events.
 // The window shows boxes and bars, the command line prints, tests record.

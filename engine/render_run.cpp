@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render run: the plan of jobs, the workers, the merge.
 #include "engine/render_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render run shared by the window and the command line: every source rendered with
 // its watermark copies, several at once (one FileRender per worker), then in merge mode
 // the merge; progress and messages go to a RunFeedback, and cancel() stops it all after

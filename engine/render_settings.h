@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render settings value: every setting that shapes a render, with its default. The
 // window fills one from its controls, the command line from its options and preset; the
 // engine and a batch run each hold a copy. Ranges and lists are in setting_lists.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks before a run and the clean-up after one.
 #include "engine/run_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a batch run checks before it starts, and the clean-up of what a run created.
 // Shared by the window and the command line, so both fail the same way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranges and lists of the render settings, beside their value (render_settings.h):
 // the window's controls, the command line's checks and help, the preset loader and the
 // engine all take them from here. The list items are exactly as the user sees them; the

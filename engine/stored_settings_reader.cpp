@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored settings as a property target over the render settings value.
 #include "engine/stored_settings_reader.h"
 

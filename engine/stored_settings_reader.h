@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a preset or settings file straight into the render settings value, for a program
 // without a window: the same keys and the same ranges as the window's controls.
 #pragma once

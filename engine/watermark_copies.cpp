@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watermark's bytes, the schedule of its copies, their volume and pan, and their
 // level relative to each source (the loudness of the watermark measured once per
 // watermark, the difference made up in the copies' volume, the volume setting on top).

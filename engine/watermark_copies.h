@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watermark and its copies: the watermark's bytes and their decoded copy, the
 // schedule of copies onto a mixer as the settings place them, and the copies' volume,
 // pan and level relative to each source.

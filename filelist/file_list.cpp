@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list's rows and the one road every file takes into them: type test, duplicate
 // test, measuring off this thread, then a row appended in the order the files came.
 #include "filelist/file_list.h"

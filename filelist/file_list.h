@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of source files: one row per file with its name, length, folder and date
 // and a check mark. Files come in from the open dialog, from drops of files and folders
 // and from the folder scan; no file is listed twice. Rows can be sorted by a header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user does to rows already listed: check commands, sorting, reordering by
 // dragging, the context menu, and drops from other programs.
 #include "filelist/file_list.h"

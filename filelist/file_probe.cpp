@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lengths through the audio library (the header and frame count only) and dates
 // through statx, which knows the birth time on the file systems that keep one.
 #include "filelist/file_probe.h"

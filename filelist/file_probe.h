@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a row needs to know of a file on disk: its length and its dates. Safe from any
 // thread; none of these decodes audio.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker reports in batches through queued calls, so the window stays responsive
 // (a playing preview keeps playing) and the order of reports is kept.
 #include "filelist/folder_scan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of dropped folders: armed by a drop, it starts one tick later, walks the
 // folders on a worker thread and feeds the files it finds to the list, while the
 // window is disabled and the "Adding files" dialog shows progress and offers Cancel.

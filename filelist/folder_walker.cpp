@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads each folder whole before reporting it, so its files come before its subfolders.
 #include "filelist/folder_walker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks folder trees for the folder scan, reporting in a fixed order: each folder,
 // then its own files in the order the file system lists them, then its subfolders
 // the same way, depth first. Runs on whatever thread calls it.

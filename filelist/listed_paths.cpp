@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sorted vector: the test is a binary search, and a batch joins in one merge, so a
 // drop of 100,000 files costs n log n rather than n squared.
 #include "filelist/listed_paths.h"

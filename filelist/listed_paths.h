@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The paths already in the list, kept sorted: every way of adding files asks it first,
 // so no file is listed twice.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file on its way into the list: where it is and, for scanned files, when it was created.
 #pragma once
 

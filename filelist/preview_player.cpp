@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview player: the play/stop action, the selection and double-click handlers,
 // the position display and the seek.
 #include "filelist/preview_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview player: plays the selected row of the file list with its watermark copies,
 // laid out as a render lays them, shows the position every 50 ms and seeks on a press of
 // the position bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chunks go to the thread pool one after the other; inside a chunk the files are
 // measured in parallel and come back in order.
 #include "filelist/probe_queue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures files for the list off the user-interface thread, several at once, and
 // hands them back in the order they came in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Length and date texts in the user's locale, and the sort comparison of texts.
 #include "filelist/row_texts.h"
 

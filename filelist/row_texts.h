@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of a row's Length and Created columns, and the comparison the list sorts by.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lays out the folder-scan dialog; FolderScan fills its labels.
 #include "filelist/scan_dialog.h"
 

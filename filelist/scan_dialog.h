@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small "Adding files" dialog shown while a folder scan runs: the folder being
 // searched, the file added last, and Cancel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private folders: made exclusive and 0700, named with their maker, removed when empty.
 #include "files/private_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder only this process made and only its owner can write, beside the files it is
 // for: temporaries that need a name live in it until they are placed, out of reach of
 // links planted by others who share the folder and of other runs' sweeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process identities from /proc: boot id, pid namespace, pid and start time.
 #include "files/process_identity.h"
 

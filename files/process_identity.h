@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which process made a file, recorded so that any later process can tell whether its
 // maker is provably gone: on the same boot, in the same process namespace, and no
 // longer running. From another machine or container nothing is provable.

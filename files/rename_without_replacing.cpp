@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rename without replace: renameat2's RENAME_NOREPLACE, else a hard link, else a rename
 // over an empty file this call has just made exclusively.
 #include "files/rename_without_replacing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Giving a file a name that must not exist yet: never replacing a file, nor following a
 // link planted at that name, not even in a race.
 #pragma once

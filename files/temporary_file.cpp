@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporaries no link can redirect: an unnamed file linked into place when complete, or an
 // exclusive one in a private folder renamed into place.
 #include "files/temporary_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary file for a final path: written through its descriptor, put in place in one
 // step once complete, and never reachable through a link planted beside it. The one way
 // this program writes a file that others may be reading: settings saves and outputs alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our temporaries' names: ".sonoglyph-tmp-<hex>-<maker>" folders holding "<n>.<ext>" files.
 #include "files/temporary_names.h"
 

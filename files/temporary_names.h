@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names this program gives its temporary files, made and recognised in this one
 // place: the sweep of what killed runs left knows exactly these and nothing else.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep of stale temporaries: by name, by the maker that name records, by user; never through a link.
 #include "files/temporary_sweep.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Removing the temporaries that killed runs left: only private folders named as this
 // program names them (temporary_names.h), of our user, whose name proves their maker gone,
 // and in them only files of the names we give.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes bash and zsh completions for sonoglyph-cli from its own --help text.
 
 The help text is the program's one option table, so the completions offer exactly

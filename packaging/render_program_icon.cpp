@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's picture as the PNG files of a hicolor icon theme, so the menu
 // entry wears the very icon the window draws.
 #include "shell/look/icons.h"

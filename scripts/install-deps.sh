@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Sonoglyph needs to build, test (an exFAT image over FUSE is the
 # tests' case-folding folder), lint and benchmark; with a file argument, the packages listed
 # in it instead (one a line, # for comments).

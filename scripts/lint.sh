@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make lint`: clang-tidy (the checks in .clang-tidy) over the project's own sources in the
 # build's compile_commands.json, and a clang-format check of every .h and .cpp; any finding
 # fails. The build tree's generated sources (moc, resources) are left out.

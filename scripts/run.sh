@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the window. On a machine with no sound output at all (a server, a container)
 # the preview plays into SDL's silent dummy driver instead, so the window still opens.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A single-node Slurm cluster on this machine, for the cluster tests and for trying the
 # job-array script: munged, slurmctld and slurmd run as root with everything (key,
 # slurm.conf, state, logs) under one folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI documents as the settings file and the presets hold them: sections of key=value
 // lines, names compared without regard to letter case. Read leniently (whatever a
 // person or another program wrote), written in one fixed layout.

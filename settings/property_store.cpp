@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's save and load over an INI file.
 #include "settings/property_store.h"
 

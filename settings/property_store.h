@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading named properties of a window's controls as one INI section named
 // after the window ("[Form1]" with "ComboBox4.Text=..."). The window answers through
 // PropertyTarget; the command line answers for the same keys from its options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ordering and the list file.
 #include "settings/recent_list.h"
 

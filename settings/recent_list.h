@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent watermark files and output directories: sorted, without duplicates, kept in
 // a text file of one path per line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seventeen settings that presets and the settings file hold, each under the key the
 // files spell it with ("Combobox4.Text"), in the order the files list them. The window
 // stores its controls under these keys; the command line reads presets by them.

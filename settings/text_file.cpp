@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-16 and UTF-8 decoding with replacement, encoding to UTF-16 LE, capped reading.
 #include "settings/text_file.h"
 

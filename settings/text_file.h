@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line-based text files as the settings, presets and recent lists keep them: written as
 // UTF-16 little-endian with a byte-order mark and CRLF after every line; read from
 // UTF-16 (either byte order) or UTF-8, whatever a person or another tool saved.

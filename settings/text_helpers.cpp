@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text helpers, comparing characters exactly.
 #include "settings/text_helpers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the About window and its link, and centres it over the main window.
 #include "shell/about_window.h"
 

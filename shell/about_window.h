@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: name, version, copyright and a link to the product page.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio library's start for the window: the device opened, then the version agreed.
 #include "shell/audio_startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting and stopping the audio library for the window; tests substitute their own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the command bar's buttons at their places and turns their clicks into requests.
 #include "shell/command_bar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command bar between the settings panel and the preview bar: the list's buttons,
 // the program's picture that opens About, and RENDER.
 #pragma once

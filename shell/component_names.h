@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of component names: the object name of every named control of the four
 // windows. The names are data, not code: they are the keys of "settings.ini" and of the
 // presets ("ComboBox4.Text" under "[Form1]"), what style rules match and what tests find

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Component names and own colours of the progress and folder-scan dialogs.
 #include "shell/dialog_names.h"
 

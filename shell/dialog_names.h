@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress and folder-scan dialogs are built below the window, which gives their
 // controls the component names of the table and the colours they keep under any theme.
 #pragma once

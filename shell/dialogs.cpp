@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's message boxes and file dialogs behind the Dialogs interface.
 #include "shell/dialogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every modal interaction of the program (message boxes, file, save and folder
 // dialogs) goes through Dialogs, so tests can answer them in advance.
 #pragma once

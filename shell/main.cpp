@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sonoglyph's desktop program.
 #include "shell/audio_startup.h"
 #include "shell/dialogs.h"

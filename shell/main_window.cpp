@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its parts composed and connected, the start-up sequence, the
 // shut-down, the file list's place, and the ways the engine and RENDER reach the user.
 #include "shell/main_window.h"

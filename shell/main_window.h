@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the settings panel, the command bar, the preview bar and the file list,
 // composed. It owns the file render of its preview, hands it the panel's settings before
 // each use, starts RENDER's runs and shows the engine's messages through Dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the preview bar's picture, bar and label, shows the player's state on them and
 // turns presses on them into requests.
 #include "shell/preview_bar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview bar under the command bar: the play/stop picture, the position bar and the
 // time label over it. It shows what the preview player announces and asks it to play,
 // stop and seek.

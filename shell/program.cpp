@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the program's start in its fixed order.
 #include "shell/program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry's sequence: theme, title, the four windows in order, then the
 // message loop until the main window closes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chooses the program folder: beside the executable, or the per-user config folder.
 #include "shell/program_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps settings.ini, the recent lists, presets and watermarks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A self-pipe: the handler only writes a byte, the event loop reads it and closes.
 #include "shell/quit_on_signals.h"
 

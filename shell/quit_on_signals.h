@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ends the window on SIGINT, SIGTERM and SIGHUP (Ctrl+C, kill, a closed terminal or
 // session) the way the user's close does, so its close handler runs as usual.
 #pragma once

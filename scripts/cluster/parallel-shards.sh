@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A catalogue in SHARDS shards over the ssh hosts of HOSTS with GNU parallel (a line "4/host"
 # gives host 4 slots, ":" is this machine); a re-run renders only what is missing.
 #   scripts/cluster/parallel-shards.sh HOSTS SHARDS LIST REPORTS -w WATERMARK [sonoglyph-cli options]

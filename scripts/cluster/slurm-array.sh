@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One shard of a catalogue per task of a Slurm job array; a re-run renders only what is missing.
 #   sbatch --array=1-16 scripts/cluster/slurm-array.sh LIST REPORTS -w WATERMARK [sonoglyph-cli options]
 # LIST: the sources, one absolute path a line; REPORTS: a folder for one report per shard.

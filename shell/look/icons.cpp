@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every icon on a 16-unit grid scaled to the requested size. Strokes sit on
 // half-pixel centres so one-unit lines land on whole pixels at 16 and 32 px.
 #include "shell/look/icons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own icons, drawn for each size so they stay crisp at 16 px.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the check-box and radio indicators of the theme.
 #include "shell/look/indicator_style.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme's own check-box and radio indicators and focus frame, drawn over Fusion so
 // the checked state and the keyboard focus stand out on the dark surfaces.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads and applies the theme; a broken theme leaves the default look.
 #include "shell/look/theme.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's look: the Cyan Dusk style sheet and palette carried as a resource.
 #pragma once
 

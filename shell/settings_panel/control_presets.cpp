@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving presets, the settings file and the preset menu.
 #include "shell/settings_panel/control_presets.h"
 

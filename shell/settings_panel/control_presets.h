@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets of the window's controls: the stored settings saved to and loaded from
 // "*.wp" files, the "Load preset" button's menu of the presets folder, and the settings
 // file read at start and written at close in the same format.

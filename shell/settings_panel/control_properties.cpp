@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One small table per kind of control: which property names it answers and how.
 #include "shell/settings_panel/control_properties.h"
 

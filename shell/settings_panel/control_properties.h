@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings panel's controls as the control store sees them: found by component name
 // through the table of component names, read and set by property name as value text.
 #pragma once

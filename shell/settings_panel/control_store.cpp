@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store over the settings library's INI save and load.
 #include "shell/settings_panel/control_store.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store of the settings panel's controls: a list of stored entries ("Edit3.Text")
 // written to and read from one INI file in one section. A registry target has no place
 // on this platform; the store knows INI files only.

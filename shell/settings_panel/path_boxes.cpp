@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs, drops, list close-up and the folder labels of the two path boxes.
 #include "shell/settings_panel/path_boxes.h"
 

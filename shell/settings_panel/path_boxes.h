@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How paths reach the watermark file and output directory boxes ("Choose", "Browse",
 // drops of files and folders, picks from the recent lists) and the two clickable labels
 // that open a path's folder in the file browser.

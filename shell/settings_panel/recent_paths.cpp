@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading, adding and saving the recent lists, and the two box styles.
 #include "shell/settings_panel/recent_paths.h"
 

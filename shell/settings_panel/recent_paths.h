@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent watermark files and output directories behind the two path boxes: each
 // list kept in its file in the program folder and copied into its box's items.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the settings panel's controls at their places, runs their handlers and keeps
 // them in the settings file, the presets and the recent paths.
 #include "shell/settings_panel/settings_panel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings panel: the controls of every render setting (paths, placement, level,
 // suffix, output quality), the preset buttons and the About label, with what keeps them:
 // the settings file, the presets and the recent paths.

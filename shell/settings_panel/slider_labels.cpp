@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the slider label texts shown in the settings area.
 #include "shell/settings_panel/slider_labels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns mouse events on a label into signals.
 #include "shell/widgets/clickable_label.h"
 

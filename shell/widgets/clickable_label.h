@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label that reports clicks, double clicks, presses with x and the pointer's
 // coming and going, for labels that act like controls. Given a focus policy, it takes
 // the keyboard, shows a focus frame and counts Enter and Space as a click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the position bar and reports presses for seeking.
 #include "shell/widgets/flat_gauge.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview position bar: 0 to 100, values outside shown as the nearest end,
 // and every mouse press reported with the pointer's x.
 #pragma once

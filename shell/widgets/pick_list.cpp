@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gives pick lists an accessible interface of their own: Qt's names a combo box on
 // Linux by its current text, so "Channels" would be read as "stereo".
 #include "shell/widgets/pick_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pick-only list (channels, sample rate, ...) that screen readers announce by its
 // label, with the current choice as its value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gives acting pictures a button's accessible interface: a label would be read as
 // static text, and a picture without text as nothing at all.
 #include "shell/widgets/picture_button.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture that acts as a button: clicked with the mouse, or with Enter or Space once it
 // has the keyboard. Screen readers hear a button, named by its accessible name, whose
 // press action clicks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lays the items of a radio group out one under the other.
 #include "shell/widgets/radio_group.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A column of radio buttons with one item index, like a radio group box without frame.
 #pragma once
 

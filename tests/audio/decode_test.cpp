@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding streams: exact lengths per format, bad input, positions, shared memory copies.
 #include "channel_helpers.h"
 #include "temp_dir.h"

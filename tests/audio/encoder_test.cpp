@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encoders and the file sink: every format written, read back and checked.
 #include "audio/encoder.h"
 #include "temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handles, the encoder hook and playback on SDL's dummy driver.
 #include "channel_helpers.h"
 #include "temp_dir.h"

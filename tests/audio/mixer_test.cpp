@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mixers: sample-exact placement, pass-through, gains, conversion, ending, long offsets.
 #include "channel_helpers.h"
 #include "temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Leak report suppression for the decoding tests.
 
 // libsndfile 1.2.0 leaks its Vorbis info when an Ogg file fails to open; that is not

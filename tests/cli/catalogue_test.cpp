@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue runs: shard membership and where a task's shard comes from, manifests, and
 // the built program with a manifest, shards, a report and a resumed run.
 #include "cli/manifest.h"

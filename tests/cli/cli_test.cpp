@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built sonoglyph-cli on synthesised files: outputs, messages, exit status, Ctrl+C.
 #include "files/process_identity.h"
 #include "files/temporary_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line over a folder of everything a careless script or a new user might
 // hand it: every source stays byte-identical, every failure is reported with exit 1,
 // and nothing but complete outputs is left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing the command line: values into settings, errors, which files are taken.
 #include "cli/options.h"
 #include "settings/text_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fork, exec, wait: the program runs exactly as a shell would start it.
 #include "run_cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built sonoglyph-cli as a child process, its standard output and error into a log.
 #pragma once
 

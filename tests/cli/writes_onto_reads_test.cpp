@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line pointed at a folder the way a catalogue script would, with every file a
 // run writes (an output, a merge, the report) named like one it reads (a source, the
 // watermark, the manifest) or like another it writes, also in another case where the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The catalogue on a real cluster: 200 sources from a manifest rendered as a 4-task Slurm
 # job array on a single-node cluster of this machine, then over 3 local GNU parallel slots;
 # then a run killed with SIGKILL half-way and resumed. Each must end with exactly the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file render over a settings value and recorded feedback, in a fresh temporary folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limiter on the mix: a loud watermark over a loud source stays under the ceiling,
 // measured as true peak by libebur128 and by a longer, finer reconstruction than the
 // limiter's own, and samples away from the copies match the unlimited render.

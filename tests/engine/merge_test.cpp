@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The merge: gaps and closing silence, the file estimate, the "_MERGED" names, cancel.
 #include "file_render_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output naming in its three layouts, and what the folder-per-source layout makes.
 #include "engine/output_naming.h"
 #include "temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan before a run: which outputs would replace a source or another output.
 #include "engine/folder_case.h"
 #include "engine/output_plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seek of a preview, on a decode-only mixer where every delay shows to the sample:
 // the source moves, and the copies come back where the source reaches their times.
 #include "channel_helpers.h"

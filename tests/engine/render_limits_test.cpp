@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders that cannot give a useful output say so before any work: a source with no
 // audio, an output past what its format can hold; memory running out fails one file;
 // a run reads its watermark once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render run: checks in order, files on several workers, cancel, clean-up, merge.
 #include "engine/render_run.h"
 #include "engine/run_checks.h"

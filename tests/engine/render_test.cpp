@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-file render: every format and rate, cancel, bad sources and outputs.
 #include "file_render_fixture.h"
 

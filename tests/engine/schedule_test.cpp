@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watermark schedule: where copies go, when none go, their volume and pan.
 #include "file_render_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders and merges in a folder shared with others: another container's sweep during a
 // merge, and another user swapping a temporary for a link during an encode.
 #include "audio/tags.h"

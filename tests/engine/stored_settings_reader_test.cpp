@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presets and settings files read into the render settings value, as the command line
 // reads them: every key into its field, nothing outside what the window's control takes.
 #include "engine/stored_settings_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies at a level relative to each source: two sources 20 LU apart give copies 20 dB
 // apart, with the volume setting scaling on top.
 #include "file_render_fixture.h"

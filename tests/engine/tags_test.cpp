@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tags carried from sources into outputs: fields across containers read back with
 // TagLib, pictures byte for byte, damaged frames skipped with a note, --no-tags.
 #include "audio/tags.h"

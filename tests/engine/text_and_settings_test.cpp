@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values the engine derives from the settings' list texts.
 #include "engine/file_render.h"
 #include "engine/setting_lists.h"

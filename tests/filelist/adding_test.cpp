@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files coming into the list: accepted types, duplicates, lengths and their text,
 // dates, drops from other programs, names that are not UTF-8, and the drop hint.
 #include "list_helpers.h"

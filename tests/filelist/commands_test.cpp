@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user does to listed rows: sorting by header clicks, reordering by dragging,
 // the check commands and the context menu.
 #include "list_helpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder scan: the walk's order, hidden entries, links and loops, abort; the scan
 // on its worker with the window disabled and the dialog shown, its end and Cancel;
 // and the dialog's path shortening.

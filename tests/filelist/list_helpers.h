@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the file-list tests: audio files on disk, drops as another program makes
 // them, and waiting until added files are listed.
 #pragma once

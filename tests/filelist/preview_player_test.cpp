@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview player on SDL's dummy output, which plays in real time: start and stop,
 // the picture click and double click, selection changes and Clear list while playing,
 // the position display, and what bad input does.

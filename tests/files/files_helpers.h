@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the temporary-file tests share: a folder's names, a file's bytes, a gone process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Private folders and the process identity they record: made private, known as ours,
 // removed when empty, and a maker proved gone only where that can be known.
 #include "files/private_folder.h"

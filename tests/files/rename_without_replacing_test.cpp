@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renaming to a name that must be free: taken by a file or a link, nothing moves; the
 // same for the way of file systems without rename-without-replace or hard links.
 #include "files/rename_without_replacing.h"

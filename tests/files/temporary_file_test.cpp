@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporary files: put in place whole or not at all, never through a link, with the
 // replaced file's mode when asked, and what a full disk, a kill or a second process leaves.
 #include "files/temporary_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our temporaries' names: each one made is known as ours, and no other name is.
 #include "files/temporary_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep of what killed runs left: only our private folders, of our user, whose maker
 // is provably gone, and in them only files of our names; never a user's file or a link.
 #include "files/private_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: arbitrary bytes read as a settings file or preset, written back and read
 // again; what the writer makes, the reader must take back unchanged.
 #include "settings/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: open arbitrary bytes as audio in memory, read, seek and mix a little.
 #include "audio/audio.h"
 

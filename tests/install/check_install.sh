@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a throw-away DESTDIR with prefix /usr and checks the tree:
 # exactly the expected files, each valid for the tool that reads it.
 # usage: check_install.sh BUILD_DIR VERSION WITH_WINDOW(0|1)

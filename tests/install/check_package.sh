@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from a finished build into a throw-away folder and checks it: its
 # control fields, the library dependencies dpkg-shlibdeps computed, its contents.
 # usage: check_package.sh BUILD_DIR VERSION WITH_WINDOW(0|1)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file, presets and recent lists on disk: encodings, the INI layout, the
 // property store's save and load, the one-step replacement of a file, the text helpers.
 #include "settings/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: opened modally from the label and the picture, centred over the
 // main window at every opening, closed by any typed key, and its link.
 #include "support/shell_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list in the main window: "Add files", the list buttons and the context
 // menu, Clear list with the preview bar, and a dropped folder scanned while the window
 // takes no input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sliders act on the watermark copies that exist at that moment, so a change
 // during a preview is heard at once.
 #include "support/shell_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The theme, the colours that controls keep, the position bar, the program folder,
 // and what a screen reader and the Tab key find.
 #include "support/shell_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and presets through the window: the first start's file byte for
 // byte, settings kept across runs, presets saved and loaded with their dialogs, the path
 // repairs, the preset menu, and values a preset cannot push past a control's range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview bar in the window, on SDL's dummy output: the picture plays and stops,
 // presses on the bar and the label seek, the volume slider reaches the playing copies,
 // Clear list stops, and screen readers hear a button, a value and the label's text.

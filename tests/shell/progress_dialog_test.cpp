@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine reports during a run reaches the progress dialog.
 #include "support/shell_fixture.h"
 

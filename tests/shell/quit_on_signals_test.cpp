@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C, kill and a closed terminal end the window as the user's close does.
 #include "support/shell_fixture.h"
 

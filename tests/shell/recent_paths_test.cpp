@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent watermark files and output directories: the lists at start-up, "Choose" and
 // "Browse", drops on both boxes, the box style, the list files, the folder labels.
 #include "support/shell_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RENDER through the window: the checks' messages in order, the progress dialog during
 // a run, Cancel with and without deletion, Cancel after "DONE !", the merge, and every
 // setting on the controls reaching the run and the window's presets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings controls' handlers: slider labels, double clicks, the folder-per-file
 // box's enabling, the derived rate and channels, and values held in their ranges.
 #include "support/shell_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shut-down of the program: the first start's initial values, the two
 // failure exits of the audio library, and what closing the window runs.
 #include "support/shell_fixture.h"

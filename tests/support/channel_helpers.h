@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio library's channels in tests: bytes to open from memory, streams and mixers pulled dry.
 #pragma once
 

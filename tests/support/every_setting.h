@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every render setting at a value other than its default: one row per field of
 // engine::RenderSettings, with the key a preset keeps it under, that value as a preset
 // writes it, and who carries it. The round-trip tests send the whole value through the

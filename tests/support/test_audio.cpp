@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test audio made on the spot through libsndfile.
 #include "test_audio.h"
 

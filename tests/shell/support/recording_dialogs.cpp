@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records boxes and hands out queued dialog answers.
 #include "recording_dialogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the program for one test on its own temporary folder.
 #include "shell_fixture.h"
 

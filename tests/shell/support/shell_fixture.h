@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A started program on a fresh temporary program folder, with recorded dialogs and an
 // audio start-up whose answer the test chooses.
 #pragma once

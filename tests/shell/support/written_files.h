@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files as the window writes and reads them, for tests that compare bytes on disk.
 #pragma once
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads each folder whole before reporting it, so its files come before its subfolders.
+// Reads each folder whole before reporting it, so its files come before its subfolders
+// and both come in natural name order.
 #include "filelist/folder_walker.h"
 
 #include "filelist/file_probe.h"
+#include "filelist/natural_order.h"
 
 #include <dirent.h>
 
@@ -35,19 +37,23 @@ public:
             if (name.starts_with('.')) continue;  // hidden, and "." and ".."
             const EntryStatus child = entryStatus(folder + name);
             if (child.kind == EntryStatus::Kind::file) files.push_back({name, child.createdMs});
-            if (child.kind == EntryStatus::Kind::folder) subfolders.push_back(folder + name + '/');
+            if (child.kind == EntryStatus::Kind::folder) subfolders.push_back(name);
         }
         closedir(dir);
 
         if (abort_) return;
         events_.folder(folder);
-        for (const File& file : files) {
+        std::vector<std::string> fileNames;
+        fileNames.reserve(files.size());
+        for (const File& file : files)
+            fileNames.push_back(file.name);
+        for (const std::size_t k : naturalOrder(fileNames)) {
             if (abort_) return;
-            events_.file(folder, file.name, file.createdMs);
+            events_.file(folder, files[k].name, files[k].createdMs);
         }
-        for (const std::string& subfolder : subfolders) {
+        for (const std::size_t k : naturalOrder(subfolders)) {
             if (abort_) return;
-            walk(subfolder);
+            walk(folder + subfolders[k] + '/');
         }
     }
 

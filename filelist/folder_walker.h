@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Walks folder trees for the folder scan, reporting in a fixed order: each folder,
-// then its own files in the order the file system lists them, then its subfolders
-// the same way, depth first. Runs on whatever thread calls it.
+// then its own files in natural name order ("clip_2" before "clip_10", case folded),
+// then its subfolders in the same order, depth first. Runs on whatever thread calls it.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The folder scan: the walk's order, hidden entries, links and loops, abort; the scan
+// The folder scan: the walk's natural order, hidden entries, links and loops, abort; the scan
 // on its worker with the window disabled and the dialog shown, its end and Cancel;
 // and the dialog's path shortening.
 #include "list_helpers.h"
@@ -9,6 +9,7 @@
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
 #include "filelist/folder_walker.h"
+#include "filelist/natural_order.h"
 #include "filelist/row_texts.h"
 #include "filelist/scan_dialog.h"
 
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -33,16 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 void touch(const fs::path& path) { testing_support::writeJunk(path, 0); }
-
-// The names of `folder` in the order the file system lists them.
-std::vector<std::string> listingOrder(const fs::path& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = readdir(dir))
-        names.push_back(entry->d_name);
-    closedir(dir);
-    return names;
-}
 
 // The walk as text: "D path/" for a folder, "F path" for a file, paths relative to `base`.
 std::vector<std::string> walk(const std::vector<fs::path>& folders, const fs::path& base) {
@@ -95,6 +85,7 @@ class FolderScanTest : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void walksFilesBeforeSubfoldersDepthFirst();
+    void naturalOrderComparesNumbersByValueAndFoldsCase();
     void skipsHiddenEntriesButWalksAListedHiddenFolder();
     void followsLinksButNeverWalksAFolderTwice();
     void abortStopsTheReports();
@@ -106,31 +97,42 @@ private slots:
 
 void FolderScanTest::walksFilesBeforeSubfoldersDepthFirst() {
     TempDir dir;
-    for (const char* folder : {"a/sub1/deep", "a/sub2", "b"})
+    // Enough siblings that the file system's own listing order is unlikely to be natural.
+    for (const char* folder : {"a/sub10/deep", "a/Sub2", "a/sub1", "b"})
         fs::create_directories(dir / folder);
-    for (const char* file : {"a/1.wav", "a/2.txt", "a/sub1/x.wav", "a/sub1/deep/y.wav", "a/sub2/z.wav", "b/w.wav"})
+    for (const char* file : {"a/clip_10.wav", "a/clip_9.wav", "a/Clip_27.wav", "a/clip_2.txt", "a/clip_100.wav",
+                             "a/sub10/x.wav", "a/sub10/deep/y.wav", "a/Sub2/z.wav", "b/w.wav"})
         touch(dir / file);
     const std::string base = dir.path().string() + "/";
 
-    // Siblings come in listing order; build the expected walk from that order alone.
-    std::vector<std::string> expected;
-    std::function<void(const std::string&)> expect = [&](const std::string& folder) {
-        expected.push_back("D " + folder);
-        std::vector<std::string> subfolders;
-        for (const std::string& name : listingOrder(base + folder)) {
-            if (name.starts_with('.')) continue;
-            if (fs::is_directory(base + folder + name))
-                subfolders.push_back(folder + name + "/");
-            else
-                expected.push_back("F " + folder + name);
-        }
-        for (const std::string& subfolder : subfolders)
-            expect(subfolder);
-    };
-    expect("b/");
-    expect("a/");
-    QCOMPARE(walk({dir / "b", dir / "a", dir / "b/"}, base), expected);
-    QCOMPARE(expected.size(), std::size_t {11});
+    QCOMPARE(
+        walk({dir / "b", dir / "a", dir / "b/"}, base),
+        (std::vector<std::string> {"D b/", "F b/w.wav", "D a/", "F a/clip_2.txt", "F a/clip_9.wav", "F a/clip_10.wav",
+                                   "F a/Clip_27.wav", "F a/clip_100.wav", "D a/sub1/", "D a/Sub2/", "F a/Sub2/z.wav",
+                                   "D a/sub10/", "F a/sub10/x.wav", "D a/sub10/deep/", "F a/sub10/deep/y.wav"}));
+}
+
+void FolderScanTest::naturalOrderComparesNumbersByValueAndFoldsCase() {
+    const std::vector<std::string> names {"track10.wav",
+                                          "Track2.wav",
+                                          "track2.wav",
+                                          "track02.wav",
+                                          "b.wav",
+                                          "A.wav",
+                                          "a1b10",
+                                          "a1b9",
+                                          "Émile.wav",
+                                          "emile.wav",
+                                          "x99999999999999999999999",
+                                          "x100000000000000000000000",
+                                          ""};
+    std::vector<std::string> sorted;
+    for (const std::size_t k : filelist::naturalOrder(names))
+        sorted.push_back(names[k]);
+    QCOMPARE(sorted,
+             (std::vector<std::string> {"", "A.wav", "a1b9", "a1b10", "b.wav", "emile.wav", "Track2.wav", "track02.wav",
+                                        "track2.wav", "track10.wav", "x99999999999999999999999",
+                                        "x100000000000000000000000", "Émile.wav"}));
 }
 
 void FolderScanTest::skipsHiddenEntriesButWalksAListedHiddenFolder() {

@@ -2,6 +2,8 @@
 // Case folding of names, and the probe that tells whether a folder folds case.
 #include "engine/folder_case.h"
 
+#include "settings/text_helpers.h"
+
 #include <cstdint>
 #include <fcntl.h>
 #include <locale>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 namespace engine {
+
+using settings::appendUtf8;
 
 namespace {
 
@@ -37,24 +41,6 @@ std::optional<std::u32string> decodeUtf8(std::string_view text) {
         i += length;
     }
     return points;
-}
-
-void appendUtf8(std::string& to, char32_t point) {
-    if (point < 0x80) {
-        to += static_cast<char>(point);
-    } else if (point < 0x800) {
-        to += static_cast<char>(0xc0 | (point >> 6));
-        to += static_cast<char>(0x80 | (point & 0x3f));
-    } else if (point < 0x10000) {
-        to += static_cast<char>(0xe0 | (point >> 12));
-        to += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
-        to += static_cast<char>(0x80 | (point & 0x3f));
-    } else {
-        to += static_cast<char>(0xf0 | (point >> 18));
-        to += static_cast<char>(0x80 | ((point >> 12) & 0x3f));
-        to += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
-        to += static_cast<char>(0x80 | (point & 0x3f));
-    }
 }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -14,5 +14,7 @@ std::string beforeFirst(std::string_view text, std::string_view separator, std::
 std::string beforeLast(std::string_view text, std::string_view separator);
 // The text of `text` after the last `separator`, or the empty text when there is none.
 std::string afterLast(std::string_view text, std::string_view separator);
+// Appends the UTF-8 bytes of the code point `point` (at most U+10FFFF) to `to`.
+void appendUtf8(std::string& to, char32_t point);
 
 }  // namespace settings

@@ -12,11 +12,21 @@
 #include <QHeaderView>
 #include <QUrl>
 
+#include <utility>
+
 namespace filelist {
 
 namespace {
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The extension of `path`'s name in lower case with its dot, or "" when it has none.
+std::string typeOf(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return QString::fromUtf8(name.substr(dot)).toLower().toStdString();
+}
 
 // The bytes of a local file URL's path; empty for other URLs.
 std::string localPath(const QUrl& url) {
@@ -50,7 +60,11 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent), probes_(new ProbeQueu
 FileList::~FileList() = default;
 
 void FileList::addFiles(std::vector<NewFile> files) {
-    std::erase_if(files, [](const NewFile& file) { return !engine::validFileType(file.path); });
+    std::erase_if(files, [this](const NewFile& file) {
+        if (engine::validFileType(file.path)) return false;
+        ++passedOverTypes_[typeOf(file.path)];
+        return true;
+    });
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const NewFile& file : files)
@@ -84,11 +98,15 @@ void FileList::addDropped(const QList<QUrl>& urls) {
         else
             files.push_back({std::move(path), {}});
     }
-    addFiles(std::move(files));
+    // The scan is armed first, so whoever waits for the end of adding sees it coming;
+    // it starts a tick later, and its files follow these.
     if (!folders.empty()) emit foldersDropped(folders);
+    addFiles(std::move(files));
 }
 
 bool FileList::isAdding() const { return probes_->busy(); }
+
+std::map<std::string, int> FileList::takePassedOverTypes() { return std::exchange(passedOverTypes_, {}); }
 
 void FileList::appendRows(const std::vector<ProbedFile>& files) {
     QList<QTreeWidgetItem*> rows;

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     void addDropped(const QList<QUrl>& urls);
     // True while added files are still being measured.
     bool isAdding() const;
+    // How many files of each type (".flac", or "" for a name without one) addFiles has
+    // passed over since the last call, because the program does not read that type; the
+    // tally starts again.
+    std::map<std::string, int> takePassedOverTypes();
 
     // The full path of `row` as the file system spells it.
     std::string fullPath(int row) const;
@@ -110,6 +115,7 @@ private:
     ListedPaths listed_;
     ProbeQueue* probes_ = nullptr;
     QMenu* menu_ = nullptr;
+    std::map<std::string, int> passedOverTypes_;
     QWidget* dropHint_ = nullptr;
     int sortColumn_ = 0;
     bool sortAscending_ = false;

@@ -22,6 +22,13 @@ void QtDialogs::error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, title(), text, QMessageBox::Ok);
 }
 
+void QtDialogs::note(QWidget* parent, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, title(), text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 Dialogs::Answer QtDialogs::question(QWidget* parent, const QString& text) {
     const auto button = QMessageBox::question(parent, title(), text, QMessageBox::Yes | QMessageBox::No);
     return button == QMessageBox::Yes ? Answer::yes : Answer::no;

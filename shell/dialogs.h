@@ -20,6 +20,8 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // An error box with one OK button.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // A message box with one OK button that does not wait for it: the window stays usable.
+    virtual void note(QWidget* parent, const QString& text) = 0;
     // A yes/no question; no when the box is closed without an answer.
     virtual Answer question(QWidget* parent, const QString& text) = 0;
     // Files chosen in an open dialog; empty when the user cancels.
@@ -38,6 +40,7 @@ class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    void note(QWidget* parent, const QString& text) override;
     Answer question(QWidget* parent, const QString& text) override;
     QStringList openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;

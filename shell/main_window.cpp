@@ -35,7 +35,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -54,6 +56,23 @@ public:
         painter->restore();
     }
 };
+
+// "Passed over 3 files Sonoglyph does not read: 2 .flac, 1 .m4a", largest count first.
+QString passedOverText(const std::map<std::string, int>& types) {
+    std::vector<std::pair<std::string, int>> byCount(types.begin(), types.end());
+    std::stable_sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    int total = 0;
+    QStringList parts;
+    for (const auto& [type, count] : byCount) {
+        total += count;
+        parts << QStringLiteral("%1 %2").arg(count).arg(type.empty() ? QStringLiteral("without an extension")
+                                                                     : QString::fromStdString(type));
+    }
+    return QStringLiteral("Passed over %1 %2 Sonoglyph does not read (it reads WAV, MP3, OGG and AIFF): %3.")
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        .arg(parts.join(QStringLiteral(", ")));
+}
 
 }  // namespace
 
@@ -101,6 +120,7 @@ void MainWindow::buildFileList() {
     fileList->setAccessibleName(QStringLiteral("File list"));
     named(fileList->contextMenu(), MainControl::fileListMenu);
     connect(fileList, &filelist::FileList::clearRequested, this, &MainWindow::clearList);
+    connect(fileList, &filelist::FileList::addingFinished, this, &MainWindow::notePassedOverFiles);
 
     // The drop hint takes no input: clicks and drops fall through to the list beneath.
     dropHint = named(new QLabel(QStringLiteral("drag and drop files here"), this), MainControl::dropHint);
@@ -237,6 +257,7 @@ void MainWindow::setScanDialog(filelist::ScanDialog* dialog) {
     folderScan_ = new filelist::FolderScan(*fileList, *dialog, *this, this);
     named(folderScan_->startTimer(), MainControl::scanTimer);
     connect(fileList, &filelist::FileList::foldersDropped, folderScan_, &filelist::FolderScan::schedule);
+    connect(folderScan_, &filelist::FolderScan::finished, this, &MainWindow::notePassedOverFiles);
 }
 
 void MainWindow::listDropped(const QStringList& paths) {
@@ -251,6 +272,13 @@ void MainWindow::addFiles() {
         this, QStringLiteral("Open"), QString(), QStringLiteral("Supported files (*.wav *.aiff *.aif *.ogg *.mp3)"));
     if (files.isEmpty()) return;
     fileList->addFiles(files);
+}
+
+void MainWindow::notePassedOverFiles() {
+    const bool scanPending = folderScan_ && (folderScan_->isRunning() || folderScan_->startTimer()->isActive());
+    if (fileList->isAdding() || scanPending) return;
+    const std::map<std::string, int> types = fileList->takePassedOverTypes();
+    if (!types.empty()) services_.dialogs.note(this, passedOverText(types));
 }
 
 void MainWindow::clearList() {

@@ -89,6 +89,9 @@ private:
     void setTabOrder();
     void addFiles();
     void clearList();
+    // Once adding has ended (files measured, folder scan done), says which dropped files
+    // were passed over for their type, in one note.
+    void notePassedOverFiles();
 
     // Start-up, in order.
     void startUp();

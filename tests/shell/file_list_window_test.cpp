@@ -23,6 +23,7 @@
 using filelist::FileList;
 using shell::MainControl;
 using testing_support::column;
+using testing_support::RecordingDialogs;
 using testing_support::settled;
 using testing_support::ShellFixture;
 using testing_support::TempDir;
@@ -40,6 +41,7 @@ private slots:
     void listButtonsActAndHandTheFocusBack();
     void clearListEmptiesTheListAndResetsThePreviewBar();
     void droppedFolderIsScannedWhileTheWindowWaits();
+    void passedOverTypesAreNotedOncePerDrop();
     void pathsFromTheCommandLineAreListedAsIfDropped();
 };
 
@@ -60,8 +62,10 @@ void FileListWindowTest::addFilesListsTheChosenFiles() {
     QVERIFY(settled(*list));
     QCOMPARE(column(*list, FileList::fileColumn), (QStringList {"a.wav", "b.wav"}));
     QVERIFY(!hint->isVisible());
-    QCOMPARE(f.dialogs.shown().size(), 2);
-    QCOMPARE(f.dialogs.shown().back().kind, testing_support::RecordingDialogs::Kind::openFiles);
+    QCOMPARE(f.dialogs.shown().size(), 3);
+    QCOMPARE(f.dialogs.shown()[1].kind, RecordingDialogs::Kind::openFiles);
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::note),
+             (QStringList {"Passed over 1 file Sonoglyph does not read (it reads WAV, MP3, OGG and AIFF): 1 .txt."}));
 }
 
 void FileListWindowTest::listButtonsActAndHandTheFocusBack() {
@@ -137,6 +141,36 @@ void FileListWindowTest::droppedFolderIsScannedWhileTheWindowWaits() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.fileLabel->text(), QStringLiteral("b.wav"));
     QCOMPARE(dialog.folderLabel->text(), qpath(dir / "beats/old") + "/");
+    QVERIFY(f.dialogs.texts(RecordingDialogs::Kind::note).isEmpty());
+}
+
+// Files of types the program does not read are named once per drop, whether dropped
+// themselves or found in a dropped folder, and not again on the next drop.
+void FileListWindowTest::passedOverTypesAreNotedOncePerDrop() {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "beats");
+    QVERIFY(testing_support::writeTone(dir / "a.wav", 1, 1000, 1));
+    QVERIFY(testing_support::writeTone(dir / "beats/b.wav", 1, 1000, 1));
+    for (const char* other : {"x.flac", "beats/y.FLAC", "beats/z.m4a", "beats/README", "beats/cover.jpg", "w.flac"})
+        testing_support::writeJunk(dir / other, 10);
+    ShellFixture f;
+    f.mainWindow().show();
+    auto* list = f.find<FileList>(MainControl::fileList);
+    testing_support::dropUrls(*list,
+                              {testing_support::urlOf(dir / "x.flac"), testing_support::urlOf(dir / "a.wav"),
+                               testing_support::urlOf(dir / "beats")});
+    QTRY_COMPARE(column(*list, FileList::fileColumn), (QStringList {"a.wav", "b.wav"}));
+    QTRY_VERIFY(f.mainWindow().isEnabled());
+    QTRY_COMPARE(f.dialogs.texts(RecordingDialogs::Kind::note).size(), 1);
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::note).first(),
+             QStringLiteral("Passed over 5 files Sonoglyph does not read (it reads WAV, MP3, OGG and AIFF): "
+                            "2 .flac, 1 without an extension, 1 .jpg, 1 .m4a."));
+
+    f.dialogs.clear();
+    testing_support::dropUrls(*list, {testing_support::urlOf(dir / "w.flac")});
+    QTRY_COMPARE(
+        f.dialogs.texts(RecordingDialogs::Kind::note),
+        (QStringList {"Passed over 1 file Sonoglyph does not read (it reads WAV, MP3, OGG and AIFF): 1 .flac."}));
 }
 
 // A file manager's "Open with" gives paths, absolute or relative to the working folder,

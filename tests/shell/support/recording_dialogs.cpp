@@ -21,6 +21,8 @@ void RecordingDialogs::message(QWidget*, const QString& text) { shown_.append({K
 
 void RecordingDialogs::error(QWidget*, const QString& text) { shown_.append({Kind::error, text, {}}); }
 
+void RecordingDialogs::note(QWidget*, const QString& text) { shown_.append({Kind::note, text, {}}); }
+
 shell::Dialogs::Answer RecordingDialogs::question(QWidget*, const QString& text) {
     shown_.append({Kind::question, text, {}});
     return answers_.isEmpty() ? Answer::no : answers_.dequeue();

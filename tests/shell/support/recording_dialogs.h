@@ -11,7 +11,7 @@ namespace testing_support {
 
 class RecordingDialogs final : public shell::Dialogs {
 public:
-    enum class Kind { message, error, question, openFiles, openFile, saveFile, folder };
+    enum class Kind { message, error, note, question, openFiles, openFile, saveFile, folder };
     struct Shown {
         Kind kind;
         QString text;    // the box's text, or the dialog's title
@@ -32,6 +32,7 @@ public:
 
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    void note(QWidget* parent, const QString& text) override;
     Answer question(QWidget* parent, const QString& text) override;
     QStringList openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;

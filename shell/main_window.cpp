@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -42,6 +43,11 @@
 namespace shell {
 
 namespace {
+
+// Where the file list starts: everything above it keeps its place and size.
+constexpr int fileListTop = 336;
+// The drop hint's place in the list at the window's first size.
+constexpr QRect firstDropHintPlace {3, 422, 955, 118};
 
 // Grid lines between the cells of the file list.
 class GridDelegate : public QStyledItemDelegate {
@@ -83,7 +89,7 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     setWindowTitle(QStringLiteral("Sonoglyph"));
     setWindowIcon(programIcon());
     setFont(windowFont());
-    setFixedSize(960, 662);
+    resize(960, 662);
     // The file render holds the preview's state: the copy lists, the watermark bytes, the
     // handles and the random pan generator. It must exist before settings move sliders.
     render_ = std::make_unique<engine::FileRender>(engine::RenderSettings {}, *this);
@@ -96,11 +102,8 @@ MainWindow::MainWindow(ShellServices services, QWidget* parent)
     connectSettingsPanel();
     connectCommandBar();
     setTabOrder();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect centred = rect();
-        centred.moveCenter(screen->availableGeometry().center());
-        move(centred.topLeft());
-    }
+    setMinimumSize(smallestSize());
+    placeOnScreen();
     startUp();
 }
 
@@ -109,9 +112,39 @@ MainWindow::~MainWindow() {
     delete previewPlayer_;
 }
 
+QSize MainWindow::smallestSize() const {
+    const int rowHeight
+        = fileList->topLevelItemCount() > 0 ? fileList->sizeHintForRow(0) : fileList->fontMetrics().height() + 4;
+    const int listHeight = fileList->header()->sizeHint().height() + 4 * rowHeight + 2 * fileList->frameWidth();
+    return {960, fileListTop + listHeight};
+}
+
+void MainWindow::placeOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // A window taller than the screen keeps its title bar reachable; the user can shrink it.
+    const QRect available = screen->availableGeometry();
+    QRect placed = rect();
+    placed.moveCenter(available.center());
+    placed.moveTop(std::max(placed.top(), available.top()));
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    move(placed.topLeft());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fileList->setGeometry(0, fileListTop, width(), height() - fileListTop);
+    // The hint keeps its first place while it fits, and is centred in a smaller list.
+    const int listHeight = height() - fileListTop;
+    const int firstOffset = firstDropHintPlace.top() - fileListTop;
+    const int hintHeight = std::min(firstDropHintPlace.height(), std::max(0, listHeight - 2 * 3));
+    const int hintOffset = std::min(firstOffset, std::max(0, (listHeight - hintHeight) / 2));
+    dropHint->setGeometry(firstDropHintPlace.left(), fileListTop + hintOffset, width() - 5, hintHeight);
+}
+
 void MainWindow::buildFileList() {
     fileList = named(new filelist::FileList(this), MainControl::fileList);
-    fileList->setGeometry(0, 336, 960, 326);
+    fileList->setGeometry(0, fileListTop, 960, 662 - fileListTop);
     fileList->setColumnWidth(filelist::FileList::fileColumn, 200);
     fileList->setColumnWidth(filelist::FileList::pathColumn, 500);
     fileList->setColumnWidth(filelist::FileList::createdColumn, 150);
@@ -124,7 +157,7 @@ void MainWindow::buildFileList() {
 
     // The drop hint takes no input: clicks and drops fall through to the list beneath.
     dropHint = named(new QLabel(QStringLiteral("drag and drop files here"), this), MainControl::dropHint);
-    dropHint->setGeometry(3, 422, 955, 118);
+    dropHint->setGeometry(firstDropHintPlace);
     dropHint->setAlignment(Qt::AlignCenter);
     dropHint->setEnabled(false);
     dropHint->setAttribute(Qt::WA_TransparentForMouseEvents);

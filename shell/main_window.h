@@ -80,6 +80,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The file list and its drop hint take every change of the window's size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildFileList();
@@ -96,6 +98,10 @@ private:
     // Start-up, in order.
     void startUp();
     void paintDropHintLikeTheList();
+    // The smallest size that keeps the settings whole and four rows of the list.
+    QSize smallestSize() const;
+    // Centres the window in the screen's available area, its top kept on the screen.
+    void placeOnScreen();
     void deriveOutputFormat();
     void startAudio();
     // Shut-down.

@@ -50,7 +50,8 @@ private slots:
     void firstStartShowsCaptionsAndItems();
     void everyComponentNamesOneControlOfItsWindow();
     void everyControlOfTheWindowIsShown();
-    void windowIsFixedAndSplitIntoFourRegions();
+    void windowOpensAtItsSizeAndSplitsIntoFourRegions();
+    void smallestWindowKeepsFourListRows();
     void failedAudioStartEndsWithoutSaving_data();
     void failedAudioStartEndsWithoutSaving();
     void closingRunsShutDown();
@@ -226,13 +227,12 @@ void StartupTest::everyControlOfTheWindowIsShown() {
         if (label->window() == &window) QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
 }
 
-void StartupTest::windowIsFixedAndSplitIntoFourRegions() {
+void StartupTest::windowOpensAtItsSizeAndSplitsIntoFourRegions() {
     ShellFixture f;
     shell::MainWindow& window = f.mainWindow();
     QCOMPARE(window.windowTitle(), QStringLiteral("Sonoglyph"));
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(window.minimumSize(), QSize(960, 662));
-    QCOMPARE(window.maximumSize(), QSize(960, 662));
+    QCOMPARE(window.size(), QSize(960, 662));
     QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
@@ -249,6 +249,38 @@ void StartupTest::windowIsFixedAndSplitIntoFourRegions() {
     QCOMPARE(f.find<QWidget>("GroupBox1")->geometry(), QRect(717, 18, 238, 237));
     QCOMPARE(f.find<QWidget>("Button4")->geometry(), QRect(871, 8, 74, 32));
     QCOMPARE(f.find<QWidget>("ComboBox4")->geometry(), QRect(99, 20, 523, 21));
+
+    // A larger window gives the list all the room; the controls above keep their pixels.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1200, 900);
+    const struct {
+        const char* name;
+        QRect place;
+    } resized[] = {{"GroupBox2", {0, 0, 960, 260}},
+                   {"GroupBox3", {0, 260, 960, 49}},
+                   {"Panel2", {0, 309, 960, 27}},
+                   {"ListView1", {0, 336, 1200, 564}},
+                   {"Panel1", {3, 422, 1195, 118}}};
+    for (const auto& region : resized)
+        QCOMPARE(window.findChild<QWidget*>(region.name)->geometry(), region.place);
+    QCOMPARE(f.find<QWidget>("Button4")->geometry(), QRect(871, 8, 74, 32));
+}
+
+// At its smallest the window still shows four rows of the list whole.
+void StartupTest::smallestWindowKeepsFourListRows() {
+    ShellFixture f;
+    shell::MainWindow& window = f.mainWindow();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* list = f.find<QTreeWidget>("ListView1");
+    for (int row = 0; row < 6; ++row)
+        list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("clip_%1.wav").arg(row), QStringLiteral("0:01")}));
+    QCOMPARE(window.minimumWidth(), 960);
+    window.resize(window.minimumSize());
+    QCOMPARE(window.size(), window.minimumSize());
+    QVERIFY(list->visualItemRect(list->topLevelItem(3)).bottom() < list->viewport()->height());
+    QCOMPARE(f.find<QWidget>("GroupBox3")->geometry(), QRect(0, 260, 960, 49));
 }
 
 void StartupTest::failedAudioStartEndsWithoutSaving_data() {

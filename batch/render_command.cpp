@@ -28,7 +28,8 @@ RenderCommand::RenderCommand(RenderWindow& window, ProgressDialog& dialog, int w
             [this](const QString& text) { window_.renderFeedback().message(text.toStdString()); });
     connect(run_, &RunThread::finished, this, &RenderCommand::runFinished);
 
-    connect(&dialog_, &ProgressDialog::cancelRequested, run_, &RunThread::cancel);
+    // What is being written at Cancel is kept, cut short, when the user keeps new files.
+    connect(&dialog_, &ProgressDialog::cancelRequested, run_, [this] { run_->cancel(!dialog_.deleteOnCancel()); });
     connect(&dialog_, &ProgressDialog::cleanUpDue, this, &RenderCommand::cleanUp);
     connect(&dialog_, &ProgressDialog::doneClicked, this, &RenderCommand::close);
 }
@@ -87,12 +88,21 @@ void RenderCommand::cleanUp() {
         return;
     }
     cleanUpWaiting_ = false;
-    if (dialog_.deleteOnCancel()) {
-        const engine::RunResult& result = run_->result();
+    const engine::RunResult& result = run_->result();
+    const bool remove = dialog_.deleteOnCancel();
+    if (remove) {
         engine::removeCreated(result.createdFiles, result.createdDirs,
                               [this](int left) { dialog_.setOverallProgress(engine::percentOf(left, checkedCount_)); });
     }
     close();
+    // Kept files that end early must not pass for whole ones.
+    if (!remove && !result.cutShort.empty()) {
+        std::string text = std::to_string(result.cutShort.size())
+            + " file(s) cut short by Cancel were kept as far as they were rendered:";
+        for (const std::string& note : result.cutShort)
+            text += "\n" + note;
+        window_.renderFeedback().message(text);
+    }
 }
 
 void RenderCommand::close() {

@@ -78,8 +78,8 @@ bool RunThread::start(engine::RenderSettings settings, std::vector<std::string> 
     return true;
 }
 
-void RunThread::cancel() {
-    if (running_ && runner_) runner_->cancel();
+void RunThread::cancel(bool keepCutShort) {
+    if (running_ && runner_) runner_->cancel(keepCutShort);
 }
 
 void RunThread::join() {

@@ -29,7 +29,9 @@ public:
     bool start(engine::RenderSettings settings, std::vector<std::string> sources, int workers);
     bool isRunning() const { return running_; }
     // Stops the run after the current block of each worker; no effect once it has ended.
-    void cancel();
+    // `keepCutShort`: the outputs being written are completed as far as they got and kept
+    // (see engine::RenderRun::cancel); otherwise they are dropped.
+    void cancel(bool keepCutShort = false);
     // The settings the last run started with; valid once one has.
     const engine::RenderSettings& settings() const { return runner_->settings(); }
     // What the last run made and how it ended; valid once finished() has been emitted.

@@ -115,7 +115,7 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
         for (const std::string& file : files)
             fs::remove(file, ec);
     }
-    if (result.outcome != RenderOutcome::rendered) result.output.clear();
+    if (result.outcome != RenderOutcome::rendered && result.outcome != RenderOutcome::cutShort) result.output.clear();
     return result;
 }
 

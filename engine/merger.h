@@ -19,7 +19,7 @@ inline constexpr const char* mergedMark = "_MERGED";
 // How a merge ended and the file it made.
 struct MergeOutcome {
     RenderOutcome outcome = RenderOutcome::sourceFailed;  // sourceFailed: nothing to merge
-    std::string output;                                   // the merged file's final path; empty when none
+    std::string output;  // the merged file's final path, also when cut short and kept; empty when none
 };
 
 class Merger {
@@ -32,6 +32,7 @@ public:
 
     RenderContext& context() { return context_; }
     const RenderContext& context() const { return context_; }
+    const MixEncoder& encoder() const { return encoder_; }
 
     // Lays `files` end to end on one mixer at the output rate and channels, the settings'
     // mergeGap seconds apart, with up to 3 s of silence after the last, and encodes them in the

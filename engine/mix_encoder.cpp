@@ -6,6 +6,7 @@
 #include "files/temporary_sweep.h"
 #include "settings/text_helpers.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -48,6 +49,7 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
                                     const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
                                     Placement placement, const std::function<std::string()>& shortfall) {
     RenderFeedback& feedback = context_.feedback();
+    cutShortNote_.clear();
     const auto [format, options] = encoderFor(outputFormat);
     std::string reason;
     // What killed runs left in an output folder goes before this run's first output there.
@@ -77,15 +79,18 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
         }
         progress(audio::bytesToSeconds(mixer, audio::position(mixer)));
     }
+    // Stopping the encoder flushes it and completes the headers, however far the mix got.
     const bool complete = audio::stopEncoder(mixer);
     const audio::ErrorCode code = audio::lastError();
 
-    // The unfinished file goes with its temporary: nothing is left to clean up.
-    if (stoppedByCancel) return RenderOutcome::cancelled;
+    // Unless the user keeps what was made, the unfinished file goes with its temporary.
+    if (stoppedByCancel && !context_.keepCutShort()) return RenderOutcome::cancelled;
     if (!complete || pullFailed) {
         feedback.outputError(output, pullFailed ? "the mix could not be read" : audioErrorText(code));
         return RenderOutcome::outputFailed;
     }
+    if (stoppedByCancel)
+        return keepCutShort(*temporary, output, format, tags, audio::bytesToSeconds(mixer, audio::position(mixer)));
     if (const std::string why = shortfall ? shortfall() : std::string(); !why.empty()) {
         feedback.message(why);
         return RenderOutcome::outputFailed;
@@ -97,6 +102,23 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
     }
     context_.recordCreatedFile(output);
     return RenderOutcome::rendered;
+}
+
+RenderOutcome MixEncoder::keepCutShort(files::TemporaryFile& temporary, const std::string& output,
+                                       audio::EncoderFormat format, const audio::TrackTags& tags, double seconds) {
+    std::string reason;
+    // A shorter file never takes the place of one already there, such as a complete
+    // output of an earlier run.
+    if (!audio::writeTags(temporary.descriptor(), format, tags, reason)
+        || !temporary.putInPlace({.placement = Placement::createNew}, reason)) {
+        context_.feedback().outputError(output, "cut short by Cancel and not kept: " + reason);
+        return RenderOutcome::cancelled;
+    }
+    context_.recordCreatedFile(output);
+    char at[48];
+    std::snprintf(at, sizeof at, ": cut short at %.1f s", seconds);
+    cutShortNote_ = output + at;
+    return RenderOutcome::cutShort;
 }
 
 }  // namespace engine

@@ -37,7 +37,10 @@ public:
     // in seconds after every block; `tags` go into the finished file before it is put in
     // place. `shortfall`, asked once the mix has ended, says why the mix fell short of
     // what was planned (empty: it did not); then the file is dropped and the reason said.
-    // rendered; outputFailed (reported, nothing left); cancelled (nothing left).
+    // Stopped by cancel, the file is dropped unless the context keeps cut-short outputs:
+    // then it is completed as far as it got, tagged, and put in place only where no file
+    // has its name yet. rendered; cutShort; outputFailed (reported, nothing left);
+    // cancelled (nothing left; reported when it was to be kept and could not be).
     RenderOutcome encodeMix(audio::Handle mixer, const std::string& output, OutputFormat format,
                             const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
                             Placement placement = Placement::replace,
@@ -45,18 +48,26 @@ public:
     // The tags of source `path` when the settings carry them (else none); damaged
     // tags become messages.
     audio::TrackTags sourceTags(const std::string& path);
+    // "<output>: cut short at <seconds> s" after encodeMix gave cutShort; else empty.
+    const std::string& cutShortNote() const { return cutShortNote_; }
     // Where outputs are written until complete; tests force the named fallback.
     void setTemporaryKind(TemporaryKind kind) { temporaryKind_ = kind; }
 
 private:
     // The encoder of `format` with its options derived from the settings.
     std::pair<audio::EncoderFormat, std::string> encoderFor(OutputFormat format);
+    // The completed `temporary` of a mix stopped by cancel after `seconds`, tagged and put
+    // at `output` when no file is there: cutShort, recorded, noted; else cancelled,
+    // reported, nothing left.
+    RenderOutcome keepCutShort(files::TemporaryFile& temporary, const std::string& output, audio::EncoderFormat format,
+                               const audio::TrackTags& tags, double seconds);
 
     RenderContext& context_;
     std::string mp3Options_;
     std::string oggOptions_;
     std::vector<char> block_ = std::vector<char>(renderBlockBytes);
     TemporaryKind temporaryKind_ = TemporaryKind::unnamed;
+    std::string cutShortNote_;
 };
 
 }  // namespace engine

@@ -42,6 +42,7 @@ void RenderContext::showLoadError() const {
 
 void RenderContext::beginRun() {
     cancelled_.store(false);
+    keepCutShort_.store(false);
     createdFiles_.clear();
     createdDirs_.clear();
 }

@@ -20,7 +20,8 @@ enum class RenderOutcome {
     rendered,      // the output is complete under its final name
     sourceFailed,  // the source could not be opened; nothing written or recorded
     outputFailed,  // the output could not be written; reported, nothing recorded
-    cancelled,     // stopped at a block; the partial file is closed and recorded
+    cancelled,     // stopped at a block; nothing of the output left
+    cutShort,      // stopped at a block and kept, as asked: a complete, shorter file in place, recorded
 };
 
 // part / whole as a percentage, rounded halves to even; 0 for NaN, held inside int
@@ -51,11 +52,15 @@ public:
     // The error box of a file the audio library could not open or decode, with its error code.
     void showLoadError() const;
 
-    // Clears cancelled and empties createdFiles and createdDirs (a run's start).
+    // Clears cancelled and keepCutShort and empties createdFiles and createdDirs (a run's start).
     void beginRun();
     bool cancelled() const { return cancelled_.load(); }
     // Safe from any thread: the render stops after its current block.
     void setCancelled(bool value) { cancelled_.store(value); }
+    // Whether an output stopped by cancel is finished and kept as far as it got, rather
+    // than dropped. Safe from any thread; set it before setCancelled(true).
+    bool keepCutShort() const { return keepCutShort_.load(); }
+    void setKeepCutShort(bool value) { keepCutShort_.store(value); }
     // What the render made, in the order made, for a clean-up.
     const std::vector<std::string>& createdFiles() const { return createdFiles_; }
     const std::vector<std::string>& createdDirs() const { return createdDirs_; }
@@ -66,6 +71,7 @@ private:
     RenderSettings settings_;
     RenderFeedback& feedback_;
     std::atomic<bool> cancelled_ {false};
+    std::atomic<bool> keepCutShort_ {false};
     std::vector<std::string> createdFiles_;
     std::vector<std::string> createdDirs_;
 };

@@ -49,21 +49,28 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& from) 
 RenderRun::RenderRun(RenderSettings settings, RunFeedback& feedback, RunOptions options)
     : settings_(std::move(settings)), feedback_(feedback), options_(std::move(options)) { }
 
-void RenderRun::cancel() {
+void RenderRun::cancel(bool keepCutShort) {
+    // Whoever sees the cancel sees what to keep with it.
+    keepCutShort_.store(keepCutShort);
     cancelled_.store(true);
     std::lock_guard lock(mutex_);
-    for (RenderContext* context : contexts_)
-        context->setCancelled(true);
+    for (const auto& [context, writesOutputs] : contexts_)
+        passCancelTo(*context, writesOutputs);
 }
 
-void RenderRun::watch(RenderContext* context) {
+void RenderRun::passCancelTo(RenderContext& context, bool writesOutputs) const {
+    context.setKeepCutShort(writesOutputs && keepCutShort_.load());
+    context.setCancelled(true);
+}
+
+void RenderRun::watch(RenderContext* context, bool writesOutputs) {
     std::lock_guard lock(mutex_);
-    contexts_.push_back(context);
+    contexts_.emplace_back(context, writesOutputs);
 }
 
 void RenderRun::unwatch(RenderContext* context) {
     std::lock_guard lock(mutex_);
-    std::erase(contexts_, context);
+    std::erase_if(contexts_, [context](const auto& watched) { return watched.first == context; });
 }
 
 void RenderRun::keepOrRemove(const RenderContext& context, bool finished, RunResult& result) {
@@ -122,6 +129,7 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
     renderAll(sources, toRender, intermediates, result);
     std::sort(result.rendered.begin(), result.rendered.end());
     std::sort(result.withoutCopy.begin(), result.withoutCopy.end());
+    std::sort(result.cutShort.begin(), result.cutShort.end());
 
     if (mergeMode) {
         // A cancelled run does not merge; its intermediates go whatever the clean-up does.
@@ -147,11 +155,12 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
     // Read once for the run: every worker's copies share one decoded copy of it.
     WorkerFeedback readFeedback(feedback_, 0);
     const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
+    const bool writesOutputs = intermediates.empty();
     auto worker = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
         FileRender render(settings_, feedback);
         RenderContext& context = render.context();
-        watch(&context);
+        watch(&context, writesOutputs);
         render.deriveOutputChannels();
         render.deriveOutputRate();
         render.watermark().setWatermarkData(watermark);
@@ -160,7 +169,7 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
             const std::string& path = sources[source];
             context.beginRun();
             // A cancel that came between the test above and beginRun() still counts.
-            if (cancelled()) context.setCancelled(true);
+            if (cancelled()) passCancelTo(context, writesOutputs);
             feedback.setSource(path);
             feedback_.fileBegun(slot, static_cast<int>(n) + 1, count, path);
             const RenderOutcome outcome
@@ -169,6 +178,7 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
             const bool finished = outcome == RenderOutcome::rendered;
             std::lock_guard lock(mutex_);
             if (finished) result.rendered.emplace_back(source, context.createdFiles().back());
+            if (outcome == RenderOutcome::cutShort) result.cutShort.push_back(render.encoder().cutShortNote());
             if (const std::string note = render.noCopyNote(path); finished && !note.empty())
                 result.withoutCopy.emplace_back(source, note);
             if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
@@ -203,10 +213,11 @@ void RenderRun::merge(const std::vector<std::string>& files, const std::vector<s
         ++result.failed;
         return;
     }
-    watch(&merger.context());
-    if (cancelled()) merger.context().setCancelled(true);
+    watch(&merger.context(), true);
+    if (cancelled()) passCancelTo(merger.context(), true);
     result.merge = merger.mergeFiles(files, names, justMerge);
     unwatch(&merger.context());
+    if (result.merge.outcome == RenderOutcome::cutShort) result.cutShort.push_back(merger.encoder().cutShortNote());
     if (result.merge.outcome == RenderOutcome::outputFailed) ++result.failed;
     keepOrRemove(merger.context(), result.merge.outcome == RenderOutcome::rendered, result);
 }

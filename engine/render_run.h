@@ -66,6 +66,9 @@ struct RunResult {
     // Sources rendered with no watermark copy (see FileRender::noCopyNote), by source index.
     std::vector<std::pair<std::size_t, std::string>> withoutCopy;
     bool cancelled = false;
+    // Outputs stopped by cancel and kept as far as they got (see cancel), each as
+    // MixEncoder::cutShortNote says it, in order of their text.
+    std::vector<std::string> cutShort;
     MergeOutcome merge;  // merge mode only
     // Everything the run made that still stands or may stand, in the order made, for a
     // clean-up; in merge mode the intermediates are gone and not listed.
@@ -88,8 +91,11 @@ public:
     // a merge fails. Returns when every worker is done.
     RunResult run(const std::vector<std::string>& sources);
     // Safe from any thread: each render stops after its current block, the schedule
-    // before its next copy, and no further file or merge starts.
-    void cancel();
+    // before its next copy, and no further file or merge starts. `keepCutShort`: each output
+    // (or merged file) stopped that way is completed as far as it got and put in place where
+    // no file has its name, and recorded; a merge's intermediates are dropped all the same.
+    // Otherwise what was being written is dropped.
+    void cancel(bool keepCutShort = false);
     bool cancelled() const { return cancelled_.load(); }
 
 private:
@@ -103,15 +109,21 @@ private:
                const RunFiles& run, RunResult& result);
     // What an unfinished file or merge made: deleted now or recorded, as the options say.
     void keepOrRemove(const RenderContext& context, bool finished, RunResult& result);
-    void watch(RenderContext* context);
+    // Watched contexts are told of a cancel at once; `writesOutputs`: what they write is
+    // an output the user may keep when it is cut short, not an intermediate.
+    void watch(RenderContext* context, bool writesOutputs);
     void unwatch(RenderContext* context);
+    // Tells `context` of the cancel, with whether to keep what it cuts short.
+    void passCancelTo(RenderContext& context, bool writesOutputs) const;
 
     const RenderSettings settings_;
     RunFeedback& feedback_;
     RunOptions options_;
     std::atomic<bool> cancelled_ {false};
-    std::mutex mutex_;                      // guards contexts_ and the result while workers run
-    std::vector<RenderContext*> contexts_;  // the live renders and merge, told at once on cancel
+    std::atomic<bool> keepCutShort_ {false};  // stored before cancelled_
+    std::mutex mutex_;                        // guards contexts_ and the result while workers run
+    // The live renders and merge, told at once on cancel, with whether they write outputs.
+    std::vector<std::pair<RenderContext*, bool>> contexts_;
 };
 
 }  // namespace engine

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -19,14 +25,16 @@ using testing_support::readBack;
 using testing_support::writeTone;
 namespace fs = std::filesystem;
 
-// Records what a run reports; `onBlock` runs at every block of every worker.
+// Records what a run reports; `onBlock` runs at every block of every worker, with its slot.
 struct RecordingRunFeedback : RunFeedback {
     std::mutex mutex;
     std::vector<std::pair<int, int>> begun;  // n, count
     std::vector<std::string> sources;
     std::vector<std::string> errors;  // error boxes and output errors, with their path
     std::vector<std::string> messages;
-    std::function<void()> onBlock;
+    std::map<int, std::string> destinations;  // by slot, the last one
+    std::atomic<bool> merging {false};
+    std::function<void(int slot)> onBlock;
 
     void fileBegun(int, int n, int count, const std::string& source) override {
         std::lock_guard lock(mutex);
@@ -45,12 +53,55 @@ struct RecordingRunFeedback : RunFeedback {
         std::lock_guard lock(mutex);
         errors.push_back(path);
     }
-    void destination(int, const std::string&) override { }
-    void fileProgress(int, int) override { }
-    void block(int) override {
-        if (onBlock) onBlock();
+    void destination(int slot, const std::string& path) override {
+        std::lock_guard lock(mutex);
+        destinations[slot] = path;
     }
+    void fileProgress(int, int) override { }
+    void block(int slot) override {
+        if (onBlock) onBlock(slot);
+    }
+    void mergeBegun() override { merging = true; }
 };
+
+// The size of the sample chunk ("data" in WAV, "SSND" in AIFF) when the container's size
+// and the chunks' sizes add up to the file's length exactly; -1 when they do not.
+long long sampleChunkSize(const fs::path& path) {
+    const std::vector<std::byte> bytes = testing_support::readBytes(path);
+    if (bytes.size() < 12) return -1;
+    const bool bigEndian = std::memcmp(bytes.data(), "FORM", 4) == 0;
+    const auto number = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | std::to_integer<std::uint64_t>(bytes[at + (bigEndian ? i : 3 - i)]);
+        return value;
+    };
+    if (number(4) + 8 != bytes.size()) return -1;
+    long long samples = -1;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint64_t size = number(at + 4);
+        const std::string id(reinterpret_cast<const char*>(bytes.data() + at), 4);
+        if (id == "data" || id == "SSND") samples = static_cast<long long>(size);
+        at += 8 + size + (size & 1);
+    }
+    return at == bytes.size() ? samples : -1;
+}
+
+// The first value of tag `name` in `path`, or empty.
+std::string tagOf(const std::string& path, const std::string& name) {
+    std::vector<std::string> notes;
+    for (const auto& [field, values] : audio::readTags(path, notes).fields)
+        if (field == name && !values.empty()) return values.front();
+    return {};
+}
+
+long long entriesIn(const fs::path& folder) {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+// Frames in one render block of 16-bit stereo.
+constexpr long long framesPerBlock = renderBlockBytes / 4;
 
 struct RenderRunFixture : enginetest::FileRenderFixture {
     RenderRunFixture() : FileRenderFixture(7) { }
@@ -244,7 +295,7 @@ TEST_F(RenderRunFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
 TEST_F(RenderRunFixture, CancelStopsAfterTheBlockAndTheCleanUpCountsDown) {
     const auto paths = sources(5, 3);
     RenderRun runner(settings, runFeedback, {.workers = 1});
-    runFeedback.onBlock = [&] {
+    runFeedback.onBlock = [&](int) {
         if (runFeedback.begun.size() == 3) runner.cancel();
     };
     const RunResult result = runner.run(paths);
@@ -328,7 +379,7 @@ TEST_F(RenderRunFixture, CancelledRunDoesNotMergeAndDropsItsIntermediates) {
     fileRender.setSettings(settings);
     const auto paths = sources(3, 3);
     RenderRun runner(settings, runFeedback, {.workers = 1});
-    runFeedback.onBlock = [&] {
+    runFeedback.onBlock = [&](int) {
         if (runFeedback.begun.size() == 2) runner.cancel();
     };
     const RunResult result = runner.run(paths);
@@ -347,6 +398,169 @@ TEST_F(RenderRunFixture, MergeOnlyTakesTheSources) {
     EXPECT_EQ(result.merge.output, dir / "s0_MERGED.wav");
     EXPECT_EQ(result.createdFiles, std::vector<std::string> {dir / "s0_MERGED.wav"});
     EXPECT_TRUE(runFeedback.begun.empty());
+}
+
+// Cancel with what was made kept: the output each worker is writing is finished where it
+// stopped, a complete file of its format under its own name, with its source's tags, as
+// long as the blocks it was given. Without, nothing of them is left. The sources stay.
+TEST_F(RenderRunFixture, CancelKeepsEachCutShortOutputCompleteOrNothing) {
+    const struct {
+        OutputFormat format;
+        const char* extension;
+        long long tolerance;  // frames: an MP3 decoder may trim its padding within one frame
+    } formats[] = {{OutputFormat::wav, "wav", 0},
+                   {OutputFormat::aiff, "aiff", 0},
+                   {OutputFormat::mp3, "mp3", 1152},
+                   {OutputFormat::ogg, "ogg", 0}};
+    constexpr int workers = 3;
+    const int targets[workers] = {40, 70, 100};  // blocks each worker writes before the cancel
+    const auto paths = sources(workers, 30);
+    std::vector<std::vector<std::byte>> sourceBytes;
+    for (const std::string& path : paths) {
+        std::string reason;
+        ASSERT_TRUE(audio::writeTags(path, audio::EncoderFormat::wav,
+                                     {{{"TITLE", {fs::path(path).stem().string()}}}, {}}, reason))
+            << reason;
+        sourceBytes.push_back(testing_support::readBytes(path));
+    }
+    for (const auto& format : formats) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(format.extension) + (keep ? ", kept" : ", dropped"));
+            settings.outputFormat = format.format;
+            settings.sameDirectory = false;
+            settings.outputDirectory = dir / (std::string("out-") + format.extension + (keep ? "-kept" : "-dropped"));
+            fs::create_directory(settings.outputDirectory);
+            runFeedback.destinations.clear();
+            int blocks[workers] = {};  // each counted by its own worker only
+            std::atomic<int> arrived {0};
+            std::atomic<bool> released {false};
+            RenderRun runner(settings, runFeedback, {.workers = workers});
+            // Every worker waits at its target until all are there; the last one cancels.
+            runFeedback.onBlock = [&](int slot) {
+                if (++blocks[slot] != targets[slot]) return;
+                if (++arrived == workers) {
+                    runner.cancel(keep);
+                    released = true;
+                }
+                while (!released)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            const RunResult result = runner.run(paths);
+            EXPECT_TRUE(result.cancelled);
+            EXPECT_TRUE(result.rendered.empty());
+            EXPECT_EQ(result.failed, 0);
+            EXPECT_TRUE(runFeedback.errors.empty());
+            if (!keep) {
+                EXPECT_TRUE(result.cutShort.empty());
+                EXPECT_TRUE(result.createdFiles.empty());
+                EXPECT_EQ(entriesIn(settings.outputDirectory), 0);
+                continue;
+            }
+            EXPECT_EQ(result.cutShort.size(), std::size_t {workers});
+            EXPECT_EQ(result.createdFiles.size(), std::size_t {workers});
+            EXPECT_EQ(entriesIn(settings.outputDirectory), workers);  // no temporary beside them
+            for (int slot = 0; slot < workers; ++slot) {
+                const std::string output = runFeedback.destinations[slot];
+                SCOPED_TRACE(output);
+                const long long frames = targets[slot] * framesPerBlock;
+                const testing_support::ReadBack back = readBack(output);
+                ASSERT_TRUE(back.ok);
+                EXPECT_NEAR(static_cast<double>(back.frames), static_cast<double>(frames),
+                            static_cast<double>(format.tolerance));
+                if (format.format == OutputFormat::wav) {
+                    EXPECT_EQ(sampleChunkSize(output), frames * 4);
+                } else if (format.format == OutputFormat::aiff) {
+                    EXPECT_EQ(sampleChunkSize(output), 8 + frames * 4);
+                }
+                const std::string title = tagOf(output, "TITLE");
+                EXPECT_EQ(fs::path(output).filename().string(), title + "_WATERMARKED." + format.extension);
+                EXPECT_NE(std::find(result.createdFiles.begin(), result.createdFiles.end(), output),
+                          result.createdFiles.end());
+                EXPECT_NE(
+                    std::find_if(result.cutShort.begin(), result.cutShort.end(),
+                                 [&](const std::string& note) { return note.starts_with(output + ": cut short at "); }),
+                    result.cutShort.end());
+            }
+        }
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(testing_support::readBytes(paths[i]), sourceBytes[i]);
+}
+
+// A cut-short output goes only where no file has its name: an earlier output there, or a
+// link, stays as it was; the output is said not to be kept, and no temporary is left.
+TEST_F(RenderRunFixture, CutShortOutputNeverTakesTheNameOfAnotherFile) {
+    const auto paths = sources(1, 10);
+    const fs::path output = dir / "s0_WATERMARKED.wav";
+    const std::vector<std::byte> earlier(100, std::byte {'e'});
+    const struct {
+        const char* what;
+        bool link;
+    } cases[] = {{"an earlier output", false}, {"a link to a missing file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(output);
+        if (c.link)
+            fs::create_symlink(dir / "victim.wav", output);
+        else
+            testing_support::writeBytes(output, earlier);
+        runFeedback.errors.clear();
+        RenderRun runner(settings, runFeedback, {.workers = 1});
+        runFeedback.onBlock = [&](int) { runner.cancel(true); };
+        const RunResult result = runner.run(paths);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_TRUE(result.cutShort.empty());
+        EXPECT_TRUE(result.createdFiles.empty());
+        EXPECT_EQ(runFeedback.errors, std::vector<std::string> {output});
+        EXPECT_EQ(fs::is_symlink(output), c.link);
+        if (c.link) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "victim.wav")));
+        } else {
+            EXPECT_EQ(testing_support::readBytes(output), earlier);
+        }
+        EXPECT_EQ(entriesIn(dir.path()), 1 + 1 + 1);  // source, watermark, the planted file
+    }
+}
+
+// A merge cancelled while it writes, after watermarking or of the sources themselves:
+// kept, the merged file is complete and as long as the blocks it was given; dropped,
+// nothing is left. The intermediates go either way.
+TEST_F(RenderRunFixture, CutShortMergeIsKeptCompleteOrNothing) {
+    const auto paths = sources(2, 10);
+    constexpr int mergeBlocks = 150;
+    for (const bool watermarked : {true, false}) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(watermarked ? "watermarked" : "sources") + (keep ? ", kept" : ", dropped"));
+            settings.merge = true;
+            settings.mergeGap = 1;
+            settings.insertWatermark = watermarked;
+            runFeedback.merging = false;
+            int blocks = 0;  // counted on the merge's thread only
+            RenderRun runner(settings, runFeedback, {.workers = 2});
+            runFeedback.onBlock = [&](int) {
+                if (runFeedback.merging && ++blocks == mergeBlocks) runner.cancel(keep);
+            };
+            const RunResult result = runner.run(paths);
+            const fs::path output = dir / (watermarked ? "s0_MERGED_WATERMARKED.wav" : "s0_MERGED.wav");
+            EXPECT_TRUE(result.cancelled);
+            EXPECT_EQ(blocks, mergeBlocks);
+            if (keep) {
+                EXPECT_EQ(result.merge.outcome, RenderOutcome::cutShort);
+                EXPECT_EQ(result.merge.output, output);
+                EXPECT_EQ(result.createdFiles, std::vector<std::string> {output});
+                EXPECT_EQ(result.cutShort.size(), 1u);
+                EXPECT_EQ(readBack(output).frames, mergeBlocks * framesPerBlock);
+                EXPECT_EQ(sampleChunkSize(output), mergeBlocks * framesPerBlock * 4);
+                EXPECT_EQ(entriesIn(dir.path()), 2 + 1 + 1);
+            } else {
+                EXPECT_EQ(result.merge.outcome, RenderOutcome::cancelled);
+                EXPECT_TRUE(result.merge.output.empty());
+                EXPECT_TRUE(result.createdFiles.empty());
+                EXPECT_EQ(entriesIn(dir.path()), 2 + 1);
+            }
+            fs::remove(output);
+        }
+    }
 }
 
 }  // namespace

@@ -31,8 +31,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -134,6 +136,7 @@ private slots:
     void checksShowTheirMessagesInOrder();
     void processingCountsTheCheckedFiles();
     void cancelCleansUpAfterTheRunStops();
+    void cancelKeepsWhatEveryWorkerWasWriting();
     void cancelAfterDoneAndTwoCancels();
     void mergeOnlyThroughTheWindow();
     void everySettingReachesTheRunAndThePreset();
@@ -203,8 +206,9 @@ void RenderRunTest::processingCountsTheCheckedFiles() {
 }
 
 // Cancel during the third of five: with deletion on, the two outputs go, counting down
-// 20, 0; with it off, they stay. The unfinished third leaves nothing either way. The
-// dialog closes and the window takes input again.
+// 20, 0, and the unfinished third leaves nothing; with it off, they stay, the third cut
+// short where it stopped and said to be so. The dialog closes and the window takes input
+// again.
 void RenderRunTest::cancelCleansUpAfterTheRunStops() {
     for (const bool deleteFiles : {true, false}) {
         TempDir dir;
@@ -241,13 +245,79 @@ void RenderRunTest::cancelCleansUpAfterTheRunStops() {
         if (deleteFiles) {
             QCOMPARE(countdown, (QList<int> {20, 0}));
             QCOMPARE(left, 0);
+            QVERIFY(f.dialogs.texts(RecordingDialogs::Kind::message).isEmpty());
         } else {
             QVERIFY(countdown.isEmpty());
-            QCOMPARE(left, 2);  // the two outputs
+            QCOMPARE(left, 3);  // the two outputs and the third as far as it got
+            QCOMPARE(testing_support::readBack(dir / "out/s2_WATERMARKED.wav").frames, 2500);
+            QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::message),
+                     QStringList {"1 file(s) cut short by Cancel were kept as far as they were rendered:\n"
+                                  + qpath(dir / "out/s2_WATERMARKED.wav") + ": cut short at 0.1 s"});
         }
         QVERIFY(!fs::exists(dir / "out/s3_WATERMARKED.wav"));
         for (int i = 0; i < 5; ++i)
             QVERIFY(fs::exists(dir / ("s" + std::to_string(i) + ".wav")));
+    }
+}
+
+// Cancel while two workers write long files, "delete new files on cancel" off: each file
+// stays complete at its name, as long as the blocks its worker wrote (one MP3 frame either
+// way). With the box on, nothing is left, not even a temporary.
+void RenderRunTest::cancelKeepsWhatEveryWorkerWasWriting() {
+    const struct {
+        int format;  // index in the format group
+        const char* extension;
+        double tolerance;  // frames
+    } formats[] = {{0, "wav", 0}, {1, "mp3", 1152}};
+    for (const auto& format : formats) {
+        for (const bool deleteFiles : {false, true}) {
+            const QString row = QStringLiteral("%1, %2").arg(format.extension, deleteFiles ? "deleted" : "kept");
+            TempDir dir;
+            ShellFixture f;
+            RenderSetup setup(f, dir, 2, 2, 20);
+            f.find<shell::RadioGroup>(MainControl::formatGroup)->setItemIndex(format.format);
+            batch::RenderCommand& command = f.mainWindow().renderCommand();
+            command.setWorkers(2);
+            // Each worker writes its own number of blocks, then waits for the test's Cancel.
+            const int targets[2] = {30, 60};
+            int blocks[2] = {};  // each counted by its own worker only
+            std::atomic<int> arrived {0};
+            std::atomic<bool> released {false};
+            command.run().setBlockObserver([&](int slot) {
+                if (++blocks[slot] != targets[slot]) return;
+                ++arrived;
+                while (!released.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            f.dialogs.clear();
+            setup.render();
+            QTRY_COMPARE_WITH_TIMEOUT(arrived.load(), 2, 20000);
+            setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(deleteFiles);
+            QSignalSpy closed(&command, &batch::RenderCommand::closed);
+            QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton), Qt::LeftButton);
+            released = true;
+            QVERIFY2(closed.wait(20000), qPrintable(row));
+            std::vector<long long> lengths;
+            for (const auto& entry : fs::directory_iterator(dir / "out")) {
+                const testing_support::ReadBack back = testing_support::readBack(entry.path());
+                QVERIFY2(back.ok, qPrintable(row));
+                lengths.push_back(back.frames);
+            }
+            std::sort(lengths.begin(), lengths.end());
+            if (deleteFiles) {
+                QVERIFY2(lengths.empty(), qPrintable(row));
+                continue;
+            }
+            QCOMPARE(lengths.size(), 2u);
+            for (int i = 0; i < 2; ++i)
+                QVERIFY2(std::abs(static_cast<double>(lengths[i] - targets[i] * 2500)) <= format.tolerance,
+                         qPrintable(row + QStringLiteral(": %1 frames").arg(lengths[i])));
+            const QStringList messages = f.dialogs.texts(RecordingDialogs::Kind::message);
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages[0].startsWith("2 file(s) cut short by Cancel were kept"));
+            for (int i = 0; i < 2; ++i)
+                QVERIFY(fs::exists(dir / ("out/s" + std::to_string(i) + "_WATERMARKED." + format.extension)));
+        }
     }
 }
 

@@ -14,6 +14,9 @@ namespace cli {
 int runMerge(Options options, Console& console, const std::atomic<int>& interrupt) {
     for (const std::string& skipped : options.skipped)
         console.error("skipped " + skipped);
+    // Keys of the preset it could not use are settings, not sources: they count in no total.
+    for (const std::string& note : options.presetNotes)
+        console.error("skipped " + note);
     if (!checkSettings(options, console).ok) return exitSettings;
     const int count = static_cast<int>(options.files.size());
 

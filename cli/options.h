@@ -13,18 +13,19 @@
 namespace cli {
 
 struct Options {
-    engine::RenderSettings settings;      // the preset's values, then the options'
-    int jobs = 1;                         // files rendered at once
-    bool skipExisting = false;            // pass over sources whose output exists
-    bool quiet = false;                   // no progress bar and no summary
-    std::optional<std::string> manifest;  // more sources listed in a file, "-" for standard input
-    bool nullSeparated = false;           // the manifest's entries end with NUL, not a line end
-    std::optional<Shard> shard;           // render only the listed sources of this shard
-    std::optional<std::string> report;    // JSON Lines report file
-    std::optional<std::string> preset;    // the preset the settings came from
-    std::size_t otherShards = 0;          // listed sources that belong to other shards
-    std::vector<std::string> files;       // accepted sources, in argument order, then the manifest's
-    std::vector<std::string> skipped;     // "<argument>: <why>" for every argument passed over
+    engine::RenderSettings settings;       // the preset's values, then the options'
+    int jobs = 1;                          // files rendered at once
+    bool skipExisting = false;             // pass over sources whose output exists
+    bool quiet = false;                    // no progress bar and no summary
+    std::optional<std::string> manifest;   // more sources listed in a file, "-" for standard input
+    bool nullSeparated = false;            // the manifest's entries end with NUL, not a line end
+    std::optional<Shard> shard;            // render only the listed sources of this shard
+    std::optional<std::string> report;     // JSON Lines report file
+    std::optional<std::string> preset;     // the preset the settings came from
+    std::size_t otherShards = 0;           // listed sources that belong to other shards
+    std::vector<std::string> files;        // accepted sources, in argument order, then the manifest's
+    std::vector<std::string> skipped;      // "<argument>: <why>" for every argument passed over
+    std::vector<std::string> presetNotes;  // "preset <file>: <key> (<why>)" for each stored setting not taken
     std::vector<std::pair<std::string, std::string>> rejected;  // each source passed over and why
 };
 

@@ -19,6 +19,9 @@ namespace cli {
 int runRender(Options options, Console& console, const std::atomic<int>& interrupt) {
     for (const std::string& skipped : options.skipped)
         console.error("skipped " + skipped);
+    // Keys of the preset it could not use are settings, not sources: they count in no total.
+    for (const std::string& note : options.presetNotes)
+        console.error("skipped " + note);
 
     const engine::RunCheck check = checkSettings(options, console);
     if (!check.ok) return exitSettings;

@@ -5,7 +5,11 @@
 #include "files/temporary_file.h"
 #include "settings/text_helpers.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace settings {
 
@@ -113,14 +117,38 @@ std::string encodeLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+int openRegularFile(const std::filesystem::path& path, std::string& reason) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat status { };
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
+        ::close(file);
+        return -1;
+    }
+    // Reads of a regular file never block; the flag only served the open.
+    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
 std::optional<TextFileLines> readTextFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    std::string reason;
+    const int file = openRegularFile(path, reason);
+    if (file < 0) return std::nullopt;
     std::string bytes(maxTextFileBytes + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(file, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(file);
+    bytes.resize(got);
     TextFileLines result;
     if (bytes.size() > maxTextFileBytes) {
         bytes.resize(maxTextFileBytes);

@@ -31,8 +31,13 @@ struct TextFileLines {
     bool truncated = false;  // the file was longer than maxTextFileBytes; its rest was not read
 };
 
-// The lines of the file at `path`; nullopt when it cannot be opened (missing, a folder,
-// no access).
+// A descriptor open for reading on the regular file at `path` (the caller closes it); -1
+// with `reason` ("is a folder", "not a regular file", or the system's reason) when it is
+// not one. A FIFO or a device is refused without waiting on it.
+int openRegularFile(const std::filesystem::path& path, std::string& reason);
+
+// The lines of the file at `path`; nullopt when it cannot be opened or is not a regular
+// file (missing, a folder, a FIFO, a device, no access).
 std::optional<TextFileLines> readTextFile(const std::filesystem::path& path);
 
 // Replaces the file at `path` with `lines` (encodeLines) in one step; false when it

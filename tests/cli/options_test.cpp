@@ -205,7 +205,7 @@ TEST(Options, APresetGivesEveryStoredSettingAndOptionsOverrideIt) {
                                            });
     const auto r = parse({"--preset", preset, "a.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.skipped.empty());
+    EXPECT_TRUE(r.options.presetNotes.empty());
     const engine::RenderSettings& s = r.options.settings;
     EXPECT_EQ(s.watermarkFile, "/tags/tag.wav");  // no -w needed
     EXPECT_FALSE(s.sameDirectory);
@@ -247,7 +247,7 @@ TEST(Options, APresetWithEverySettingReachesTheRunWhole) {
     std::vector<std::string> lines = enginetest::presetLines(rows);
     const auto r = parse({"--preset", writePreset(dir, {lines.begin() + 1, lines.end()}), "a.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.skipped.empty());
+    EXPECT_TRUE(r.options.presetNotes.empty());
     engine::RenderSettings expected = enginetest::changedSettings(rows);
     // A folder per source counts only where the window offers it: merging withdraws it.
     expected.folderPerFile = false;
@@ -268,7 +268,7 @@ TEST(Options, APresetCarriesTheCommandLinesOwnKeys) {
         {"CommandLine.Tags=False", "commandline.limit=-2.5", "CommandLine.TagLevel=-18", "trackbar1.position=200"});
     const auto r = parse({"--preset", preset, "a.wav"});
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.skipped.empty());
+    EXPECT_TRUE(r.options.presetNotes.empty());
     const engine::RenderSettings& s = r.options.settings;
     EXPECT_FALSE(s.copyTags);
     EXPECT_EQ(s.limitCeiling, -2.5);
@@ -289,7 +289,7 @@ TEST(Options, APresetCarriesTheCommandLinesOwnKeys) {
     EXPECT_TRUE(d.copyTags);
     EXPECT_FALSE(d.limitCeiling.has_value());
     EXPECT_FALSE(d.tagLevel.has_value());
-    EXPECT_EQ(b.options.skipped.size(), 4u);
+    EXPECT_EQ(b.options.presetNotes.size(), 4u);
 }
 
 TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {
@@ -308,7 +308,7 @@ TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {
     EXPECT_EQ(r.options.settings.sampleRateText, "44100 hz");
     EXPECT_TRUE(r.options.settings.merge);  // the preset's merge is the command line's --merge
     std::string said;
-    for (const std::string& line : r.options.skipped)
+    for (const std::string& line : r.options.presetNotes)
         said += line + "\n";
     for (const char* key : {"combobox2.itemindex", "Label3.Caption", "checkbox7.checked"})
         EXPECT_NE(said.find("preset " + preset + ": " + key), std::string::npos) << said;

@@ -2,10 +2,12 @@
 // Fork, exec, wait: the program runs exactly as a shell would start it.
 #include "run_cli.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace clitest {
@@ -26,16 +28,39 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
     return pid;
 }
 
-Outcome finish(pid_t pid, const std::string& log) {
+namespace {
+
+Outcome outcomeOf(int status, const std::string& log) {
     Outcome run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
     run.output = text.str();
     return run;
+}
+
+}  // namespace
+
+Outcome finish(pid_t pid, const std::string& log) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return outcomeOf(status, log);
+}
+
+Outcome finishWithin(pid_t pid, const std::string& log, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            Outcome hung = finish(pid, log);
+            hung.output += "\nstill running after " + std::to_string(limit.count()) + " s";
+            return hung;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return outcomeOf(status, log);
 }
 
 }  // namespace clitest

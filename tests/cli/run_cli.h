@@ -2,6 +2,7 @@
 // Runs the built sonoglyph-cli as a child process, its standard output and error into a log.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,5 +18,8 @@ struct Outcome {
 pid_t spawn(const std::vector<std::string>& args, const std::string& log);
 // Waits for `pid` and reads its log.
 Outcome finish(pid_t pid, const std::string& log);
+// The same for a run that may hang: after `limit` the program is killed, and the outcome
+// says so (status -1, "still running after N s" appended to the output).
+Outcome finishWithin(pid_t pid, const std::string& log, std::chrono::seconds limit);
 
 }  // namespace clitest

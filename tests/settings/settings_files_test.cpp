@@ -95,6 +95,10 @@ TEST(TextFile, ReadsAtMostOneMebibyteAndDropsTheCutLine) {
         ASSERT_EQ(line, "0123456789abcdef=value");
     EXPECT_FALSE(readTextFile(dir / "missing.ini"));
     EXPECT_FALSE(readTextFile(dir.path()));
+    // Neither waits for a writer nor reads a device's endless bytes.
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    EXPECT_FALSE(readTextFile(dir / "fifo.ini"));
+    EXPECT_FALSE(readTextFile("/dev/zero"));
 }
 
 // A save replaces the file in one step, as private or shared as it was; where it cannot

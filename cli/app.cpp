@@ -4,6 +4,7 @@
 
 #include "cli/merge_run.h"
 #include "cli/render_run.h"
+#include "cli/terminal_text.h"
 
 #include <atomic>
 #include <csignal>
@@ -25,7 +26,7 @@ extern "C" void onInterrupt(int signal) { interrupted.store(signal); }
 int run(int argc, const char* const* argv) {
     ParseResult parsed = parseOptions(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "sonoglyph-cli: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "sonoglyph-cli: %s\n", terminalText(parsed.error).c_str());
         return exitSettings;
     }
     if (!parsed.output.empty()) {

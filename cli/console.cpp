@@ -2,6 +2,8 @@
 // Standard-error output of the command line and its progress bar.
 #include "cli/console.h"
 
+#include "cli/terminal_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ Console::Console(std::FILE* out, bool quiet, bool bar) : out_(out), quiet_(quiet
 void Console::error(const std::string& line) {
     std::lock_guard lock(mutex_);
     clearLocked();
-    std::fprintf(out_, "sonoglyph-cli: %s\n", line.c_str());
+    std::fprintf(out_, "sonoglyph-cli: %s\n", terminalText(line).c_str());
     std::fflush(out_);
 }
 
@@ -20,7 +22,7 @@ void Console::note(const std::string& line) {
     if (quiet_) return;
     std::lock_guard lock(mutex_);
     clearLocked();
-    std::fprintf(out_, "%s\n", line.c_str());
+    std::fprintf(out_, "%s\n", terminalText(line).c_str());
     std::fflush(out_);
 }
 
@@ -77,8 +79,14 @@ void Console::drawLocked() {
         std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
         left = text;
     }
-    std::string name = current_.substr(current_.find_last_of('/') + 1);
-    if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+    std::string name = terminalText(current_.substr(current_.find_last_of('/') + 1));
+    if (name.size() > 40) {
+        std::size_t cut = name.size() - 37;
+        // Not inside a character: a stray continuation byte is what the escaping took out.
+        while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            ++cut;
+        name = "..." + name.substr(cut);
+    }
     std::fprintf(out_, "\r\033[K%s %d/%d files  %s left  %s", bar.c_str(), ended_, total_, left.c_str(), name.c_str());
     std::fflush(out_);
     shown_ = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the command line tells its user on standard error: messages, a progress bar
-// when that is a terminal, the summary. Safe to call from every render thread.
+// when that is a terminal, the summary, each with its control bytes escaped
+// (terminalText). Safe to call from every render thread.
 #pragma once
 
 #include <chrono>

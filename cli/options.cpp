@@ -293,8 +293,9 @@ void addCatalogueOptions(CLI::App& app, Options& o, std::string& shard) {
         ->disable_flag_override();
     app.add_option("--shard", shard,
                    "render only shard K of N: the sources whose FNV-1a 64-bit hash of the path as listed, modulo N, "
-                   "is K-1. auto: K from SLURM_ARRAY_TASK_ID (counted from SLURM_ARRAY_TASK_MIN) of "
-                   "SLURM_ARRAY_TASK_COUNT, else JOB_COMPLETION_INDEX (from 0) of JOB_COMPLETIONS")
+                   "is K-1. auto: from the whole Slurm job array, K the place of SLURM_ARRAY_TASK_ID among "
+                   "SLURM_ARRAY_TASK_MIN to _MAX in steps of _STEP and N its SLURM_ARRAY_TASK_COUNT (an array of "
+                   "one task is refused), else JOB_COMPLETION_INDEX (from 0) of JOB_COMPLETIONS")
         ->type_name("K/N|auto");
     app.add_option("--report", o.report,
                    "write a JSON Lines report: one line per source as it ends, then a summary line")

@@ -3,10 +3,15 @@
 #include "cli/shard.h"
 
 #include <charconv>
+#include <climits>
 
 namespace cli {
 
 namespace {
+
+// Scheduler indexes and counts are small; anything past this is refused before the
+// arithmetic on them could overflow.
+constexpr long long largestEnvironmentNumber = INT_MAX;
 
 std::optional<long long> wholeNumber(std::string_view text) {
     long long value = 0;
@@ -15,16 +20,20 @@ std::optional<long long> wholeNumber(std::string_view text) {
     return value;
 }
 
-// The variable `name` as a whole number; `fallback` when unset, null (and `error`) when malformed.
-std::optional<long long> numberFrom(const Environment& env, const char* name, std::optional<long long> fallback,
-                                    std::string& error) {
+// The variable `name` as a whole number from 0 to largestEnvironmentNumber; null (and
+// `error`) when unset or anything else.
+std::optional<long long> numberFrom(const Environment& env, const char* name, std::string& error) {
     const char* value = env(name);
     if (!value) {
-        if (!fallback) error = std::string(name) + " is not set";
-        return fallback;
+        error = std::string(name) + " is not set";
+        return std::nullopt;
     }
     const auto number = wholeNumber(value);
-    if (!number) error = std::string(name) + " is not a whole number: '" + value + "'";
+    if (!number || *number < 0 || *number > largestEnvironmentNumber) {
+        error = std::string(name) + " is not a whole number from 0 to " + std::to_string(largestEnvironmentNumber)
+            + ": '" + value + "'";
+        return std::nullopt;
+    }
     return number;
 }
 
@@ -35,6 +44,41 @@ std::optional<Shard> checked(long long index, long long count, const std::string
         return std::nullopt;
     }
     return Shard {static_cast<int>(index), static_cast<int>(count)};
+}
+
+// The shard of a Slurm array task, from the geometry of the whole array. Slurm gives every
+// task the array's lowest and highest index, its step (1 for a list of indexes) and its
+// number of tasks; a task submitted again on its own sees an array of one.
+std::optional<Shard> slurmArrayShard(const Environment& env, std::string& error) {
+    const auto id = numberFrom(env, "SLURM_ARRAY_TASK_ID", error);
+    if (!id) return std::nullopt;
+    const auto min = numberFrom(env, "SLURM_ARRAY_TASK_MIN", error);
+    if (!min) return std::nullopt;
+    const auto max = numberFrom(env, "SLURM_ARRAY_TASK_MAX", error);
+    if (!max) return std::nullopt;
+    const auto step = numberFrom(env, "SLURM_ARRAY_TASK_STEP", error);
+    if (!step) return std::nullopt;
+    const auto count = numberFrom(env, "SLURM_ARRAY_TASK_COUNT", error);
+    if (!count) return std::nullopt;
+    const std::string again = ": submit the whole array again (finished tasks skip what exists), or give --shard K/N";
+    if (*count == 1) {
+        error = "--shard auto: task " + std::to_string(*id)
+            + " is a job array of its own, which cannot tell which shard of how many it is" + again;
+        return std::nullopt;
+    }
+    const std::string indexes
+        = std::to_string(*min) + " to " + std::to_string(*max) + " in steps of " + std::to_string(*step);
+    if (*step < 1 || *min > *max || *id < *min || *id > *max || (*id - *min) % *step != 0) {
+        error = "--shard auto: SLURM_ARRAY_TASK_ID " + std::to_string(*id) + " is not one of the array's indexes ("
+            + indexes + ")";
+        return std::nullopt;
+    }
+    if ((*max - *min) / *step + 1 != *count) {
+        error = "--shard auto: the job array's " + std::to_string(*count) + " tasks are not every index from " + indexes
+            + ", as when some of its tasks are submitted again" + again;
+        return std::nullopt;
+    }
+    return checked((*id - *min) / *step + 1, *count, "the Slurm job array", error);
 }
 
 }  // namespace
@@ -66,22 +110,12 @@ std::optional<Shard> parseShard(const std::string& text, const Environment& env,
 }
 
 std::optional<Shard> shardFromEnvironment(const Environment& env, std::string& error) {
-    if (env("SLURM_ARRAY_TASK_ID")) {
-        const auto id = numberFrom(env, "SLURM_ARRAY_TASK_ID", std::nullopt, error);
-        const auto count = numberFrom(env, "SLURM_ARRAY_TASK_COUNT", std::nullopt, error);
-        const auto min = numberFrom(env, "SLURM_ARRAY_TASK_MIN", 1, error);
-        const auto step = numberFrom(env, "SLURM_ARRAY_TASK_STEP", 1, error);
-        if (!id || !count || !min || !step) return std::nullopt;
-        if (*step < 1 || (*id - *min) % *step != 0) {
-            error = "SLURM_ARRAY_TASK_ID " + std::to_string(*id) + " is not on the array's steps";
-            return std::nullopt;
-        }
-        return checked((*id - *min) / *step + 1, *count, "the Slurm job array", error);
-    }
+    if (env("SLURM_ARRAY_TASK_ID")) return slurmArrayShard(env, error);
     if (env("JOB_COMPLETION_INDEX")) {
-        const auto index = numberFrom(env, "JOB_COMPLETION_INDEX", std::nullopt, error);
-        const auto count = numberFrom(env, "JOB_COMPLETIONS", std::nullopt, error);
-        if (!index || !count) return std::nullopt;
+        const auto index = numberFrom(env, "JOB_COMPLETION_INDEX", error);
+        if (!index) return std::nullopt;
+        const auto count = numberFrom(env, "JOB_COMPLETIONS", error);
+        if (!count) return std::nullopt;
         return checked(*index + 1, *count, "the indexed job", error);
     }
     error = "--shard auto needs SLURM_ARRAY_TASK_ID or JOB_COMPLETION_INDEX in the environment";

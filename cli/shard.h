@@ -29,10 +29,12 @@ using Environment = std::function<const char*(const char*)>;
 // "K/N" with 1 <= K <= N, or "auto" (see shardFromEnvironment). Empty error when it parsed.
 std::optional<Shard> parseShard(const std::string& text, const Environment& env, std::string& error);
 
-// The shard of a scheduler's task: a Slurm job array (SLURM_ARRAY_TASK_ID counted from
-// SLURM_ARRAY_TASK_MIN, default 1, in steps of SLURM_ARRAY_TASK_STEP, of
-// SLURM_ARRAY_TASK_COUNT), else an indexed job (JOB_COMPLETION_INDEX from 0, of
-// JOB_COMPLETIONS). Null with `error` when neither is set or the values do not fit.
+// The shard of a scheduler's task: a Slurm job array, of SLURM_ARRAY_TASK_COUNT shards,
+// this task's being its place among the indexes SLURM_ARRAY_TASK_MIN to _MAX in steps of
+// _STEP; else an indexed job (JOB_COMPLETION_INDEX from 0, of JOB_COMPLETIONS). Null with
+// `error` when neither is set, a value is missing or not a whole number from 0 to
+// INT_MAX, or the array cannot say which shard of how many this is: an array of one task
+// (a task submitted again alone) or one whose tasks are not every index of its range.
 std::optional<Shard> shardFromEnvironment(const Environment& env, std::string& error);
 
 }  // namespace cli

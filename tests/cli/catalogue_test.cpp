@@ -50,6 +50,22 @@ cli::Environment environment(std::map<std::string, std::string> vars) {
     };
 }
 
+// What Slurm sets for task `id` of an array with indexes `min` to `max` in steps of `step`
+// and `count` tasks.
+std::map<std::string, std::string> slurm(int id, int min, int max, int step, int count) {
+    return {{"SLURM_ARRAY_TASK_ID", std::to_string(id)},
+            {"SLURM_ARRAY_TASK_MIN", std::to_string(min)},
+            {"SLURM_ARRAY_TASK_MAX", std::to_string(max)},
+            {"SLURM_ARRAY_TASK_STEP", std::to_string(step)},
+            {"SLURM_ARRAY_TASK_COUNT", std::to_string(count)}};
+}
+
+std::map<std::string, std::string> withValue(std::map<std::string, std::string> env, const std::string& name,
+                                             const std::string& value) {
+    env[name] = value;
+    return env;
+}
+
 TEST(Shard, ParsesKOfNAndTheSchedulersEnvironment) {
     struct Case {
         std::string text;
@@ -64,25 +80,32 @@ TEST(Shard, ParsesKOfNAndTheSchedulersEnvironment) {
              {"2", {}, "takes K/N or auto"},
              {"a/b", {}, "takes K/N or auto"},
              {"2/5x", {}, "takes K/N or auto"},
-             // Slurm arrays numbered from 1, from 0, and in steps.
+             // Slurm arrays as Slurm describes them to each task: --array=1-4, 0-3 and 0-9:3.
+             {"auto", slurm(1, 1, 4, 1, 4), "1/4"},
+             {"auto", slurm(3, 0, 3, 1, 4), "4/4"},
+             {"auto", slurm(0, 0, 9, 3, 4), "1/4"},
+             {"auto", slurm(6, 0, 9, 3, 4), "3/4"},
+             {"auto", slurm(9, 0, 9, 3, 4), "4/4"},
+             // A task submitted again alone (--array=5), or a few of them (--array=1,3,7 or 2,4,6),
+             // cannot know the whole array's shards.
+             {"auto", slurm(5, 5, 5, 1, 1), "is a job array of its own"},
+             {"auto", slurm(3, 1, 7, 1, 3), "are not every index from 1 to 7 in steps of 1"},
+             {"auto", slurm(4, 2, 6, 1, 3), "are not every index from 2 to 6 in steps of 1"},
+             {"auto", slurm(4, 0, 9, 3, 4), "is not one of the array's indexes"},
+             {"auto", slurm(12, 0, 9, 3, 4), "is not one of the array's indexes"},
              {"auto",
-              {{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "1"}},
-              "1/4"},
+              {{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+              "SLURM_ARRAY_TASK_MIN is not set"},
+             {"auto", withValue(slurm(1, 1, 4, 1, 4), "SLURM_ARRAY_TASK_ID", "x"), "not a whole number"},
+             {"auto", withValue(slurm(1, 1, 4, 1, 4), "SLURM_ARRAY_TASK_MIN", "-3"), "not a whole number from 0"},
+             // Values past any index are refused before arithmetic on them can overflow.
+             {"auto", withValue(slurm(1, 1, 4, 1, 4), "SLURM_ARRAY_TASK_ID", "9223372036854775807"),
+              "SLURM_ARRAY_TASK_ID is not a whole number from 0 to 2147483647"},
+             {"auto", withValue(slurm(1, 1, 4, 1, 4), "SLURM_ARRAY_TASK_MIN", "99999999999999999999"),
+              "SLURM_ARRAY_TASK_MIN is not a whole number from 0"},
              {"auto",
-              {{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
-              "4/4"},
-             {"auto", {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, "4/4"},
-             {"auto",
-              {{"SLURM_ARRAY_TASK_ID", "5"},
-               {"SLURM_ARRAY_TASK_COUNT", "3"},
-               {"SLURM_ARRAY_TASK_MIN", "1"},
-               {"SLURM_ARRAY_TASK_STEP", "2"}},
-              "3/3"},
-             {"auto",
-              {{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}},
-              "not one from 1"},
-             {"auto", {{"SLURM_ARRAY_TASK_ID", "1"}}, "SLURM_ARRAY_TASK_COUNT is not set"},
-             {"auto", {{"SLURM_ARRAY_TASK_ID", "x"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, "not a whole number"},
+              {{"JOB_COMPLETION_INDEX", "9223372036854775807"}, {"JOB_COMPLETIONS", "3"}},
+              "JOB_COMPLETION_INDEX is not a whole number from 0"},
              // Indexed jobs count from 0; Slurm wins when both are set.
              {"auto", {{"JOB_COMPLETION_INDEX", "0"}, {"JOB_COMPLETIONS", "3"}}, "1/3"},
              {"auto", {{"JOB_COMPLETION_INDEX", "2"}, {"JOB_COMPLETIONS", "3"}}, "3/3"},
@@ -91,6 +114,9 @@ TEST(Shard, ParsesKOfNAndTheSchedulersEnvironment) {
               {{"JOB_COMPLETION_INDEX", "0"},
                {"JOB_COMPLETIONS", "3"},
                {"SLURM_ARRAY_TASK_ID", "2"},
+               {"SLURM_ARRAY_TASK_MIN", "1"},
+               {"SLURM_ARRAY_TASK_MAX", "2"},
+               {"SLURM_ARRAY_TASK_STEP", "1"},
                {"SLURM_ARRAY_TASK_COUNT", "2"}},
               "2/2"},
              {"auto", {}, "needs SLURM_ARRAY_TASK_ID or JOB_COMPLETION_INDEX"},

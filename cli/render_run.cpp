@@ -57,12 +57,14 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
     const engine::RunResult result = runner.run(options.files);
     const int signal = interrupt.load();
 
-    int failed = result.failed;
+    // A report that could not be written to its end fails the run, but no source: each is
+    // counted as it went.
+    bool reportFailed = false;
     if (report) {
         report->finish(options.shard ? options.shard->text() : "1/1", signal != 0);
         if (const std::string error = report->error(); !error.empty()) {
             console.error(error);
-            failed += 1;
+            reportFailed = true;
         }
     }
     if (signal != 0) {
@@ -81,9 +83,10 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
     char summary[200];
     std::snprintf(summary, sizeof summary,
                   "%zu rendered, %d failed, %zu skipped (%zu: output exists), %zu without a watermark copy in %.1f s",
-                  result.rendered.size(), failed, passedOver + existing, existing, result.withoutCopy.size(), seconds);
+                  result.rendered.size(), result.failed, passedOver + existing, existing, result.withoutCopy.size(),
+                  seconds);
     console.note(summary);
-    return failed > 0 || passedOver > 0 ? exitSomeFailed : exitOk;
+    return result.failed > 0 || passedOver > 0 || reportFailed ? exitSomeFailed : exitOk;
 }
 
 }  // namespace cli

@@ -23,6 +23,18 @@ std::optional<std::uintmax_t> sizeOf(const std::string& path) {
     return ec ? std::nullopt : std::optional(bytes);
 }
 
+// `path` from the root, as every source is, whatever way -o named the folder, without
+// doubled separators or "." steps; ".." stays, since "link/../out" need not be "out".
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    std::filesystem::path clean;
+    for (const std::filesystem::path& step : full)
+        if (step != ".") clean /= step;
+    return clean.string();
+}
+
 // Hundredths of a dB are finer than any loudness meter is sure of.
 double hundredths(double value) { return std::round(value * 100) / 100; }
 
@@ -89,7 +101,8 @@ std::string Report::error() const {
 void Report::add(const ReportEntry& entry) {
     const nlohmann::ordered_json line {
         {"source", entry.source},
-        {"output", entry.output.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.output)},
+        {"output",
+         entry.output.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(absolute(entry.output))},
         {"status", entry.status},
         {"reason", entry.reason.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.reason)},
         {"source_seconds", valueOrNull(entry.sourceSeconds)},

@@ -56,7 +56,8 @@ public:
     // "cannot write report <path>: <reason>" once opening or a write failed, else empty.
     std::string error() const;
 
-    // Writes one source's line. Safe from every render thread.
+    // Writes one source's line, its output as a path from the root like its source. Safe
+    // from every render thread.
     void add(const ReportEntry& entry);
     // Writes the closing line: the count of each status and of rendered lines with a
     // note (no watermark copy), the shard, whether the run was

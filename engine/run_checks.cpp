@@ -40,7 +40,9 @@ RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowC
         std::error_code ec;
         if (!makeOutputDir) return true;
         if (!fs::create_directory(dir, ec)) {
-            feedback.message("Output directory " + dir + " does not exist");
+            // The window keeps its own words; a script's user needs the reason too.
+            const std::string why = rules == CheckRules::commandLine && ec ? ": cannot create it: " + ec.message() : "";
+            feedback.message("Output directory " + dir + " does not exist" + why);
             return false;
         }
         check.outputDirCreated = true;

@@ -33,17 +33,25 @@ private:
     float sample(std::uint64_t frame, int channel) const;
     // The frames' required gains, as far as the samples around them are known.
     void detect();
-    // The highest point of a block of frames and the interpolated points after each,
-    // over every channel, into `peaks`.
-    void blockPeaks(std::uint64_t first, float* peaks);
+    // The loudest of a block's frames and the interpolated points after each, over every
+    // channel: the first `pairs` pairs of points (2: the 4x ones; 4: the 8x ones).
+    float blockPeak(std::uint64_t first, std::size_t pairs);
+    // The loudest sample, first and second difference from each frame of a block on.
+    struct BlockStats {
+        float level = 0;  // its frames and the one after
+        float step = 0;
+        float bend = 0;
+    };
+    // Measures every block before block `until`; their frames and two more must be queued.
+    void measureBlocks(std::uint64_t until);
     struct SmoothBound {
         float highest;  // no point between the block's frames is louder
         float level;    // the loudest of the block's frames and the one after
         float loudest;  // the loudest sample the taps read
     };
-    // Bounds the points between the frames of a block whose taps are all queued, from how
-    // smooth the mix is there.
-    SmoothBound smoothBound(std::uint64_t first) const;
+    // Bounds the points between the frames of a block whose taps and the blocks around are
+    // all queued, from how smooth the mix is there.
+    SmoothBound smoothBound(std::uint64_t first);
     // Lowers the required gain to `gain` for frames [from, to), as far as they are queued;
     // the rest is applied as they come.
     void hold(std::uint64_t from, std::uint64_t to, float gain);
@@ -68,7 +76,12 @@ private:
     bool finished_ = false;
     float gain_ = 1.0f;
     std::vector<float> attack_;
-    std::vector<float> window_;  // one channel of a block and its taps, contiguous
+    std::vector<float> window_;       // one channel of a block and its taps, contiguous
+    std::vector<float> sums_;         // the window's tap pairs summed, pair-major
+    std::vector<float> differences_;  // and their differences
+    // The blocks from statsBase_ on, measured as far as detection has needed.
+    std::vector<BlockStats> stats_;
+    std::uint64_t statsBase_ = 0;
 };
 
 }  // namespace audio::detail

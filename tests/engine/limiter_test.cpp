@@ -229,13 +229,13 @@ std::vector<float> loudMix(Loud kind, int channels, int rate) {
 }
 
 // Whatever the mix, the rate and the ceiling, no point between the 16-bit output's samples
-// rises over the ceiling as libebur128 measures it; for square waves at the common rates
-// the reference reconstruction agrees.
+// rises over the ceiling, as libebur128 measures it and as the longer reference does. Noise
+// and clipped drums are loud up to half the rate, where a short interpolation reads low.
 TEST(PeakLimiter, NoPeakBetweenSamplesPassesTheCeiling) {
     const std::pair<Loud, const char*> kinds[]
         = {{Loud::square, "square"}, {Loud::clippedDrums, "clipped drums"}, {Loud::noise, "noise"}};
     for (const auto& [kind, name] : kinds)
-        for (const int rate : {44100, 48000, 22050})
+        for (const int rate : {44100, 48000, 22050, 8000})
             for (const int channels : {1, 2})
                 for (const double ceiling : {-1.0, -0.1}) {
                     SCOPED_TRACE(std::string(name) + " at " + std::to_string(rate) + " Hz, " + std::to_string(channels)
@@ -243,9 +243,7 @@ TEST(PeakLimiter, NoPeakBetweenSamplesPassesTheCeiling) {
                     const std::vector<short> out
                         = to16(limited(loudMix(kind, channels, rate), channels, rate, ceiling));
                     EXPECT_LE(truePeakDb(out, rate, channels), ceiling);
-                    if (kind == Loud::square && rate != 22050) {
-                        EXPECT_LE(referencePeakDb(out, channels), ceiling);
-                    }
+                    EXPECT_LE(referencePeakDb(out, channels), ceiling);
                 }
 }
 

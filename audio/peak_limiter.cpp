@@ -43,6 +43,10 @@ Lanes load(const float* from) {
 
 void store(float* to, Lanes v) { std::memcpy(to, &v, sizeof v); }
 
+Lanes most(Lanes a, Lanes b) { return a > b ? a : b; }
+
+Lanes magnitude(Lanes v) { return most(v, -v); }
+
 // Frames past a block that must be queued before it is detected: its taps, the blocks
 // around it, and the two frames the last one's second differences read.
 constexpr std::uint64_t framesAhead = (blocksAround + 1) * block + 2;
@@ -174,7 +178,8 @@ PeakLimiter::PeakLimiter(int channels, int rate, double ceilingDb)
       // full detection would have passed as well.
       quietLevel_(static_cast<float>(
           ceiling_ / (interpolationGain() * gridMargin(oversampling) * interpolationMargin * 1.0001))),
-      window_(block + taps - 1), sums_(reach * block), differences_(reach * block) { }
+      window_(block + taps - 1), sums_(static_cast<std::size_t>(channels) * reach * block), differences_(sums_.size()) {
+}
 
 float PeakLimiter::sample(std::uint64_t frame, int channel) const {
     if (frame < base_ || frame >= queued_) return 0.0f;
@@ -209,12 +214,11 @@ void PeakLimiter::hold(std::uint64_t from, std::uint64_t to, float gain) {
     }
 }
 
-float PeakLimiter::blockPeak(std::uint64_t first, std::size_t pairs) {
-    const PointPairs& table = pointPairs();
+float PeakLimiter::pairTaps(std::uint64_t first) {
     // Before frame 0 the start wraps to far past the end, where sample() reads silence.
     const std::uint64_t start = first - tapsBefore;
     const bool inside = first >= base_ + tapsBefore && first + block + tapsAfter <= queued_;
-    float highest = 0;
+    float loudest = 0;
     for (int c = 0; c < channels_; ++c) {
         float* w = window_.data();
         if (inside) {
@@ -226,19 +230,31 @@ float PeakLimiter::blockPeak(std::uint64_t first, std::size_t pairs) {
                 w[j] = sample(start + j, c);
         }
         for (std::size_t i = 0; i < block; ++i)
-            highest = std::max(highest, std::abs(w[i + tapsBefore]));
+            loudest = std::max(loudest, std::abs(w[i + tapsBefore]));
         // u and v of every tap pair for every frame of the block, four frames to a vector.
+        float* sums = &sums_[static_cast<std::size_t>(c) * reach * block];
+        float* differences = &differences_[static_cast<std::size_t>(c) * reach * block];
         for (std::size_t j = 0; j < reach; ++j) {
             const float* after = w + tapsBefore + j + 1;
             const float* before = w + tapsBefore - j;
 #pragma GCC unroll 4
             for (std::size_t q = 0; q < vectorsPerBlock; ++q) {
-                const Lanes a = load(after + q * lanes), b = load(before + q * lanes);
-                store(&sums_[j * block + q * lanes], a + b);
-                store(&differences_[j * block + q * lanes], a - b);
+                const Lanes x = load(after + q * lanes), y = load(before + q * lanes);
+                store(&sums[j * block + q * lanes], x + y);
+                store(&differences[j * block + q * lanes], x - y);
             }
         }
-        for (std::size_t r = 0; r < pairs; ++r) {
+    }
+    return loudest;
+}
+
+float PeakLimiter::pairPeak(std::size_t from, std::size_t to) const {
+    const PointPairs& table = pointPairs();
+    float highest = 0;
+    for (int c = 0; c < channels_; ++c) {
+        const float* sums = &sums_[static_cast<std::size_t>(c) * reach * block];
+        const float* differences = &differences_[static_cast<std::size_t>(c) * reach * block];
+        for (std::size_t r = from; r < to; ++r) {
             // Each sum over the taps for the whole block at once, in registers.
             std::array<Lanes, vectorsPerBlock> even {};
             std::array<Lanes, vectorsPerBlock> odd {};
@@ -246,14 +262,14 @@ float PeakLimiter::blockPeak(std::uint64_t first, std::size_t pairs) {
                 const float e = table[r].even[j];
 #pragma GCC unroll 4
                 for (std::size_t q = 0; q < vectorsPerBlock; ++q)
-                    even[q] += e * load(&sums_[j * block + q * lanes]);
+                    even[q] += e * load(&sums[j * block + q * lanes]);
             }
             if (pairOrder[r] * 2 != oversampling) {
                 for (std::size_t j = 0; j < reach; ++j) {
                     const float o = table[r].odd[j];
 #pragma GCC unroll 4
                     for (std::size_t q = 0; q < vectorsPerBlock; ++q)
-                        odd[q] += o * load(&differences_[j * block + q * lanes]);
+                        odd[q] += o * load(&differences[j * block + q * lanes]);
                 }
             }
             for (std::size_t q = 0; q < vectorsPerBlock; ++q)
@@ -268,13 +284,21 @@ void PeakLimiter::measureBlocks(std::uint64_t until) {
     const auto ch = static_cast<std::size_t>(channels_);
     for (std::uint64_t b = statsBase_ + stats_.size(); b < until; ++b) {
         const float* frames = &samples_[(b * block - base_) * ch];
-        BlockStats s;
-        for (std::size_t i = 0; i < (block + 1) * ch; ++i)
-            s.level = std::max(s.level, std::abs(frames[i]));
-        for (std::size_t i = 0; i < block * ch; ++i) {
-            s.step = std::max(s.step, std::abs(frames[i + ch] - frames[i]));
-            s.bend = std::max(s.bend, std::abs(frames[i + 2 * ch] - 2 * frames[i + ch] + frames[i]));
+        Lanes level {}, step {}, bend {};
+        for (std::size_t i = 0; i < block * ch; i += lanes) {
+            const Lanes x = load(frames + i), next = load(frames + i + ch), after = load(frames + i + 2 * ch);
+            level = most(level, magnitude(x));
+            step = most(step, magnitude(next - x));
+            bend = most(bend, magnitude(after - 2 * next + x));
         }
+        BlockStats s;
+        for (std::size_t l = 0; l < lanes; ++l) {
+            s.level = std::max(s.level, level[l]);
+            s.step = std::max(s.step, step[l]);
+            s.bend = std::max(s.bend, bend[l]);
+        }
+        for (std::size_t c = 0; c < ch; ++c)  // and the frame after the block
+            s.level = std::max(s.level, std::abs(frames[block * ch + c]));
         stats_.push_back(s);
     }
 }
@@ -321,8 +345,13 @@ void PeakLimiter::detect() {
             // A 4x interpolation and what may lie between its points, then the 8x one.
             // Samples past the block's end read as silence: its last frames count only
             // what is queued.
-            highest = std::min(highest, blockPeak(first, quarterPairs) * margin4);
-            if (!settled()) highest = std::min(highest, blockPeak(first, pairOrder.size()) * margin8);
+            const float frames = pairTaps(first);
+            float points = std::max(frames, pairPeak(0, quarterPairs));
+            highest = std::min(highest, points * margin4);
+            if (!settled()) {
+                points = std::max(points, pairPeak(quarterPairs, pairOrder.size()));
+                highest = std::min(highest, points * margin8);
+            }
         }
         highest *= interpolationMargin;
         if (highest > ceiling_)
@@ -336,21 +365,36 @@ std::size_t PeakLimiter::ready() const {
 }
 
 void PeakLimiter::pull(float* out, std::size_t frames) {
-    // Backwards over the frames and their look-ahead: the lowest ramp towards a later need.
-    const std::uint64_t end = std::min<std::uint64_t>(detected_, released_ + frames + lookahead_);
-    attack_.assign(static_cast<std::size_t>(end - released_), 1.0f);
-    float a = 1.0f;
-    for (std::uint64_t f = end; f-- > released_;) {
-        a = std::min(required_[f - base_], a + attackStep_);
-        attack_[f - released_] = a;
+    const std::size_t n
+        = static_cast<std::size_t>(std::min<std::uint64_t>(detected_, released_ + frames + lookahead_) - released_);
+    const float* required = &required_[released_ - base_];
+    gains_.resize(n);
+    // Each frame's attack: the lowest ramp towards a later need, min over later g of
+    // required[g] + (g - i) * step, and unity past the look-ahead. As a running minimum of
+    // required[g] + g * step from the end it has no chain of additions, so it runs at the
+    // speed of the minimum; in double, so unity comes out as exactly 1 once rounded to float.
+    const double attackStep = attackStep_, releaseStep = releaseStep_;
+    double least = 1.0 + static_cast<double>(n) * attackStep;
+    for (std::size_t i = n; i-- > 0;) {
+        const double at = static_cast<double>(i);
+        least = std::min(least, required[i] + at * attackStep);
+        gains_[i] = static_cast<float>(least - at * attackStep);
     }
+    // Then each frame's gain: unity, the attack, or the release rising from an earlier gain,
+    // min over earlier h of attack[h] + (i - h) * release, the same way forwards.
+    least = gain_ + releaseStep;
     for (std::size_t i = 0; i < frames; ++i) {
-        const std::uint64_t f = released_ + i;
-        gain_ = std::min({1.0f, attack_[i], gain_ + releaseStep_});
-        const float* in = &samples_[(f - base_) * channels_];
-        for (int c = 0; c < channels_; ++c)
-            out[i * channels_ + c] = gain_ == 1.0f ? in[c] : in[c] * gain_;
+        const double at = static_cast<double>(i);
+        least = std::min(least, gains_[i] - at * releaseStep);
+        gains_[i] = static_cast<float>(std::min(1.0, least + at * releaseStep));
     }
+    if (frames > 0) gain_ = gains_[frames - 1];
+    // A sample times 1 is that sample: where no gain is needed the mix passes unchanged.
+    const float* in = &samples_[(released_ - base_) * channels_];
+    const auto ch = static_cast<std::size_t>(channels_);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < ch; ++c)
+            out[i * ch + c] = in[i * ch + c] * gains_[i];
     released_ += frames;
     // Drop what no later interpolation needs.
     if (released_ > base_ + history + 4096) {

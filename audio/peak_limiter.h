@@ -33,9 +33,12 @@ private:
     float sample(std::uint64_t frame, int channel) const;
     // The frames' required gains, as far as the samples around them are known.
     void detect();
-    // The loudest of a block's frames and the interpolated points after each, over every
-    // channel: the first `pairs` pairs of points (2: the 4x ones; 4: the 8x ones).
-    float blockPeak(std::uint64_t first, std::size_t pairs);
+    // Gathers the tap pairs of a block's frames, every channel, for pairPeak(); returns the
+    // loudest of its frames.
+    float pairTaps(std::uint64_t first);
+    // The loudest interpolated point of the pairs [from, to) of points after each frame of
+    // the block last gathered, over every channel (pairs 0 and 1: the 4x points; to 4: 8x).
+    float pairPeak(std::size_t from, std::size_t to) const;
     // The loudest sample, first and second difference from each frame of a block on.
     struct BlockStats {
         float level = 0;  // its frames and the one after
@@ -75,9 +78,9 @@ private:
     float heldGain_ = 1.0f;
     bool finished_ = false;
     float gain_ = 1.0f;
-    std::vector<float> attack_;
+    std::vector<float> gains_;        // the frames pull() releases and their look-ahead
     std::vector<float> window_;       // one channel of a block and its taps, contiguous
-    std::vector<float> sums_;         // the window's tap pairs summed, pair-major
+    std::vector<float> sums_;         // each channel's tap pairs summed, pair-major
     std::vector<float> differences_;  // and their differences
     // The blocks from statsBase_ on, measured as far as detection has needed.
     std::vector<BlockStats> stats_;

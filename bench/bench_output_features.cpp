@@ -133,7 +133,30 @@ int main() {
         for (float& sample : mix)
             sample *= 2;  // as loud as the mix under a copy, all along
     }
+    // Full-scale noise: loud up to half the rate, so no block is smooth and every one takes
+    // the interpolation, the limiter's worst case.
+    std::vector<float> noise(mix.size());
+    {
+        std::mt19937 random(2);
+        std::uniform_real_distribution<float> uniform(-1, 1);
+        for (float& sample : noise)
+            sample = uniform(random);
+    }
     std::vector<float> limited(mix.size());
+    const auto limit = [&](const std::vector<float>& in) {
+        audio::detail::PeakLimiter limiter(2, 44100, -1.0);
+        std::size_t done = 0;
+        for (std::size_t at = 0; at < in.size(); at += 2 * 2500) {
+            const std::size_t frames = std::min<std::size_t>(2500, (in.size() - at) / 2);
+            limiter.push(in.data() + at, frames);
+            const std::size_t ready = limiter.ready();
+            limiter.pull(limited.data() + done * 2, ready);
+            done += ready;
+        }
+        limiter.finish();
+        limiter.pull(limited.data() + done * 2, limiter.ready());
+    };
+    std::vector<double> noiseLimiterSteps;
     for (int round = 0; round < rounds; ++round) {
         audio::TrackTags read;
         tagReads.push_back(secondsOf([&] {
@@ -151,19 +174,8 @@ int main() {
             (void)audio::integratedLoudness(stream);
             audio::freeChannel(stream);
         }));
-        limiterSteps.push_back(secondsOf([&] {
-            audio::detail::PeakLimiter limiter(2, 44100, -1.0);
-            std::size_t done = 0;
-            for (std::size_t at = 0; at < mix.size(); at += 2 * 2500) {
-                const std::size_t frames = std::min<std::size_t>(2500, (mix.size() - at) / 2);
-                limiter.push(mix.data() + at, frames);
-                const std::size_t ready = limiter.ready();
-                limiter.pull(limited.data() + done * 2, ready);
-                done += ready;
-            }
-            limiter.finish();
-            limiter.pull(limited.data() + done * 2, limiter.ready());
-        }));
+        limiterSteps.push_back(secondsOf([&] { limit(mix); }));
+        noiseLimiterSteps.push_back(secondsOf([&] { limit(noise); }));
     }
 
     const double plain = median(times[0]);
@@ -183,6 +195,8 @@ int main() {
                 (tagRead + tagWrite) / plain * 100);
     std::printf("%-26s %10.4f %9.1f %%\n", "source loudness measured", loudness, loudness / plain * 100);
     std::printf("%-26s %10.4f %9.1f %%\n", "limiter over the whole mix", limiter, limiter / plain * 100);
+    const double noiseLimiter = median(noiseLimiterSteps);
+    std::printf("%-26s %10.4f %9.1f %%\n", "limiter, full-scale noise", noiseLimiter, noiseLimiter / plain * 100);
     std::printf("%-26s %10.4f %9.1f %%  (goal under 15 %%)\n", "loudness and limiter", loudness + limiter,
                 (loudness + limiter) / plain * 100);
     std::error_code ec;

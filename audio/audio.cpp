@@ -59,6 +59,8 @@ bool init(int rate) {
     return true;
 }
 
+std::string deviceFailure() { return playbackFailure(); }
+
 void shutdown() {
     playbackShutdown();
     succeed();

@@ -53,6 +53,9 @@ inline constexpr std::uint32_t headerVersion = 0x01000000;
 // Opens the default output device at `rate` Hz for playing mixers. Decoding,
 // decode-only mixers and encoders work without it. False and noDevice on failure.
 bool init(int rate);
+// Why the last init() could not open the device, in the system's words ("Audio target
+// 'x' not available"); empty after one that worked.
+std::string deviceFailure();
 // Closes the output device; playing mixers stop. Handles stay valid.
 void shutdown();
 

@@ -13,11 +13,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace audio::detail {
 
-// Opens the default device at `rate` Hz (closing one already open). False with noDevice.
+// Opens the default device at `rate` Hz (closing one already open). False with noDevice,
+// and the system's reason in playbackFailure().
 bool playbackInit(int rate);
+// Why the last playbackInit() failed, in the system's words; empty after one that worked.
+std::string playbackFailure();
 // Stops every playing mixer and closes the device; harmless when none is open.
 void playbackShutdown();
 // Starts `mixer` (restart: from position 0). False with notInitialized without a device.

@@ -145,15 +145,27 @@ void removeVoice(Device& dev, Mixer& mixer) {
     mixer.playing.store(false);
 }
 
+// The reason the last start failed; starts happen on the user-interface thread only.
+std::string& failure() {
+    static std::string reason;
+    return reason;
+}
+
 }  // namespace
+
+std::string playbackFailure() { return failure(); }
 
 bool playbackInit(int rate) {
     playbackShutdown();
+    failure().clear();
     if (rate < 1 || rate > 384000) return fail(ErrorCode::badArgument);
     // SDL would catch SIGINT and SIGTERM for an event loop nobody runs, and the program
     // would no longer end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(ErrorCode::noDevice);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure() = SDL_GetError();
+        return fail(ErrorCode::noDevice);
+    }
     Device& dev = device();
     SDL_AudioSpec want {};
     want.freq = rate;
@@ -166,6 +178,7 @@ bool playbackInit(int rate) {
     // No allowed changes: SDL converts to the hardware format itself.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
+        failure() = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(ErrorCode::noDevice);
     }

@@ -52,6 +52,7 @@ PreviewPlayer::PreviewPlayer(FileList& list, engine::FileRender& render,
 PreviewPlayer::~PreviewPlayer() = default;
 
 void PreviewPlayer::playOrStop() {
+    if (!outputAvailable_) return;
     render_.setSettings(currentSettings_());
     if (!render_.watermark().checkWatermarkFile(render_.settings().watermarkFile)) return;
     if (audio::isActive(render_.previewMixer())) {
@@ -80,7 +81,7 @@ void PreviewPlayer::start(int row) {
 }
 
 void PreviewPlayer::togglePreview() {
-    if (list_.topLevelItemCount() == 0) return;
+    if (!outputAvailable_ || list_.topLevelItemCount() == 0) return;
     if (firstSelectedRow() < 0)
         list_.setCurrentItem(list_.topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list_.setFocus();

@@ -48,6 +48,9 @@ public:
     // The 50 ms position timer, running exactly while playing.
     QTimer& positionTimer() { return *timer_; }
 
+    // Without an audio output the preview never plays: togglePreview and playOrStop do nothing.
+    void setOutputAvailable(bool available) { outputAvailable_ = available; }
+
     // The play/stop action: after the watermark file's checks (their message, and no
     // change, when they fail), stops a playing preview or starts the first selected row.
     void playOrStop();
@@ -90,6 +93,7 @@ private:
     engine::RenderFeedback& feedback_;
     QTimer* timer_;
     bool playing_ = false;
+    bool outputAvailable_ = true;
     QSet<QPersistentModelIndex> selectedRows_;  // as the last selection change left them
     QString idleText_;
     QString playingName_;  // the File text of the row that plays

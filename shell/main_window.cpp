@@ -13,7 +13,6 @@
 #include "shell/preview_bar.h"
 #include "shell/settings_panel/settings_panel.h"
 
-#include "audio/audio.h"
 #include "batch/progress_dialog.h"
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
@@ -234,7 +233,7 @@ void MainWindow::startUp() {
     settingsPanel->loadSettingsFile();  // the stored controls as the last run left them
     paintDropHintLikeTheList();         // the hint reads as part of the empty list
     deriveOutputFormat();               // output channels and rate follow the lists as loaded
-    startAudio();                       // last: a failure ends the program without saving
+    startAudio();                       // without an output the preview is off, nothing else
 }
 
 void MainWindow::paintDropHintLikeTheList() {
@@ -251,30 +250,33 @@ void MainWindow::deriveOutputFormat() {
 }
 
 void MainWindow::startAudio() {
-    switch (services_.audio.start()) {
-    case shell::AudioStartResult::ok:
-        audioStarted_ = true;
-        break;
-    case shell::AudioStartResult::initFailed:
-        showAudioError(QStringLiteral("Can't Initialize Bass."));
-        startFailed_ = true;
-        break;
-    case shell::AudioStartResult::wrongVersion:
-        showAudioError(QStringLiteral("Wrong Bass Version! Bass 2.4.3.1 Needed!"));
-        startFailed_ = true;
-        break;
-    }
+    const std::string failure = services_.audio.start();
+    audioStarted_ = failure.empty();
+    if (!audioStarted_) turnPreviewOff(QString::fromStdString(failure));
+}
+
+void MainWindow::turnPreviewOff(const QString& reason) {
+    previewPlayer_->setOutputAvailable(false);
+    previewBar->setEnabled(false);
+    previewBar->setToolTip(QStringLiteral("No preview: can't open the audio output (%1).").arg(reason));
+    // Said once the window is up, without holding it: rendering works as usual.
+    QTimer::singleShot(0, this, [this, reason] {
+        services_.dialogs.note(this,
+                               QStringLiteral("Can't open the audio output: %1\n\nRendering works as usual; "
+                                              "the preview stays off until Sonoglyph starts with one.")
+                                   .arg(reason));
+    });
 }
 
 void MainWindow::shutDown() {
     settingsPanel->saveSettingsFile();
-    services_.audio.stop();
+    if (audioStarted_) services_.audio.stop();
     audioStarted_ = false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A failed start never runs the shut-down: nothing may be written then.
-    if (!startFailed_ && audioStarted_) shutDown();
+    if (!shutDown_) shutDown();
+    shutDown_ = true;
     event->accept();
 }
 
@@ -322,10 +324,6 @@ void MainWindow::clearList() {
 
 void MainWindow::showAbout() {
     if (aboutWindow_) aboutWindow_->showCentredOver(this);
-}
-
-void MainWindow::showAudioError(const QString& message) {
-    errorBox(message.toStdString(), static_cast<int>(audio::lastError()));
 }
 
 void MainWindow::message(const std::string& text) { services_.dialogs.message(this, QString::fromStdString(text)); }

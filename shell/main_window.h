@@ -43,12 +43,13 @@ struct ShellServices {
 class MainWindow : public QWidget, public engine::RenderFeedback, private batch::RenderWindow {
     Q_OBJECT
 public:
-    // Builds every control and runs the start-up sequence. When the audio library cannot
-    // start, the error box has been shown and startFailed() is true.
+    // Builds every control and runs the start-up sequence. Without an audio output the
+    // window works with its preview off, and says so in a note once it is shown.
     explicit MainWindow(ShellServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    bool startFailed() const { return startFailed_; }
+    // True when the preview can play: the audio output opened at start-up.
+    bool previewAvailable() const { return audioStarted_; }
     const QString& programFolder() const { return services_.programFolder; }
     engine::FileRender& fileRender() override { return *render_; }
     // The windows created after this one, reached by its handlers. The progress dialog's
@@ -63,8 +64,6 @@ public:
     // as if they were dropped on the file list: folders are searched.
     void listDropped(const QStringList& paths);
 
-    // The audio library's error box with its last error code and `message`.
-    void showAudioError(const QString& message);
     // Opens the About window centred over this one; returns when it is closed.
     void showAbout();
 
@@ -104,6 +103,8 @@ private:
     void placeOnScreen();
     void deriveOutputFormat();
     void startAudio();
+    // Turns the preview off for want of an audio output, for `reason`.
+    void turnPreviewOff(const QString& reason);
     // Shut-down.
     void shutDown();
 
@@ -128,8 +129,8 @@ private:
     AboutWindow* aboutWindow_ = nullptr;
     filelist::FolderScan* folderScan_ = nullptr;
     filelist::PreviewPlayer* previewPlayer_ = nullptr;
-    bool startFailed_ = false;
     bool audioStarted_ = false;
+    bool shutDown_ = false;
 
     SettingsPanel* settingsPanel = nullptr;
     CommandBar* commandBar = nullptr;

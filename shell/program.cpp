@@ -35,7 +35,6 @@ Program::Program(QApplication& app, ShellServices services) : app_(app) {
 Program::~Program() = default;
 
 int Program::run(const QStringList& openedPaths) {
-    if (mainWindow_->startFailed()) return 1;
     mainWindow_->show();
     mainWindow_->listDropped(openedPaths);
     return app_.exec();

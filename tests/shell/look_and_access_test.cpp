@@ -106,7 +106,7 @@ void LookAndAccessTest::brokenThemeKeepsTheDefaultLook() {
 
     // The start goes on in the default look.
     ShellFixture f;
-    QVERIFY(!f.mainWindow().startFailed());
+    QVERIFY(f.mainWindow().previewAvailable());
 }
 
 void LookAndAccessTest::markedControlsKeepTheirColours() {

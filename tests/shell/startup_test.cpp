@@ -29,8 +29,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-Q_DECLARE_METATYPE(shell::AudioStartResult)
-
 using testing_support::RecordingDialogs;
 
 namespace {
@@ -52,14 +50,12 @@ private slots:
     void everyControlOfTheWindowIsShown();
     void windowOpensAtItsSizeAndSplitsIntoFourRegions();
     void smallestWindowKeepsFourListRows();
-    void failedAudioStartEndsWithoutSaving_data();
-    void failedAudioStartEndsWithoutSaving();
     void closingRunsShutDown();
 };
 
 void StartupTest::firstStartShowsInitialValues() {
     ShellFixture f;
-    QVERIFY(!f.mainWindow().startFailed());
+    QVERIFY(f.mainWindow().previewAvailable());
     QCOMPARE(f.audio.starts, 1);
     QVERIFY(f.dialogs.shown().isEmpty());
 
@@ -281,34 +277,6 @@ void StartupTest::smallestWindowKeepsFourListRows() {
     QCOMPARE(window.size(), window.minimumSize());
     QVERIFY(list->visualItemRect(list->topLevelItem(3)).bottom() < list->viewport()->height());
     QCOMPARE(f.find<QWidget>("GroupBox3")->geometry(), QRect(0, 260, 960, 49));
-}
-
-void StartupTest::failedAudioStartEndsWithoutSaving_data() {
-    QTest::addColumn<shell::AudioStartResult>("result");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("init fails") << shell::AudioStartResult::initFailed << QStringLiteral("Can't Initialize Bass.");
-    QTest::newRow("other version") << shell::AudioStartResult::wrongVersion
-                                   << QStringLiteral("Wrong Bass Version! Bass 2.4.3.1 Needed!");
-}
-
-void StartupTest::failedAudioStartEndsWithoutSaving() {
-    QFETCH(shell::AudioStartResult, result);
-    QFETCH(QString, message);
-    ShellFixture f(result);
-
-    QVERIFY(f.mainWindow().startFailed());
-    const QStringList errors = f.dialogs.texts(RecordingDialogs::Kind::error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(QStringLiteral("Unhandled Error!\n\rError Code: ")), qPrintable(errors[0]));
-    QVERIFY2(errors[0].endsWith(QStringLiteral("\n\rError Message: ") + message), qPrintable(errors[0]));
-
-    // The remaining windows are still made; the loop ends at once, nothing is shown.
-    QVERIFY(f.program().aboutWindow().objectName() == QStringLiteral("Form5"));
-    QCOMPARE(f.program().run(), 1);
-    QVERIFY(!f.mainWindow().isVisible());
-    // Closing after a failed start runs no shut-down: nothing is saved or freed.
-    f.mainWindow().close();
-    QCOMPARE(f.audio.stops, 0);
 }
 
 void StartupTest::closingRunsShutDown() {

@@ -7,15 +7,19 @@
 
 namespace testing_support {
 
-shell::AudioStartResult FakeAudioStartup::start() {
+std::string FakeAudioStartup::start() {
     ++starts;
-    return result;
+    return {};
 }
 
 void FakeAudioStartup::stop() { ++stops; }
 
-ShellFixture::ShellFixture(shell::AudioStartResult audioResult) {
-    audio.result = audioResult;
+ShellFixture::ShellFixture() {
+    QDir(folder_.path()).mkdir(QStringLiteral("presets"));
+    start();
+}
+
+ShellFixture::ShellFixture(shell::AudioStartup& realAudio) : audioStartup_(&realAudio) {
     QDir(folder_.path()).mkdir(QStringLiteral("presets"));
     start();
 }
@@ -28,7 +32,7 @@ ShellFixture::ShellFixture(const std::function<void(const QString& folder)>& pre
 
 void ShellFixture::start() {
     auto& app = static_cast<QApplication&>(*QCoreApplication::instance());
-    program_ = std::make_unique<shell::Program>(app, shell::ShellServices {folder(), dialogs, audio});
+    program_ = std::make_unique<shell::Program>(app, shell::ShellServices {folder(), dialogs, *audioStartup_});
 }
 
 void ShellFixture::restart() {

@@ -18,18 +18,19 @@ namespace testing_support {
 
 class FakeAudioStartup final : public shell::AudioStartup {
 public:
-    shell::AudioStartResult result = shell::AudioStartResult::ok;
     int starts = 0;
     int stops = 0;
-    shell::AudioStartResult start() override;
+    std::string start() override;
     void stop() override;
 };
 
 class ShellFixture {
 public:
     // Creates the program folder (with an empty "presets" folder, as installed) and
-    // runs the program's start with `audioResult`.
-    explicit ShellFixture(shell::AudioStartResult audioResult = shell::AudioStartResult::ok);
+    // runs the program's start with an audio output that opens.
+    ShellFixture();
+    // The same with the program's own audio start (SDL), for tests of the real device.
+    explicit ShellFixture(shell::AudioStartup& realAudio);
     // The same, with `prepare` putting files into the program folder before the start.
     explicit ShellFixture(const std::function<void(const QString& folder)>& prepare);
     ~ShellFixture();
@@ -55,6 +56,7 @@ private:
     void start();
 
     QTemporaryDir folder_;
+    shell::AudioStartup* audioStartup_ = &audio;
     std::unique_ptr<shell::Program> program_;
 };
 

@@ -150,6 +150,21 @@ void FileList::clearRows() {
     updateDropHint();
 }
 
+void FileList::removeSelected() {
+    int next = -1;
+    for (QTreeWidgetItem* row : selectedItems()) {
+        const int at = indexOfTopLevelItem(row);
+        if (next < 0 || at < next) next = at;
+        listed_.remove(row->data(fileColumn, pathRole).toByteArray().toStdString());
+        delete row;
+    }
+    if (next < 0) return;
+    if (QTreeWidgetItem* after = topLevelItem(std::min(next, topLevelItemCount() - 1)))
+        setCurrentItem(after, fileColumn, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    updateDropHint();
+    emit rowsRemoved();
+}
+
 void FileList::updateDropHint() {
     if (dropHint_) dropHint_->setVisible(topLevelItemCount() == 0);
 }

@@ -62,6 +62,9 @@ public:
     void uncheckSelected();
     // Removes every row and forgets the listed paths, also of files still being measured.
     void clearRows();
+    // Removes the selected rows and forgets their paths; the row after them is selected,
+    // so Delete pressed again goes on down the list.
+    void removeSelected();
 
     // A header click: the direction flips at every click, whichever the column.
     void sortOnHeaderClick(int column);
@@ -71,14 +74,15 @@ public:
     // that lay there. Nothing happens when `row` is not a row or nothing is selected.
     void moveFirstSelectedTo(int row);
 
-    // The context menu: the five check commands and Clear list, which only emits
-    // clearRequested so that its owner clears as its button does.
+    // The context menu: the five check commands, Remove selected (also the Delete key) and
+    // Clear list, which only emits clearRequested so that its owner clears as its button does.
     QMenu* contextMenu() const { return menu_; }
     QAction* checkAllAction = nullptr;
     QAction* uncheckAllAction = nullptr;
     QAction* invertCheckedAction = nullptr;
     QAction* checkSelectedAction = nullptr;
     QAction* uncheckSelectedAction = nullptr;
+    QAction* removeSelectedAction = nullptr;
     QAction* clearAction = nullptr;
 
     // The hint shown over the empty list; shown exactly when the list is empty after
@@ -95,8 +99,13 @@ signals:
     // Every added file is listed; nothing is being measured.
     void addingFinished();
     void clearRequested();
+    // Rows were removed by removeSelected.
+    void rowsRemoved();
+    // Enter on the list: the selected row is to be played.
+    void playRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

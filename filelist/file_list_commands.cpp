@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 
@@ -102,6 +103,10 @@ void FileList::buildContextMenu() {
     checkSelectedAction = add(QStringLiteral("Check selected"), &FileList::checkSelected);
     uncheckSelectedAction = add(QStringLiteral("Uncheck selected"), &FileList::uncheckSelected);
     menu_->addSeparator();
+    removeSelectedAction = add(QStringLiteral("Remove selected"), &FileList::removeSelected);
+    removeSelectedAction->setShortcut(QKeySequence::Delete);
+    removeSelectedAction->setShortcutContext(Qt::WidgetShortcut);
+    addAction(removeSelectedAction);  // the key works while the list has the focus
     clearAction = add(QStringLiteral("Clear list"), &FileList::clearRequested);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -109,6 +114,15 @@ void FileList::buildContextMenu() {
         setFocus(Qt::PopupFocusReason);
         menu_->popup(viewport()->mapToGlobal(at));
     });
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        emit playRequested();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void FileList::startDrag(Qt::DropActions) {

@@ -12,6 +12,11 @@ bool ListedPaths::contains(const std::string& path) const {
     return std::binary_search(sorted_.begin(), sorted_.end(), path);
 }
 
+void ListedPaths::remove(const std::string& path) {
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), path);
+    if (at != sorted_.end() && *at == path) sorted_.erase(at);
+}
+
 std::vector<std::size_t> ListedPaths::addNew(const std::vector<std::string>& candidates) {
     std::vector<std::size_t> accepted;
     std::unordered_set<std::string_view> inBatch;

@@ -16,6 +16,8 @@ public:
     // Lists the paths of `candidates` that are neither listed nor repeated earlier in
     // `candidates`, and returns their positions in `candidates`, in order.
     std::vector<std::size_t> addNew(const std::vector<std::string>& candidates);
+    // Forgets `path`; nothing happens when it is not listed.
+    void remove(const std::string& path);
     void clear() { sorted_.clear(); }
     std::size_t size() const { return sorted_.size(); }
 

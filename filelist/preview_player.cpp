@@ -47,6 +47,11 @@ PreviewPlayer::PreviewPlayer(FileList& list, engine::FileRender& render,
     connect(timer_, &QTimer::timeout, this, &PreviewPlayer::showPosition);
     connect(&list_, &QTreeWidget::itemSelectionChanged, this, &PreviewPlayer::showSelectedRow);
     list_.viewport()->installEventFilter(this);
+    connect(&list_, &FileList::playRequested, this, &PreviewPlayer::togglePreview);
+    // A removal that left rows selected a new one, which stopped the preview already.
+    connect(&list_, &FileList::rowsRemoved, this, [this] {
+        if (list_.topLevelItemCount() == 0) stopForClearList();
+    });
 }
 
 PreviewPlayer::~PreviewPlayer() = default;

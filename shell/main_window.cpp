@@ -214,6 +214,13 @@ void MainWindow::connectCommandBar() {
     connect(commandBar, &CommandBar::addFilesRequested, this, &MainWindow::addFiles);
     connect(commandBar, &CommandBar::clearListRequested, this, &MainWindow::clearList);
     connect(commandBar, &CommandBar::aboutRequested, this, &MainWindow::showAbout);
+
+    const auto shortcut = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { addFiles(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        shortcut(keys, [this] { emit commandBar->renderRequested(); });
 }
 
 void MainWindow::setTabOrder() {

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -193,6 +194,11 @@ void SettingsPanel::buildControls() {
     loadPresetButton->setIcon(imageListIcon(ImageIndex::add));
     loadPresetButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     loadPresetButton->setPopupMode(QToolButton::MenuButtonPopup);
+    // The menu part of the split button from the keyboard, as a drop-down list opens.
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::Key_F4)}) {
+        auto* openMenu = new QShortcut(keys, loadPresetButton, nullptr, nullptr, Qt::WidgetShortcut);
+        QObject::connect(openMenu, &QShortcut::activated, loadPresetButton, &QToolButton::showMenu);
+    }
     loadPresetButton->setMenu(presetMenu);
     loadPresetButton->setGeometry(602, 138, 104, 25);
 

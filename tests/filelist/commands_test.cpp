@@ -170,7 +170,7 @@ void CommandsTest::contextMenuHoldsTheCommandsInOrder() {
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(items,
              (QStringList {"Check all", "Uncheck all", "Invert checked", "-", "Check selected", "Uncheck selected", "-",
-                           "Clear list"}));
+                           "Remove selected", "Clear list"}));
     f.list.checkAllAction->trigger();
     QCOMPARE(f.checks(), QStringLiteral("x"));
     bool clearAsked = false;

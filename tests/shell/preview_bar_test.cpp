@@ -16,10 +16,12 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using filelist::FileList;
 using shell::MainControl;
@@ -58,6 +60,7 @@ private slots:
     void initTestCase() { QVERIFY(audio::init(44100)); }
     void cleanupTestCase() { audio::shutdown(); }
     void pictureBarAndLabelDriveThePreview();
+    void keyboardDrivesTheListAndTheWindow();
     void clearListStopsThePreview();
 };
 
@@ -119,6 +122,57 @@ void PreviewBarTest::clearListStopsThePreview() {
     QVERIFY(!p.f.find<QTimer>(MainControl::previewTimer)->isActive());
     QCOMPARE(p.f.find<QLabel>(MainControl::positionLabel)->text(), QString());
     QCOMPARE(p.spokenName(MainControl::playStopPicture), QStringLiteral("Play preview"));
+}
+
+// The keyboard alone: Enter plays and stops the selected row, Delete removes rows (a
+// playing one stops), Ctrl+O adds files, Ctrl+Return renders, Alt+Down opens the presets.
+void PreviewBarTest::keyboardDrivesTheListAndTheWindow() {
+    PreviewFixture p;
+    const QString other = p.f.folder() + QStringLiteral("other.wav");
+    QVERIFY(testing_support::writeTone(other.toStdString(), 1));
+    p.list->addFiles(QStringList {other});
+    QVERIFY(testing_support::settled(*p.list));
+    p.list->setFocus();
+    p.list->setCurrentItem(p.list->topLevelItem(0));
+    QTest::keyClick(p.list, Qt::Key_Return);
+    QVERIFY(p.sounding());
+    QTest::keyClick(p.list, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!p.sounding());
+
+    // Delete goes on down the list; the last removal stops what plays and empties the label.
+    QTest::keyClick(p.list, Qt::Key_Delete);
+    QCOMPARE(p.list->topLevelItemCount(), 1);
+    QCOMPARE(p.list->currentItem()->text(FileList::fileColumn), QStringLiteral("other.wav"));
+    QTest::keyClick(p.list, Qt::Key_Return);
+    QVERIFY(p.sounding());
+    QTest::keyClick(p.list, Qt::Key_Delete);
+    QCOMPARE(p.list->topLevelItemCount(), 0);
+    QVERIFY(!p.sounding());
+    QCOMPARE(p.f.find<QLabel>(MainControl::positionLabel)->text(), QString());
+    QVERIFY(p.list->dropHint()->isVisible());
+    // A removed file is no longer known to the list: it can be added again.
+    p.list->addFiles(QStringList {p.song});
+    QVERIFY(testing_support::settled(*p.list));
+    QCOMPARE(p.list->topLevelItemCount(), 1);
+
+    p.f.dialogs.clear();
+    QTest::keyClick(&p.f.mainWindow(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(p.f.dialogs.shown().size(), 1);
+    QCOMPARE(p.f.dialogs.shown().first().kind, testing_support::RecordingDialogs::Kind::openFiles);
+    p.f.dialogs.clear();
+    QTest::keyClick(&p.f.mainWindow(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(p.f.dialogs.texts(testing_support::RecordingDialogs::Kind::message),
+             QStringList {"No files selected for processing"});
+
+    auto* loadPreset = p.f.find<QToolButton>(MainControl::loadPresetButton);
+    loadPreset->setFocus();
+    bool menuShown = false;
+    QTimer::singleShot(0, loadPreset, [&] {
+        menuShown = loadPreset->menu()->isVisible();
+        loadPreset->menu()->close();
+    });
+    QTest::keyClick(loadPreset, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(menuShown);
 }
 
 QTEST_MAIN(PreviewBarTest)

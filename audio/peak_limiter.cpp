@@ -188,14 +188,9 @@ float PeakLimiter::sample(std::uint64_t frame, int channel) const {
 
 void PeakLimiter::push(const float* samples, std::size_t frames) {
     samples_.insert(samples_.end(), samples, samples + frames * channels_);
-    required_.resize(required_.size() + frames, 1.0f);
-    const std::uint64_t from = queued_;
     queued_ += frames;
-    if (heldUntil_ > from) {
-        const float gain = heldGain_;
-        heldGain_ = 1.0f;
-        hold(from, heldUntil_, gain);
-    }
+    // Holds may already reach past the frames queued before.
+    required_.resize(std::max(required_.size(), static_cast<std::size_t>(queued_ - base_)), 1.0f);
     detect();
 }
 
@@ -205,13 +200,9 @@ void PeakLimiter::finish() {
 }
 
 void PeakLimiter::hold(std::uint64_t from, std::uint64_t to, float gain) {
-    const std::uint64_t end = std::min(to, queued_);
-    for (std::uint64_t f = std::max(from, released_); f < end; ++f)
+    if (to - base_ > required_.size()) required_.resize(static_cast<std::size_t>(to - base_), 1.0f);
+    for (std::uint64_t f = std::max(from, released_); f < to; ++f)
         required_[f - base_] = std::min(required_[f - base_], gain);
-    if (to > queued_) {
-        heldGain_ = heldUntil_ > queued_ ? std::min(heldGain_, gain) : gain;
-        heldUntil_ = std::max(heldUntil_, to);
-    }
 }
 
 float PeakLimiter::pairTaps(std::uint64_t first) {

@@ -55,8 +55,7 @@ private:
     // Bounds the points between the frames of a block whose taps and the blocks around are
     // all queued, from how smooth the mix is there.
     SmoothBound smoothBound(std::uint64_t first);
-    // Lowers the required gain to `gain` for frames [from, to), as far as they are queued;
-    // the rest is applied as they come.
+    // Lowers the required gain to `gain` for frames [from, to), queued or still to come.
     void hold(std::uint64_t from, std::uint64_t to, float gain);
 
     const int channels_;
@@ -66,16 +65,14 @@ private:
     const float ceiling_;
     const float quietLevel_;  // blocks whose every nearby sample is at most this need no gain
     // Frames from base_ on: a few already released (for interpolation) and the queued ones,
-    // with the gain each needs (1 when nothing over the ceiling is near).
+    // with the gain each needs (1 when nothing over the ceiling is near), which may reach
+    // past the queued frames.
     std::vector<float> samples_;
     std::vector<float> required_;
     std::uint64_t base_ = 0;
     std::uint64_t released_ = 0;
     std::uint64_t queued_ = 0;
     std::uint64_t detected_ = 0;
-    // A required gain that reaches past the queued frames: frames up to heldUntil_ get it.
-    std::uint64_t heldUntil_ = 0;
-    float heldGain_ = 1.0f;
     bool finished_ = false;
     float gain_ = 1.0f;
     std::vector<float> gains_;        // the frames pull() releases and their look-ahead

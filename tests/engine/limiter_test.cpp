@@ -177,14 +177,15 @@ std::vector<short> to16(const std::vector<float>& samples) {
     return pcm;
 }
 
-// Runs `in` through a limiter in blocks of the mixer's size.
-std::vector<float> limited(const std::vector<float>& in, int channels, int rate, double ceiling) {
+// Runs `in` through a limiter in blocks of `block` frames (the mixer's size by default).
+std::vector<float> limited(const std::vector<float>& in, int channels, int rate, double ceiling,
+                           std::size_t block = 1024) {
     audio::detail::PeakLimiter limiter(channels, rate, ceiling);
     std::vector<float> out(in.size());
     std::size_t done = 0;
     const std::size_t frames = in.size() / channels;
-    for (std::size_t at = 0; at < frames; at += 1024) {
-        limiter.push(in.data() + at * channels, std::min<std::size_t>(1024, frames - at));
+    for (std::size_t at = 0; at < frames; at += block) {
+        limiter.push(in.data() + at * channels, std::min<std::size_t>(block, frames - at));
         const std::size_t ready = limiter.ready();
         limiter.pull(out.data() + done * channels, ready);
         done += ready;
@@ -245,6 +246,24 @@ TEST(PeakLimiter, NoPeakBetweenSamplesPassesTheCeiling) {
                     EXPECT_LE(truePeakDb(out, rate, channels), ceiling);
                     EXPECT_LE(referencePeakDb(out, channels), ceiling);
                 }
+}
+
+// How the mix is handed in does not change the gain: a few frames at a time come out as
+// whole blocks do, but for float rounding.
+TEST(PeakLimiter, GainDoesNotDependOnHowTheMixIsHandedIn) {
+    for (const int rate : {44100, 8000}) {
+        const std::vector<float> in = loudMix(Loud::clippedDrums, 2, rate);
+        const std::vector<float> whole = limited(in, 2, rate, -1.0, in.size());
+        for (const std::size_t block : {1, 17, 100}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, blocks of " + std::to_string(block));
+            const std::vector<float> out = limited(in, 2, rate, -1.0, block);
+            ASSERT_EQ(out.size(), whole.size());
+            float most = 0;
+            for (std::size_t i = 0; i < out.size(); ++i)
+                most = std::max(most, std::abs(out[i] - whole[i]));
+            EXPECT_LT(most, 1e-5f);
+        }
+    }
 }
 
 // Under the ceiling the limiter is a plain delay line, compensated: the same frames come

@@ -29,7 +29,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-using testing_support::RecordingDialogs;
 
 namespace {
 // The program window `object` belongs to: the main window holds the others as children.

@@ -5,9 +5,14 @@
 #include "batch/progress_dialog.h"
 #include "batch/run_thread.h"
 
+#include "engine/output_naming.h"
 #include "engine/run_checks.h"
 
+#include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <set>
 
 namespace batch {
 
@@ -54,6 +59,7 @@ bool RenderCommand::start() {
     if (check.outputDirCreated) window_.rememberOutputDirectory(render.settings().outputDirectory);
     if (!check.ok) return false;
     checkedCount_ = static_cast<int>(checked.size());
+    sources_ = checked;
     // Read again: the checks may have put the default suffix into its box.
     render.setSettings(window_.renderSettings());
     render.deriveOutputChannels();
@@ -62,6 +68,8 @@ bool RenderCommand::start() {
     dialog_.showForRun(window_.window());
     window_.window()->setEnabled(false);
     cleanUpWaiting_ = false;
+    stopping_ = false;
+    open_ = true;
     run_->start(render.settings(), checked, workers_);
     return true;
 }
@@ -70,18 +78,49 @@ void RenderCommand::runFinished() {
     const engine::RunResult& result = run_->result();
     if (!result.cancelled) dialog_.enableDone();
     // Said once for the run: a library of one-shots would otherwise raise a box per file.
-    if (!result.withoutCopy.empty()) {
+    if (!result.withoutCopy.empty() && !stopping_) {
         std::string text = std::to_string(result.withoutCopy.size()) + " file(s) rendered without a watermark copy:";
         for (const auto& [source, note] : result.withoutCopy)
             text += "\n" + note;
         window_.renderFeedback().message(text);
     }
     emit runEnded();
-    if (cleanUpWaiting_) cleanUp();
+    if (cleanUpWaiting_) {
+        cleanUp();
+    } else if (stopping_ && !dialog_.cleanUpTimer->isActive()) {
+        removeUnfinished();
+        close();
+    }
 }
 
-// 300 ms after Cancel: deletes what the run made when the dialog says so, counting
-// down on the overall bar, then closes. A run still writing is waited for first.
+void RenderCommand::stop() {
+    if (!open_) return;
+    stopping_ = true;
+    if (cleanUpWaiting_ || dialog_.cleanUpTimer->isActive()) return;
+    if (run_->isRunning()) {
+        run_->cancel();
+        return;
+    }
+    close();
+}
+
+// What the files that did not finish made (a folder-per-source copy and its folder);
+// their outputs and temporaries are already gone. Finished outputs and their copies stay.
+void RenderCommand::removeUnfinished() {
+    const engine::RunResult& result = run_->result();
+    std::set<std::string> finished;
+    for (const auto& [source, output] : result.rendered) {
+        finished.insert(output);
+        if (source < sources_.size()) finished.insert(engine::sourceCopyPathOf(run_->settings(), sources_[source]));
+    }
+    std::vector<std::string> unfinished;
+    for (const std::string& file : result.createdFiles)
+        if (!finished.contains(file)) unfinished.push_back(file);
+    engine::removeCreated(unfinished, result.createdDirs);
+}
+
+// 300 ms after Cancel: deletes what the run made when the dialog says so (after a
+// finished run, once the user confirms), counting down on the overall bar, then closes. A run still writing is waited for first.
 void RenderCommand::cleanUp() {
     if (run_->isRunning()) {
         cleanUpWaiting_ = true;
@@ -89,7 +128,11 @@ void RenderCommand::cleanUp() {
     }
     cleanUpWaiting_ = false;
     const engine::RunResult& result = run_->result();
-    const bool remove = dialog_.deleteOnCancel();
+    // A finished run is the user's work: Cancel deletes it only when the user says so.
+    const bool remove = dialog_.deleteOnCancel()
+        && (result.cancelled || result.createdFiles.empty()
+            || window_.confirm(&dialog_,
+                               QStringLiteral("Delete the %1 files this run made?").arg(result.createdFiles.size())));
     if (remove) {
         engine::removeCreated(result.createdFiles, result.createdDirs,
                               [this](int left) { dialog_.setOverallProgress(engine::percentOf(left, checkedCount_)); });
@@ -106,6 +149,7 @@ void RenderCommand::cleanUp() {
 }
 
 void RenderCommand::close() {
+    open_ = false;
     dialog_.hide();
     window_.window()->setEnabled(true);
     emit closed();

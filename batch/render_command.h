@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace batch {
@@ -39,6 +40,8 @@ public:
     virtual engine::FileRender& fileRender() = 0;
     virtual engine::RenderSettings renderSettings() const = 0;
     virtual engine::RenderFeedback& renderFeedback() = 0;
+    // A yes/no question in a box over `over`; false on No or when the box is closed.
+    virtual bool confirm(QWidget* over, const QString& question) = 0;
 };
 
 class RenderCommand : public QObject {
@@ -51,6 +54,13 @@ public:
     // The RENDER click. Returns whether a run started (false after a check's message).
     bool start();
     bool isRunning() const;
+    // The dialog is up: a run goes on or waits for "DONE !" or Cancel.
+    bool isOpen() const { return open_; }
+    // Ends the run as a stop signal does on the command line: a run going is cancelled,
+    // its finished outputs stay and what its unfinished files made is removed; then the
+    // dialog closes (closed()). A Cancel already clicked goes on as chosen; after the
+    // run, the dialog closes at once and everything is kept. Nothing when none is open.
+    void stop();
     int workers() const { return workers_; }
     void setWorkers(int workers) { workers_ = workers; }
     RunThread& run() { return *run_; }
@@ -64,6 +74,7 @@ signals:
 private:
     void runFinished();
     void cleanUp();
+    void removeUnfinished();
     void close();
 
     RenderWindow& window_;
@@ -71,6 +82,9 @@ private:
     RunThread* run_;
     int workers_;
     int checkedCount_ = 0;
+    std::vector<std::string> sources_;  // the run's checked files, in list order
+    bool open_ = false;
+    bool stopping_ = false;        // stop() asked: no boxes, and the dialog closes when the run ends
     bool cleanUpWaiting_ = false;  // Cancel's clean-up waits for the run to stop
 };
 

@@ -282,9 +282,23 @@ void MainWindow::shutDown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A close during a run (a stop signal) ends the run first; the window closes after it,
+    // so neither the dialog nor a run outlives the window.
+    if (renderCommand_ && renderCommand_->isOpen()) {
+        renderCommand_->stop();
+        if (renderCommand_->isOpen()) {
+            closeAfterRun_ = true;
+            event->ignore();
+            return;
+        }
+    }
     if (!shutDown_) shutDown();
     shutDown_ = true;
     event->accept();
+}
+
+bool MainWindow::confirm(QWidget* over, const QString& question) {
+    return services_.dialogs.question(over, question) == Dialogs::Answer::yes;
 }
 
 void MainWindow::setProgressDialog(batch::ProgressDialog* dialog) {
@@ -292,6 +306,14 @@ void MainWindow::setProgressDialog(batch::ProgressDialog* dialog) {
     nameProgressDialog(*dialog);
     renderCommand_ = new batch::RenderCommand(*this, *dialog, std::max(1, QThread::idealThreadCount()), this);
     connect(commandBar, &CommandBar::renderRequested, renderCommand_, &batch::RenderCommand::start);
+    connect(
+        renderCommand_, &batch::RenderCommand::closed, this,
+        [this] {
+            if (!closeAfterRun_) return;
+            closeAfterRun_ = false;
+            close();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::setScanDialog(filelist::ScanDialog* dialog) {

@@ -78,6 +78,7 @@ public:
     void processEvents() override;
 
 protected:
+    // Saves and shuts down; a run going is stopped first and the window closes after it.
     void closeEvent(QCloseEvent* event) override;
     // The file list and its drop hint take every change of the window's size.
     void resizeEvent(QResizeEvent* event) override;
@@ -118,6 +119,7 @@ private:
     void rememberOutputDirectory(const std::string& dir) override;
     engine::RenderSettings renderSettings() const override { return settingsFromControls(); }
     engine::RenderFeedback& renderFeedback() override { return *this; }
+    bool confirm(QWidget* over, const QString& question) override;
 
     // The file render, given the settings as the controls show them now.
     engine::FileRender& renderWithCurrentSettings();
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<engine::FileRender> render_;
     batch::ProgressDialog* progressDialog_ = nullptr;
     batch::RenderCommand* renderCommand_ = nullptr;
+    bool closeAfterRun_ = false;  // a close waits for the run to stop
     AboutWindow* aboutWindow_ = nullptr;
     filelist::FolderScan* folderScan_ = nullptr;
     filelist::PreviewPlayer* previewPlayer_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ends the window on SIGINT, SIGTERM and SIGHUP (Ctrl+C, kill, a closed terminal or
-// session) the way the user's close does, so its close handler runs as usual.
+// session) the way the user's close does, so its close handler runs as usual and stops
+// a run going first.
 #pragma once
 
 #include <QObject>

@@ -3,6 +3,7 @@
 // a run, Cancel with and without deletion, Cancel after "DONE !", the merge, and every
 // setting on the controls reaching the run and the window's presets.
 #include "support/shell_fixture.h"
+#include "support/written_files.h"
 
 #include "every_setting.h"
 #include "list_helpers.h"
@@ -17,6 +18,7 @@
 #include "engine/stored_settings_reader.h"
 #include "filelist/file_list.h"
 #include "shell/component_names.h"
+#include "shell/quit_on_signals.h"
 #include "shell/widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -35,7 +37,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <numeric>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -138,6 +143,7 @@ private slots:
     void cancelCleansUpAfterTheRunStops();
     void cancelKeepsWhatEveryWorkerWasWriting();
     void cancelAfterDoneAndTwoCancels();
+    void stopSignalEndsTheRunAndTheProgram();
     void mergeOnlyThroughTheWindow();
     void everySettingReachesTheRunAndThePreset();
     void sourcesWithoutACopyAreListedOnceAtTheEnd();
@@ -321,34 +327,113 @@ void RenderRunTest::cancelKeepsWhatEveryWorkerWasWriting() {
     }
 }
 
+// Cancel after "DONE !" deletes the finished run only when the user confirms: No (or a
+// closed box) keeps every output byte for byte; Yes cleans up once for two clicks.
 void RenderRunTest::cancelAfterDoneAndTwoCancels() {
-    TempDir dir;
-    ShellFixture f;
-    RenderSetup setup(f, dir, 2, 2);
-    batch::RenderCommand& command = f.mainWindow().renderCommand();
-    setup.render();
-    QVERIFY(setup.done());
-    QVERIFY(fs::exists(dir / "out/s1_WATERMARKED.wav"));
+    using Answer = shell::Dialogs::Answer;
+    for (const Answer answer : {Answer::no, Answer::yes}) {
+        TempDir dir;
+        ShellFixture f;
+        RenderSetup setup(f, dir, 2, 2);
+        batch::RenderCommand& command = f.mainWindow().renderCommand();
+        setup.render();
+        QVERIFY(setup.done());
+        const QString outputs[] = {qpath(dir / "out/s0_WATERMARKED.wav"), qpath(dir / "out/s1_WATERMARKED.wav")};
+        const QByteArray before[] = {testing_support::fileBytes(outputs[0]), testing_support::fileBytes(outputs[1])};
+        QVERIFY(!before[0].isEmpty() && !before[1].isEmpty());
 
-    // Cancel after the run: the same clean-up, once for two clicks.
-    QSignalSpy closed(&command, &batch::RenderCommand::closed);
-    QSignalSpy due(&setup.dialog(), &batch::ProgressDialog::cleanUpDue);
-    auto* cancel = setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    QVERIFY(closed.wait(5000));
-    QTest::qWait(400);
-    QCOMPARE(due.count(), 1);
-    QCOMPARE(closed.count(), 1);
-    QVERIFY(!fs::exists(dir / "out/s0_WATERMARKED.wav"));
-    QVERIFY(!fs::exists(dir / "out/s1_WATERMARKED.wav"));
-    QVERIFY(f.mainWindow().isEnabled());
+        f.dialogs.clear();
+        f.dialogs.setNextAnswer(answer);
+        QSignalSpy closed(&command, &batch::RenderCommand::closed);
+        QSignalSpy due(&setup.dialog(), &batch::ProgressDialog::cleanUpDue);
+        auto* cancel = setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(closed.wait(5000));
+        QTest::qWait(400);
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::question),
+                 QStringList {QStringLiteral("Delete the 2 files this run made?")});
+        for (int i = 0; i < 2; ++i) {
+            if (answer == Answer::yes)
+                QVERIFY(!QFile::exists(outputs[i]));
+            else
+                QCOMPARE(testing_support::fileBytes(outputs[i]), before[i]);
+        }
+        QVERIFY(!setup.dialog().isVisible());
+        QVERIFY(f.mainWindow().isEnabled());
 
-    // The next run starts with deletion chosen again.
-    setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(false);
-    setup.render();
-    QVERIFY(setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->isChecked());
-    QVERIFY(setup.done());
+        // The next run starts with deletion chosen again.
+        setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(false);
+        setup.render();
+        QVERIFY(setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->isChecked());
+        QVERIFY(setup.done());
+    }
+}
+
+// SIGTERM in the middle of the second of three long files: the run stops as on the
+// command line (the first output stays whole, nothing of the second is left, the third
+// never starts), the dialog closes with the window and the program's run() returns.
+void RenderRunTest::stopSignalEndsTheRunAndTheProgram() {
+    const struct {
+        bool folderPerFile;
+        std::set<std::string> left;  // under "out" once the program has ended
+    } cases[] = {
+        {false, {"s0_WATERMARKED.wav"}},
+        {true, {"s0", "s0/s0.wav", "s0/s0_WATERMARKED.wav"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ShellFixture f;
+        RenderSetup setup(f, dir, 3, 3, 20);
+        f.find<QCheckBox>(MainControl::folderPerFileCheck)->setChecked(c.folderPerFile);
+        std::vector<QByteArray> sources;
+        for (int i = 0; i < 3; ++i)
+            sources.push_back(testing_support::fileBytes(qpath(dir / ("s" + std::to_string(i) + ".wav"))));
+        batch::RenderCommand& command = f.mainWindow().renderCommand();
+        std::atomic<int> begun {0};
+        QObject::connect(&command.run(), &batch::RunThread::fileBegun, [&](int n, int, const QString&) { begun = n; });
+        // The worker holds in file 2 until the window has taken the signal's close.
+        std::atomic<bool> holding {false};
+        std::atomic<bool> released {false};
+        command.run().setBlockObserver([&](int) {
+            while (begun.load() == 2 && !released.load()) {
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        shell::QuitOnSignals quitOnSignals(f.mainWindow());
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!holding.load()) return;
+            poll.stop();
+            ::raise(SIGTERM);
+            // Released once the close has cancelled the run, from the event loop.
+            QTimer::singleShot(50, [&] { released = true; });
+        });
+        QTimer::singleShot(0, [&] {
+            setup.render();
+            poll.start(5);
+        });
+        QCOMPARE(f.program().run(), 0);
+        QVERIFY(released.load());
+        QVERIFY(!f.mainWindow().isVisible());
+        QVERIFY(!setup.dialog().isVisible());
+        QVERIFY(!command.isRunning());
+
+        std::set<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
+            left.insert(fs::relative(entry.path(), dir / "out").string());
+        QVERIFY2(left == c.left,
+                 qPrintable(QString::fromStdString(
+                     std::accumulate(left.begin(), left.end(), std::string("left: "),
+                                     [](std::string all, const std::string& name) { return all + name + " "; }))));
+        const fs::path output = dir / (c.folderPerFile ? "out/s0/s0_WATERMARKED.wav" : "out/s0_WATERMARKED.wav");
+        QCOMPARE(testing_support::readBack(output).frames, testing_support::readBack(dir / "s0.wav").frames);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(testing_support::fileBytes(qpath(dir / ("s" + std::to_string(i) + ".wav"))), sources[i]);
+    }
 }
 
 void RenderRunTest::mergeOnlyThroughTheWindow() {

@@ -131,8 +131,11 @@ void RenderCommand::cleanUp() {
     // A finished run is the user's work: Cancel deletes it only when the user says so.
     const bool remove = dialog_.deleteOnCancel()
         && (result.cancelled || result.createdFiles.empty()
-            || window_.confirm(&dialog_,
-                               QStringLiteral("Delete the %1 files this run made?").arg(result.createdFiles.size())));
+            || window_.confirm(
+                &dialog_,
+                QStringLiteral("Delete the %1 %2 this run made?")
+                    .arg(result.createdFiles.size())
+                    .arg(result.createdFiles.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"))));
     if (remove) {
         engine::removeCreated(result.createdFiles, result.createdDirs,
                               [this](int left) { dialog_.setOverallProgress(engine::percentOf(left, checkedCount_)); });

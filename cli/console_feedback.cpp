@@ -14,7 +14,7 @@ ConsoleFeedback::ConsoleFeedback(Console& console, Report* report, int workers, 
 void ConsoleFeedback::sourceSkipped(const std::string& source, const engine::SkippedSource& skipped,
                                     const std::string& reason) {
     const bool exists = skipped.reason == engine::SkipReason::outputExists;
-    if (exists)
+    if (exists || skipped.reason == engine::SkipReason::earlierOutput)
         console_.note("skipped " + source + ": " + reason);
     else
         console_.error("skipped " + source + ": " + reason);

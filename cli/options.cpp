@@ -343,7 +343,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", std::string("sonoglyph-cli ") + SONOGLYPH_VERSION, "print the version and exit");
     app.footer("Exit status:\n"
-               "  0    every file rendered, or skipped because its output exists\n"
+               "  0    every file rendered, or skipped because its output exists or it is the earlier output\n"
+               "       of a listed source (which renders again)\n"
                "  1    some source could not be opened, some output not written, or some source passed over\n"
                "       (not audio, a folder, listed twice, or its output would replace a file the run reads or\n"
                "       another source's output, in any case where the folder ignores case); each reported\n"

@@ -74,17 +74,23 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
             console.note("kept " + output);
         return exitForSignal(signal);
     }
-    // Sources passed over fail the run, except those whose output exists (a resumed run).
+    // Sources passed over fail the run, except those whose output exists (a resumed run)
+    // and earlier outputs listed beside their sources (a rendered folder given again).
     std::size_t existing = 0;
-    for (const engine::SkippedSource& skipped : result.skipped)
+    std::size_t earlierOutputs = 0;
+    for (const engine::SkippedSource& skipped : result.skipped) {
         if (skipped.reason == engine::SkipReason::outputExists) ++existing;
-    const std::size_t passedOver = options.skipped.size() + result.skipped.size() - existing;
+        if (skipped.reason == engine::SkipReason::earlierOutput) ++earlierOutputs;
+    }
+    const std::size_t passedOver = options.skipped.size() + result.skipped.size() - existing - earlierOutputs;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    char summary[200];
+    const std::string earlierText
+        = earlierOutputs > 0 ? ", " + std::to_string(earlierOutputs) + ": an earlier output" : std::string();
+    char summary[240];
     std::snprintf(summary, sizeof summary,
-                  "%zu rendered, %d failed, %zu skipped (%zu: output exists), %zu without a watermark copy in %.1f s",
-                  result.rendered.size(), result.failed, passedOver + existing, existing, result.withoutCopy.size(),
-                  seconds);
+                  "%zu rendered, %d failed, %zu skipped (%zu: output exists%s), %zu without a watermark copy in %.1f s",
+                  result.rendered.size(), result.failed, passedOver + existing + earlierOutputs, existing,
+                  earlierText.c_str(), result.withoutCopy.size(), seconds);
     console.note(summary);
     return result.failed > 0 || passedOver > 0 || reportFailed ? exitSomeFailed : exitOk;
 }

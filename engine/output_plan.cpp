@@ -53,9 +53,29 @@ RunFiles runFilesOf(const RenderSettings& settings, const std::vector<std::strin
 }
 
 OutputPlan planOutputs(const RunFiles& files, bool skipExisting) {
+    // By folder entry only: a source that is merely another name of a planned file (a
+    // hard link) is a real source, and the checks below keep it from being replaced.
+    PathSet plannedEntries;
+    for (std::size_t i = 0; i < files.sources.size(); ++i) {
+        plannedEntries.add(files.outputs[i], i);
+        if (!files.copies.empty()) plannedEntries.add(files.copies[i], i);
+    }
+    // Spelt exactly as that output is: a name that differs in case, in a folder that
+    // ignores case, was not written under this run's naming and stays a source.
+    const auto spelledAsPlanned = [&](std::size_t source, std::size_t owner) {
+        const fs::path name = fs::path(files.sources[source]).filename();
+        return name == fs::path(files.outputs[owner]).filename()
+            || (!files.copies.empty() && name == fs::path(files.copies[owner]).filename());
+    };
+    std::vector<std::optional<std::size_t>> earlierOutputOf(files.sources.size());
     PathSet sources;
-    for (std::size_t i = 0; i < files.sources.size(); ++i)
-        sources.add(files.sources[i], i);
+    for (std::size_t i = 0; i < files.sources.size(); ++i) {
+        const auto owner = plannedEntries.findEntry(files.sources[i]);
+        if (owner && *owner != i && spelledAsPlanned(i, *owner))
+            earlierOutputOf[i] = owner;
+        else
+            sources.add(files.sources[i], i);
+    }
     PathSet otherReads;
     for (std::size_t i = 0; i < files.otherReads.size(); ++i)
         otherReads.add(files.otherReads[i], i);
@@ -68,6 +88,10 @@ OutputPlan planOutputs(const RunFiles& files, bool skipExisting) {
         const auto skip = [&](SkipReason reason, std::size_t other = 0) {
             plan.skipped.push_back({i, output, reason, other});
         };
+        if (earlierOutputOf[i]) {
+            skip(SkipReason::earlierOutput, *earlierOutputOf[i]);
+            continue;
+        }
         if (copied && isLink(fs::path(output).parent_path())) {
             skip(SkipReason::folderIsLink);
             continue;
@@ -117,6 +141,8 @@ std::string skipReasonText(const SkippedSource& skipped, const RunFiles& files) 
             + ", which this run reads";
     case SkipReason::outputTaken:
         return "its output " + skipped.output + " is also the output of " + files.sources[skipped.other];
+    case SkipReason::earlierOutput:
+        return "it is the output of " + files.sources[skipped.other] + " from an earlier run";
     case SkipReason::folderIsLink:
         return "its folder " + fs::path(skipped.output).parent_path().string() + " is a symbolic link";
     }

@@ -21,13 +21,15 @@ enum class SkipReason {
     outputIsRead,    // the output would replace another file the run reads (the watermark, ...)
     outputTaken,     // an earlier source of the list writes the same file
     folderIsLink,    // its folder of the folder-per-source layout is a symbolic link
+    earlierOutput,   // it is where another source of the list writes: that source's earlier output
 };
 
 struct SkippedSource {
     std::size_t source = 0;  // index into the run's sources
     std::string output;
     SkipReason reason = SkipReason::outputExists;
-    std::size_t other = 0;  // outputTaken: the source whose file it is; outputIsRead: index into otherReads
+    // outputTaken, earlierOutput: the source whose file it is; outputIsRead: index into otherReads
+    std::size_t other = 0;
 };
 
 struct OutputPlan {
@@ -48,7 +50,9 @@ struct RunFiles {
 RunFiles runFilesOf(const RenderSettings& settings, const std::vector<std::string>& sources,
                     const std::vector<std::string>& otherReads);
 
-// Plans the run of `files`. Paths are compared as a PathSet does (same file by device and
+// Plans the run of `files`. A source listed at the very place another source's output or
+// source copy goes, spelt as it (a rendered folder dropped again), is that source's
+// product from an earlier run: it is passed over, and the other source renders. Paths are compared as a PathSet does (same file by device and
 // inode, same folder entry, case-folded in folders that fold case), so links, other
 // spellings and case-insensitive folders are caught.
 OutputPlan planOutputs(const RunFiles& files, bool skipExisting);

@@ -50,6 +50,10 @@ void PathSet::add(const std::string& path, std::size_t tag) {
 std::optional<std::size_t> PathSet::find(const std::string& path) {
     if (const auto identity = identityOf(path))
         if (const auto found = files_.find(*identity); found != files_.end()) return found->second;
+    return findEntry(path);
+}
+
+std::optional<std::size_t> PathSet::findEntry(const std::string& path) {
     if (const auto found = entries_.find(entryOf(path)); found != entries_.end()) return found->second;
     return std::nullopt;
 }

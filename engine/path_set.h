@@ -19,6 +19,9 @@ public:
     void add(const std::string& path, std::size_t tag);
     // The tag of the entry that is the same file as `path`; nothing when none is.
     std::optional<std::size_t> find(const std::string& path);
+    // The tag of the entry that names the same folder entry as `path`, whatever file is
+    // there now; nothing when none does.
+    std::optional<std::size_t> findEntry(const std::string& path);
 
 private:
     // The resolved folder of `path` and its name in it, folded where the folder folds case.

@@ -287,6 +287,28 @@ TEST_F(CliFixture, OutputsNeverReplaceASourceOrAnotherSourcesOutput) {
     EXPECT_NEAR(readBack(dir / "out/song_WATERMARKED.wav").seconds(), 3.0, 1e-9);
 }
 
+// A folder rendered beside its sources and given again: the earlier outputs are passed
+// over as such (a note, exit 0) and the sources render anew, never an output of an output.
+TEST_F(CliFixture, EarlierOutputsGivenAgainArePassedOver) {
+    fs::create_directories(dir.path() / "beats");
+    ASSERT_TRUE(writeTone(dir / "beats/beat1.wav", 1.0, 44100, 2));
+    ASSERT_TRUE(writeTone(dir / "beats/beat2.wav", 1.0, 44100, 2));
+    ASSERT_EQ(cli({"-w", wm, dir / "beats/beat1.wav", dir / "beats/beat2.wav"}).status, 0);
+
+    // As a shell's glob lists the folder now: each earlier output after its source.
+    const Outcome again = cli({"-w", wm, dir / "beats/beat1.wav", dir / "beats/beat1_WATERMARKED.wav",
+                               dir / "beats/beat2.wav", dir / "beats/beat2_WATERMARKED.wav"});
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("skipped " + (dir / "beats/beat1_WATERMARKED.wav").string() + ": it is the output of "
+                                + (dir / "beats/beat1.wav").string() + " from an earlier run"),
+              std::string::npos)
+        << again.output;
+    EXPECT_NE(again.output.find("2 rendered, 0 failed, 2 skipped (0: output exists, 2: an earlier output)"),
+              std::string::npos)
+        << again.output;
+    EXPECT_FALSE(fs::exists(dir / "beats/beat1_WATERMARKED_WATERMARKED.wav"));
+}
+
 // An output that cannot be written fails its source (exit 1) and removes what was made
 // for it; the other sources render.
 TEST_F(CliFixture, UnwritableOutputExitsWithOneAndRemovesWhatWasMadeForIt) {

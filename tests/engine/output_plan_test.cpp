@@ -27,7 +27,7 @@ struct Case {
 
 TEST(OutputPlan, PassesOverOutputsThatWouldReplaceASourceOrAnotherOutput) {
     TempDir dir;
-    for (const char* name : {"x.wav", "y.wav", "done.wav", "a/s.wav", "b/s.wav"}) {
+    for (const char* name : {"x.wav", "y.wav", "x_W.wav", "done.wav", "a/s.wav", "b/s.wav"}) {
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << name;
     }
@@ -36,16 +36,35 @@ TEST(OutputPlan, PassesOverOutputsThatWouldReplaceASourceOrAnotherOutput) {
 
     const Case cases[] = {
         {"distinct outputs", {"x.wav", "y.wav"}, {"x_W.wav", "y_W.wav"}, false, {0, 1}, {}},
-        {"output is a source", {"x.wav", "y.wav"}, {"y.wav", "y_W.wav"}, false, {1}, {{0, SkipReason::outputIsSource}}},
+        // A listed file at another source's output is its earlier output (a rendered folder
+        // given again): passed over, and its source renders.
+        {"output is where a source is listed",
+         {"x.wav", "y.wav"},
+         {"y.wav", "y_W.wav"},
+         false,
+         {0},
+         {{1, SkipReason::earlierOutput}}},
+        {"rendered folder given again",
+         {"x_W.wav", "x.wav", "y.wav"},
+         {"x_W_W.wav", "x_W.wav", "y_W.wav"},
+         false,
+         {1, 2},
+         {{0, SkipReason::earlierOutput}}},
+        {"rendered folder given again, skipping existing",
+         {"x.wav", "x_W.wav"},
+         {"x_W.wav", "x_W_W.wav"},
+         true,
+         {},
+         {{0, SkipReason::outputExists}, {1, SkipReason::earlierOutput}}},
         {"output is a hard link to a source",
          {"x.wav", "y.wav"},
          {"hard.wav", "y_W.wav"},
          false,
          {1},
          {{0, SkipReason::outputIsSource}}},
-        {"output is a source through a linked folder",
+        {"output is a hard link to a source through a linked folder",
          {"x.wav", "y.wav"},
-         {"link/y.wav", "y_W.wav"},
+         {"link/hard.wav", "y_W.wav"},
          false,
          {1},
          {{0, SkipReason::outputIsSource}}},

@@ -147,6 +147,7 @@ private slots:
     void mergeOnlyThroughTheWindow();
     void everySettingReachesTheRunAndThePreset();
     void sourcesWithoutACopyAreListedOnceAtTheEnd();
+    void renderedFilesGivenAgainRenderTheirSources();
 };
 
 void RenderRunTest::checksShowTheirMessagesInOrder() {
@@ -518,6 +519,38 @@ void RenderRunTest::sourcesWithoutACopyAreListedOnceAtTheEnd() {
     for (int i = 0; i < 3; ++i)
         QVERIFY(testing_support::readBack(dir / ("out/s" + std::to_string(i) + "_WATERMARKED.wav")).ok);
     QCOMPARE(testing_support::readBytes(dir / "s1.wav"), sourceBytes);
+}
+
+// The outputs of a first run, listed again beside their sources (a rendered folder dropped
+// again), are passed over with one line each, and their sources render anew: no output of
+// an output.
+void RenderRunTest::renderedFilesGivenAgainRenderTheirSources() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 2, 2);
+    f.find<QCheckBox>(MainControl::sameDirCheck)->setChecked(true);
+    setup.render();
+    QVERIFY(setup.done());
+    setup.dialog().doneButton->click();
+    const fs::path earlier = dir / "s0_WATERMARKED.wav";
+    QVERIFY(testing_support::readBack(earlier).ok);
+    std::filesystem::resize_file(earlier, 100);  // proves the second run writes it anew
+
+    setup.list->addFiles(QStringList {qpath(earlier), qpath(dir / "s1_WATERMARKED.wav")});
+    QVERIFY(settled(*setup.list));
+    for (int i = 0; i < setup.list->topLevelItemCount(); ++i)
+        setup.list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    f.dialogs.clear();
+    setup.render();
+    QVERIFY(setup.done());
+    const QString shown = f.dialogs.texts(RecordingDialogs::Kind::message).join('\n');
+    for (const char* name : {"s0", "s1"})
+        QVERIFY2(shown.contains(qpath(dir / (std::string(name) + "_WATERMARKED.wav")) + " skipped: it is the output of "
+                                + qpath(dir / (std::string(name) + ".wav")) + " from an earlier run"),
+                 qPrintable(shown));
+    QVERIFY(testing_support::readBack(earlier).ok);
+    QVERIFY(!fs::exists(dir / "s0_WATERMARKED_WATERMARKED.wav"));
+    QVERIFY(!fs::exists(dir / "s1_WATERMARKED_WATERMARKED.wav"));
 }
 
 QTEST_MAIN(RenderRunTest)

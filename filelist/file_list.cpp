@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
 #include <QUrl>
 
 #include <utility>
@@ -55,6 +57,7 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent), probes_(new ProbeQueu
     connect(probes_, &ProbeQueue::probed, this, &FileList::appendRows);
     connect(probes_, &ProbeQueue::drained, this, &FileList::addingFinished);
     buildContextMenu();
+    buildCountLine();
 }
 
 FileList::~FileList() = default;
@@ -120,6 +123,7 @@ void FileList::appendRows(const std::vector<ProbedFile>& files) {
         row->setText(fileColumn, QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
         row->setData(fileColumn, pathRole, QByteArray::fromStdString(path));
         row->setText(lengthColumn, lengthText(probed.lengthMs));
+        row->setData(lengthColumn, lengthRole, probed.lengthMs);
         row->setText(pathColumn, QFile::decodeName(QByteArray::fromStdString(folderOf(path))));
         row->setText(createdColumn, probed.file.created.isValid() ? dateText(probed.file.created) : QString());
         row->setData(createdColumn, dateRole, probed.file.created);
@@ -167,6 +171,68 @@ void FileList::removeSelected() {
 
 void FileList::updateDropHint() {
     if (dropHint_) dropHint_->setVisible(topLevelItemCount() == 0);
+    countTimer_->start();
+}
+
+QString FileList::countText() const {
+    const int files = topLevelItemCount();
+    int checked = 0;
+    long long ms = 0;
+    for (int row = 0; row < files; ++row) {
+        const QTreeWidgetItem* item = topLevelItem(row);
+        if (item->checkState(fileColumn) == Qt::Checked) ++checked;
+        ms += item->data(lengthColumn, lengthRole).toLongLong();
+    }
+    return (files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files))
+        + QStringLiteral(", %1 checked, %2 in all").arg(checked).arg(totalLengthText(ms));
+}
+
+// The line sits in a margin of its own under the rows, so it never covers one.
+void FileList::buildCountLine() {
+    countLine_ = new QLabel(this);
+    countLine_->setObjectName(QStringLiteral("listCountLine"));
+    countLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    countLine_->setContentsMargins(6, 0, 6, 0);
+    countLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    countLine_->hide();
+    countTimer_ = new QTimer(this);
+    countTimer_->setSingleShot(true);
+    countTimer_->setInterval(0);
+    connect(countTimer_, &QTimer::timeout, this, &FileList::updateCountLine);
+    connect(this, &QTreeWidget::itemChanged, countTimer_, qOverload<>(&QTimer::start));
+}
+
+int FileList::countLineHeight() const { return countLine_->isVisible() ? fontMetrics().height() + 6 : 0; }
+
+void FileList::placeCountLine() {
+    const int frame = frameWidth();
+    const int height = countLineHeight();
+    updateGeometries();
+    countLine_->setGeometry(frame, this->height() - frame - height, width() - 2 * frame, height);
+}
+
+// The tree view keeps its header in the top margin and sets the margins anew each time;
+// the count line's bottom margin is added after it.
+void FileList::updateGeometries() {
+    QTreeWidget::updateGeometries();
+    QMargins margins = viewportMargins();
+    if (margins.bottom() == countLineHeight()) return;
+    margins.setBottom(countLineHeight());
+    setViewportMargins(margins);
+}
+
+void FileList::updateCountLine() {
+    const bool rows = topLevelItemCount() > 0;
+    if (rows) countLine_->setText(countText());
+    if (rows != countLine_->isVisible()) {
+        countLine_->setVisible(rows);
+        placeCountLine();
+    }
+}
+
+void FileList::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    placeCountLine();
 }
 
 }  // namespace filelist

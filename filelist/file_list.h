@@ -17,7 +17,9 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
+class QTimer;
 class QUrl;
 
 namespace filelist {
@@ -91,6 +93,11 @@ public:
     QWidget* dropHint() const { return dropHint_; }
     void updateDropHint();
 
+    // The line under the rows once there are any: "12 files, 10 checked, 41:07 in all",
+    // kept up to date a moment after each change (one count for a thousand changes).
+    QLabel* countLine() const { return countLine_; }
+    QString countText() const;
+
 signals:
     // Folders dropped on the list, in drop order, for the folder scan.
     void foldersDropped(const std::vector<std::string>& folders);
@@ -110,22 +117,32 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     // The full path's own bytes, for names that are not valid UTF-8.
     static constexpr int pathRole = Qt::UserRole;
     // The Created column's date as a value, for sorting by day.
     static constexpr int dateRole = Qt::UserRole + 1;
+    // The Length column's milliseconds, for the count line.
+    static constexpr int lengthRole = Qt::UserRole + 2;
 
     void appendRows(const std::vector<ProbedFile>& files);
     void buildContextMenu();
     void setCheckStates(const std::function<Qt::CheckState(const QTreeWidgetItem&)>& state);
+    void buildCountLine();
+    int countLineHeight() const;
+    void placeCountLine();
+    void updateCountLine();
 
     ListedPaths listed_;
     ProbeQueue* probes_ = nullptr;
     QMenu* menu_ = nullptr;
     std::map<std::string, int> passedOverTypes_;
     QWidget* dropHint_ = nullptr;
+    QLabel* countLine_ = nullptr;
+    QTimer* countTimer_ = nullptr;
     int sortColumn_ = 0;
     bool sortAscending_ = false;
 };

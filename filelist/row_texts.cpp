@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 namespace filelist {
 
@@ -35,13 +36,23 @@ char16_t folded(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - (u
 
 }  // namespace
 
-QString lengthText(int ms) {
-    const int seconds = std::max(ms, 0) / 1000;
+namespace {
+
+QString timeText(long long ms, long long hourModulus) {
+    const long long seconds = std::max(ms, 0LL) / 1000;
     const QString sep = timeSeparator();
-    const QString minutesSeconds = twoDigits(seconds / 60 % 60) + sep + twoDigits(seconds % 60);
+    const QString minutesSeconds
+        = twoDigits(static_cast<int>(seconds / 60 % 60)) + sep + twoDigits(static_cast<int>(seconds % 60));
     if (ms < 3600000) return minutesSeconds;
-    return twoDigits(seconds / 3600 % 24) + sep + minutesSeconds;
+    const long long hours = seconds / 3600 % hourModulus;
+    return QStringLiteral("%1").arg(hours, 2, 10, QLatin1Char('0')) + sep + minutesSeconds;
 }
+
+}  // namespace
+
+QString lengthText(int ms) { return timeText(ms, 24); }
+
+QString totalLengthText(long long ms) { return timeText(ms, std::numeric_limits<long long>::max()); }
 
 QString dateText(const QDateTime& when) {
     const QLocale locale;

@@ -11,6 +11,9 @@ namespace filelist {
 // locale's time separator. Hours count within a day (25 h shows as 01:00:00);
 // negative lengths show as 00:00.
 QString lengthText(int ms);
+// A total length in milliseconds as lengthText writes it, with hours not wrapped at a day
+// ("62:05:10" for a long catalogue).
+QString totalLengthText(long long ms);
 
 // A local date and time in the locale's short date and long time formats (without a
 // time zone), or the date alone when the time is exactly midnight.

@@ -45,6 +45,8 @@ CommandBar::CommandBar(QWidget* parent) : QGroupBox(parent) {
                                         ImageIndex::check, 485, 101);
     uncheckSelectedButton = commandButton(this, MainControl::uncheckSelectedButton, QStringLiteral("Uncheck selected"),
                                           ImageIndex::uncheck, 594, 110);
+    removeSelectedButton = commandButton(this, MainControl::removeSelectedButton, QStringLiteral("Remove selected"),
+                                         ImageIndex::clear, 708, 110);
 
     aboutPicture = named(new ClickableLabel(QString(), this), MainControl::aboutPicture);
     aboutPicture->setPixmap(programPicture(32));
@@ -68,6 +70,7 @@ CommandBar::CommandBar(QWidget* parent) : QGroupBox(parent) {
     connect(invertCheckedButton, &QPushButton::clicked, this, &CommandBar::invertCheckedRequested);
     connect(checkSelectedButton, &QPushButton::clicked, this, &CommandBar::checkSelectedRequested);
     connect(uncheckSelectedButton, &QPushButton::clicked, this, &CommandBar::uncheckSelectedRequested);
+    connect(removeSelectedButton, &QPushButton::clicked, this, &CommandBar::removeSelectedRequested);
     connect(aboutPicture, &ClickableLabel::clicked, this, &CommandBar::aboutRequested);
     connect(renderButton, &QPushButton::clicked, this, &CommandBar::renderRequested);
 }
@@ -75,8 +78,8 @@ CommandBar::CommandBar(QWidget* parent) : QGroupBox(parent) {
 CommandBar::~CommandBar() = default;
 
 QList<QWidget*> CommandBar::tabOrder() const {
-    return {addFilesButton,      clearListButton,       checkAllButton, uncheckAllButton, invertCheckedButton,
-            checkSelectedButton, uncheckSelectedButton, aboutPicture,   renderButton};
+    return {addFilesButton,      clearListButton,       checkAllButton,       uncheckAllButton, invertCheckedButton,
+            checkSelectedButton, uncheckSelectedButton, removeSelectedButton, aboutPicture,     renderButton};
 }
 
 }  // namespace shell

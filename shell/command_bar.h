@@ -30,6 +30,7 @@ signals:
     void invertCheckedRequested();
     void checkSelectedRequested();
     void uncheckSelectedRequested();
+    void removeSelectedRequested();
     void aboutRequested();
     void renderRequested();
 
@@ -41,6 +42,7 @@ private:
     QPushButton* invertCheckedButton = nullptr;
     QPushButton* checkSelectedButton = nullptr;
     QPushButton* uncheckSelectedButton = nullptr;
+    QPushButton* removeSelectedButton = nullptr;
     ClickableLabel* aboutPicture = nullptr;
     QPushButton* renderButton = nullptr;
 };

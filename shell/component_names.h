@@ -73,6 +73,7 @@ enum class MainControl {
     invertCheckedButton,
     checkSelectedButton,
     uncheckSelectedButton,
+    removeSelectedButton,
     aboutPicture,
     renderButton,
     previewBar,
@@ -135,6 +136,7 @@ inline constexpr auto mainWindowComponents = std::to_array<Component<MainControl
     {MainControl::invertCheckedButton, "Button7"},
     {MainControl::checkSelectedButton, "Button13"},
     {MainControl::uncheckSelectedButton, "Button14"},
+    {MainControl::removeSelectedButton, "RemoveSelectedButton"},
     {MainControl::aboutPicture, "Image4"},
     {MainControl::renderButton, "Button4"},
     {MainControl::previewBar, "Panel2"},
@@ -213,7 +215,7 @@ template <typename Role, std::size_t N> constexpr bool inRoleOrder(const std::ar
 }
 }  // namespace detail
 
-static_assert(detail::inRoleOrder(mainWindowComponents) && mainWindowComponents.size() == 57);
+static_assert(detail::inRoleOrder(mainWindowComponents) && mainWindowComponents.size() == 58);
 static_assert(detail::inRoleOrder(progressDialogComponents) && progressDialogComponents.size() == 13);
 static_assert(detail::inRoleOrder(aboutWindowComponents) && aboutWindowComponents.size() == 7);
 static_assert(detail::inRoleOrder(scanDialogComponents) && scanDialogComponents.size() == 7);

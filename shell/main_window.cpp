@@ -206,6 +206,7 @@ void MainWindow::connectCommandBar() {
         {&CommandBar::invertCheckedRequested, &filelist::FileList::invertChecked},
         {&CommandBar::checkSelectedRequested, &filelist::FileList::checkSelected},
         {&CommandBar::uncheckSelectedRequested, &filelist::FileList::uncheckSelected},
+        {&CommandBar::removeSelectedRequested, &filelist::FileList::removeSelected},
     };
     for (const auto& [request, command] : listCommands) {
         connect(commandBar, request, fileList, command);

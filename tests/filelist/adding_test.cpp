@@ -71,6 +71,9 @@ void AddingTest::lengthTextShowsWholeSeconds() {
     };
     for (const auto& c : cases)
         QCOMPARE(filelist::lengthText(c.ms), QString::fromLatin1(c.text));
+    // A whole list's length keeps its days in the hours.
+    QCOMPARE(filelist::totalLengthText(90061000), QStringLiteral("25:01:01"));
+    QCOMPARE(filelist::totalLengthText(360000000000LL), QStringLiteral("100000:00:00"));
 }
 
 void AddingTest::lengthsRoundHalvesToEven() {

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void droppedFolderIsScannedWhileTheWindowWaits();
     void passedOverTypesAreNotedOncePerDrop();
     void pathsFromTheCommandLineAreListedAsIfDropped();
+    void countLineAndRemoveSelectedFollowTheRows();
 };
 
 void FileListWindowTest::addFilesListsTheChosenFiles() {
@@ -189,6 +191,42 @@ void FileListWindowTest::pathsFromTheCommandLineAreListedAsIfDropped() {
     auto* list = f.find<FileList>(MainControl::fileList);
     QTRY_COMPARE(column(*list, FileList::fileColumn), (QStringList {"a.wav", "b.wav"}));
     QCOMPARE(column(*list, FileList::pathColumn).first(), qpath(dir.path()) + "/");
+}
+
+// Once rows exist, a line under them counts files, checked files and their length; the
+// "Remove selected" button takes the selected rows out as Delete does.
+void FileListWindowTest::countLineAndRemoveSelectedFollowTheRows() {
+    TempDir dir;
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(testing_support::writeTone(dir / ("s" + std::to_string(i) + ".wav"), 20.0 * i, 1000, 1));
+    ShellFixture f;
+    f.mainWindow().show();
+    auto* list = f.find<FileList>(MainControl::fileList);
+    QLabel* line = list->countLine();
+    QVERIFY(!line->isVisible());
+
+    list->addFiles(QStringList {qpath(dir / "s1.wav"), qpath(dir / "s2.wav"), qpath(dir / "s3.wav")});
+    QVERIFY(settled(*list));
+    QTRY_VERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("3 files, 0 checked, 02:00 in all"));
+    // The line has a margin of its own: the last row is never under it, and the header
+    // keeps its place above the rows.
+    QVERIFY(list->viewport()->geometry().bottom() < line->geometry().top());
+    QVERIFY(list->viewport()->geometry().top() >= list->header()->height());
+
+    f.find<QPushButton>(MainControl::checkAllButton)->click();
+    list->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    QTRY_COMPARE(line->text(), QStringLiteral("3 files, 2 checked, 02:00 in all"));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    f.find<QPushButton>(MainControl::removeSelectedButton)->click();
+    QCOMPARE(column(*list, FileList::fileColumn), (QStringList {"s1.wav", "s3.wav"}));
+    QVERIFY(list->hasFocus());
+    QTRY_COMPARE(line->text(), QStringLiteral("2 files, 1 checked, 01:20 in all"));
+
+    f.find<QPushButton>(MainControl::clearListButton)->click();
+    QTRY_VERIFY(!line->isVisible());
+    QVERIFY(f.find<QLabel>(MainControl::dropHint)->isVisible());
 }
 
 QTEST_MAIN(FileListWindowTest)

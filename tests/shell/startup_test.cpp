@@ -4,6 +4,7 @@
 #include "support/shell_fixture.h"
 
 #include "batch/progress_dialog.h"
+#include "filelist/file_list.h"
 #include "filelist/scan_dialog.h"
 #include "shell/about_window.h"
 #include "shell/component_names.h"
@@ -28,7 +29,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-
 
 namespace {
 // The program window `object` belongs to: the main window holds the others as children.
@@ -218,8 +218,11 @@ void StartupTest::everyControlOfTheWindowIsShown() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         if (button->window() == &window) QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+    // The list's count line takes the drop hint's turn: it is there once rows are.
+    const QLabel* countLine = f.find<filelist::FileList>(shell::MainControl::fileList)->countLine();
     for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->window() == &window) QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+        if (label->window() == &window && label != countLine)
+            QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
 }
 
 void StartupTest::windowOpensAtItsSizeAndSplitsIntoFourRegions() {

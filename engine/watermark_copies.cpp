@@ -5,6 +5,7 @@
 #include "engine/watermark_copies.h"
 
 #include "audio/loudness.h"
+#include "engine/copy_schedule.h"
 
 #include <algorithm>
 #include <array>
@@ -122,23 +123,22 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
     }
     watermarkLength_ = lengthInSeconds(watermarkProbe_);
 
-    double t = std::max(minInsertAt, settings.insertAt);
-    firstCopyAt_ = t;
-    watermarkEnd_ = t + watermarkLength_;
-    while (t < sourceLength) {
-        // A copy that ends exactly at the source's end is kept.
-        if (settings.keepLength && watermarkEnd_ > sourceLength) break;
+    const std::vector<double> starts = copyStartTimes(settings, sourceLength, watermarkLength_);
+    firstCopyAt_ = firstCopyTime(settings);
+    for (const double t : starts) {
         if (target == ScheduleTarget::render && context_.cancelled()) break;
         const audio::Handle copy = audio::openMemory(watermarkData_);
         copies_.push_back(copy);
         const std::uint64_t offset = audio::secondsToBytes(mixer, t);
         audio::addSource(mixer, copy, false, offset, 0);
         copyOffsets_.push_back(offset);
-        // The interval is held at 1 or more so the loop always ends.
-        t += repeatIntervalRange.clamp(settings.repeatInterval);
-        watermarkEnd_ = t + watermarkLength_;
-        if (!settings.repeat) break;
     }
+    // Where the copy after the last one scheduled would end.
+    const double interval = repeatIntervalRange.clamp(settings.repeatInterval);
+    const double next = copies_.size() < starts.size() ? starts[copies_.size()]
+        : starts.empty()                               ? firstCopyAt_
+                                                       : starts.back() + interval;
+    watermarkEnd_ = next + watermarkLength_;
     noCopyFitted_ = copies_.empty() && !(target == ScheduleTarget::render && context_.cancelled());
     setCopyVolume(settings.volume);
     setCopyPan(settings.pan);

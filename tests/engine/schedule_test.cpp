@@ -2,6 +2,8 @@
 // The watermark schedule: where copies go, when none go, their volume and pan.
 #include "file_render_fixture.h"
 
+#include "engine/copy_schedule.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,6 +80,30 @@ TEST_F(ScheduleFixture, PlacementCases) {
         fileRender.setSettings(settings);
         render(c.source);
         EXPECT_EQ(offsetSeconds(), c.offsets) << c.name;
+    }
+}
+
+// The schedule the window draws before a render is the one the render follows.
+TEST_F(ScheduleFixture, ComputedStartsAreWhereTheRenderPutsCopies) {
+    struct Case {
+        int at, interval;
+        bool repeat, keepLength;
+        double source;
+    };
+    for (const Case& c : std::vector<Case> {{1, 3, true, false, 10.5},
+                                            {1, 3, true, true, 10.5},
+                                            {0, 1, true, true, 4.0},
+                                            {2, 5, false, false, 30.0},
+                                            {12, 3, true, false, 10.0},
+                                            {1, 4, true, true, 9.0}}) {
+        settings.insertAt = c.at;
+        settings.repeatInterval = c.interval;
+        settings.repeat = c.repeat;
+        settings.keepLength = c.keepLength;
+        fileRender.setSettings(settings);
+        render(c.source);
+        EXPECT_EQ(copyStartTimes(settings, c.source, 2.0), offsetSeconds())
+            << c.at << " every " << c.interval << " over " << c.source;
     }
 }
 

@@ -134,6 +134,13 @@ void FileList::appendRows(const std::vector<ProbedFile>& files) {
     if (!rows.isEmpty()) emit rowsAdded(rows.back()->text(fileColumn));
 }
 
+int FileList::firstSelectedRow() const {
+    int first = -1;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (index.column() == 0 && (first < 0 || index.row() < first)) first = index.row();
+    return first;
+}
+
 std::string FileList::fullPath(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->data(fileColumn, pathRole).toByteArray().toStdString() : std::string();

@@ -50,6 +50,8 @@ public:
     // tally starts again.
     std::map<std::string, int> takePassedOverTypes();
 
+    // The selected row nearest the top, or -1 when none is: the one the preview plays.
+    int firstSelectedRow() const;
     // The full path of `row` as the file system spells it.
     std::string fullPath(int row) const;
     // The full paths of the checked rows, in list order.

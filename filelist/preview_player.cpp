@@ -64,7 +64,7 @@ void PreviewPlayer::playOrStop() {
         stop();
         return;
     }
-    const int row = firstSelectedRow();
+    const int row = list_.firstSelectedRow();
     if (row >= 0) start(row);
 }
 
@@ -87,10 +87,10 @@ void PreviewPlayer::start(int row) {
 
 void PreviewPlayer::togglePreview() {
     if (!outputAvailable_ || list_.topLevelItemCount() == 0) return;
-    if (firstSelectedRow() < 0)
+    if (list_.firstSelectedRow() < 0)
         list_.setCurrentItem(list_.topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list_.setFocus();
-    const std::string path = list_.fullPath(firstSelectedRow());
+    const std::string path = list_.fullPath(list_.firstSelectedRow());
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         feedback_.message("File " + path + " does not exist.");
@@ -120,7 +120,7 @@ void PreviewPlayer::showSelectedRow() {
         if (index.column() == 0) selected.insert(index);
     if (selected == selectedRows_) return;
     selectedRows_ = std::move(selected);
-    const int row = firstSelectedRow();
+    const int row = list_.firstSelectedRow();
     if (row < 0) return;
     const QTreeWidgetItem* item = list_.topLevelItem(row);
     idleText_ = positionLabelText(lengthText(0), item->text(FileList::lengthColumn), item->text(FileList::fileColumn));
@@ -169,13 +169,6 @@ void PreviewPlayer::setPositionText(const QString& text) {
 void PreviewPlayer::setPositionPercent(int percent) {
     positionPercent_ = percent;
     emit positionPercentChanged(percent);
-}
-
-int PreviewPlayer::firstSelectedRow() const {
-    int first = -1;
-    for (const QModelIndex& index : list_.selectionModel()->selectedIndexes())
-        if (index.column() == 0 && (first < 0 || index.row() < first)) first = index.row();
-    return first;
 }
 
 }  // namespace filelist

@@ -84,8 +84,6 @@ private:
     void setPlaying(bool playing);
     void setPositionText(const QString& text);
     void setPositionPercent(int percent);
-    // The lowest selected row, or -1.
-    int firstSelectedRow() const;
 
     FileList& list_;
     engine::FileRender& render_;

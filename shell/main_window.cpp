@@ -12,6 +12,7 @@
 #include "shell/look/theme.h"
 #include "shell/preview_bar.h"
 #include "shell/settings_panel/settings_panel.h"
+#include "shell/waveform_feed.h"
 
 #include "batch/progress_dialog.h"
 #include "filelist/file_list.h"
@@ -43,10 +44,11 @@ namespace shell {
 
 namespace {
 
-// Where the file list starts: everything above it keeps its place and size.
-constexpr int fileListTop = 336;
+// Where the file list starts, under the waveform strip: everything above it keeps its
+// place and size.
+constexpr int fileListTop = 336 + waveformExtraHeight;
 // The drop hint's place in the list at the window's first size.
-constexpr QRect firstDropHintPlace {3, 422, 955, 118};
+constexpr QRect firstDropHintPlace {3, 422 + waveformExtraHeight, 955, 118};
 
 // Grid lines between the cells of the file list.
 class GridDelegate : public QStyledItemDelegate {
@@ -170,6 +172,8 @@ void MainWindow::buildFileList() {
 void MainWindow::connectPreview() {
     previewPlayer_ = new filelist::PreviewPlayer(
         *fileList, *render_, [this] { return settingsFromControls(); }, *this, this);
+    waveformFeed_ = new WaveformFeed(
+        *fileList, previewBar->waveformStrip(), [this] { return settingsFromControls(); }, this);
     named(&previewPlayer_->positionTimer(), MainControl::previewTimer);
     previewBar->showPlaying(false);
     connect(previewPlayer_, &filelist::PreviewPlayer::playingChanged, previewBar, &PreviewBar::showPlaying);
@@ -192,6 +196,7 @@ void MainWindow::connectSettingsPanel() {
     connect(settingsPanel, &SettingsPanel::outputRateChosen, this,
             [this] { renderWithCurrentSettings().deriveOutputRate(); });
     connect(settingsPanel, &SettingsPanel::aboutRequested, this, &MainWindow::showAbout);
+    connect(settingsPanel, &SettingsPanel::placementChanged, waveformFeed_, &WaveformFeed::placeCopies);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &MainWindow::showAbout);
     settingsPanel->setFocusAfterPick(fileList);

@@ -32,6 +32,7 @@ class CommandBar;
 class Dialogs;
 class PreviewBar;
 class SettingsPanel;
+class WaveformFeed;
 
 // What the window needs from outside; tests pass a temporary folder and substitutes.
 struct ShellServices {
@@ -132,6 +133,7 @@ private:
     AboutWindow* aboutWindow_ = nullptr;
     filelist::FolderScan* folderScan_ = nullptr;
     filelist::PreviewPlayer* previewPlayer_ = nullptr;
+    WaveformFeed* waveformFeed_ = nullptr;
     bool audioStarted_ = false;
     bool shutDown_ = false;
 

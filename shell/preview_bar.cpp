@@ -9,19 +9,21 @@
 #include "shell/widgets/clickable_label.h"
 #include "shell/widgets/flat_gauge.h"
 #include "shell/widgets/picture_button.h"
+#include "shell/widgets/waveform_strip.h"
 
 namespace shell {
 
 PreviewBar::PreviewBar(QWidget* parent) : QFrame(parent) {
     setObjectName(objectNameOf(MainControl::previewBar));
-    setGeometry(0, 309, 960, 27);
+    // Taller than a position bar, for the waveform; the list below starts lower by as much.
+    setGeometry(0, 309, 960, 27 + waveformExtraHeight);
 
     playStopPicture = named(new PictureButton(this), MainControl::playStopPicture);
     playStopPicture->setGeometry(0, 1, 34, 25);
     playStopPicture->setAlignment(Qt::AlignCenter);
 
-    positionBar = named(new FlatGauge(this), MainControl::positionBar);
-    positionBar->setGeometry(34, 1, 926, 25);
+    positionBar = named(new WaveformStrip(this), MainControl::positionBar);
+    positionBar->setGeometry(34, 1, 926, 25 + waveformExtraHeight);
     positionBar->setValue(25);
     positionBar->setAccessibleName(QStringLiteral("Preview position"));
 
@@ -31,7 +33,7 @@ PreviewBar::PreviewBar(QWidget* parent) : QFrame(parent) {
     bold.setBold(true);
     positionLabel->setFont(bold);
     keepOwnColors(positionLabel, QStringLiteral("QLabel { color: rgb(242, 242, 242); background: transparent; }"));
-    positionLabel->setGeometry(36, 7, 880, 14);
+    positionLabel->setGeometry(36, 3, 880, 14);
     // Screen readers read the label as its text: the time and the file's name.
 
     connect(playStopPicture, &ClickableLabel::clicked, this, &PreviewBar::playStopRequested);

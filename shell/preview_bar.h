@@ -10,8 +10,11 @@
 namespace shell {
 
 class ClickableLabel;
-class FlatGauge;
 class PictureButton;
+class WaveformStrip;
+
+// How much taller than a plain position bar the waveform strip is.
+inline constexpr int waveformExtraHeight = 25;
 
 class PreviewBar : public QFrame {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     void showPlaying(bool playing);
     void showPositionText(const QString& text);
     void showPositionPercent(int percent);
+    // The position bar, which draws the selected file's waveform and copies.
+    WaveformStrip& waveformStrip() const { return *positionBar; }
 
 signals:
     // The picture was clicked (or pressed by a screen reader or the keyboard).
@@ -38,7 +43,7 @@ signals:
 
 private:
     PictureButton* playStopPicture = nullptr;
-    FlatGauge* positionBar = nullptr;
+    WaveformStrip* positionBar = nullptr;
     ClickableLabel* positionLabel = nullptr;
 };
 

@@ -274,6 +274,11 @@ void SettingsPanel::connectHandlers() {
     connect(mergeCheck, &QCheckBox::toggled, this, &SettingsPanel::updateFolderPerFileEnabled);
     connect(sameDirCheck, &QCheckBox::toggled, this, &SettingsPanel::updateFolderPerFileEnabled);
     connect(aboutLabel, &ClickableLabel::clicked, this, &SettingsPanel::aboutRequested);
+    for (QCheckBox* check : {insertAtCheck, repeatCheck, keepLengthCheck, randomPanCheck})
+        connect(check, &QCheckBox::toggled, this, &SettingsPanel::placementChanged);
+    for (QSpinBox* spin : {insertAtSpin, repeatSpin})
+        connect(spin, &QSpinBox::valueChanged, this, &SettingsPanel::placementChanged);
+    connect(watermarkFileBox, &QComboBox::currentTextChanged, this, &SettingsPanel::placementChanged);
 }
 
 void SettingsPanel::keepInFiles() {

@@ -72,6 +72,9 @@ signals:
     void outputRateChosen();
     // The About label was clicked.
     void aboutRequested();
+    // A setting that moves the copies changed: the watermark file, the first insertion,
+    // the repeat, keep-length, or random pan.
+    void placementChanged();
 
 private:
     void buildControls();

@@ -12,13 +12,16 @@
 #include "shell/component_names.h"
 #include "shell/main_window.h"
 #include "shell/widgets/flat_gauge.h"
+#include "shell/widgets/waveform_strip.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -62,6 +65,7 @@ private slots:
     void pictureBarAndLabelDriveThePreview();
     void keyboardDrivesTheListAndTheWindow();
     void clearListStopsThePreview();
+    void waveformStripDrawsTheCopiesWherePlayingPutsThem();
 };
 
 void PreviewBarTest::pictureBarAndLabelDriveThePreview() {
@@ -173,6 +177,49 @@ void PreviewBarTest::keyboardDrivesTheListAndTheWindow() {
     });
     QTest::keyClick(loadPreset, Qt::Key_Down, Qt::AltModifier);
     QVERIFY(menuShown);
+}
+
+// The strip outlines the selected file and draws every copy where the preview (which
+// schedules as the render does) puts it, for a table of settings, as soon as one changes.
+void PreviewBarTest::waveformStripDrawsTheCopiesWherePlayingPutsThem() {
+    PreviewFixture p;
+    auto* strip = p.f.find<shell::WaveformStrip>(MainControl::positionBar);
+    QVERIFY(!strip->hasOutline());
+    p.list->setCurrentItem(p.list->topLevelItem(0));
+    QTRY_VERIFY(strip->hasOutline() && strip->copyStarts().size() > 0);
+    QCOMPARE(strip->seconds(), 10.0);
+
+    engine::FileRender& render = p.f.mainWindow().fileRender();
+    const struct {
+        int at;
+        bool repeat;
+        int interval;
+        bool keepLength;
+    } cases[]
+        = {{1, true, 3, false}, {0, true, 2, true}, {4, false, 3, false}, {9, true, 1, true}, {10, true, 1, false}};
+    for (const auto& c : cases) {
+        p.f.find<QSpinBox>(MainControl::insertAtSpin)->setValue(c.at);
+        p.f.find<QCheckBox>(MainControl::repeatCheck)->setChecked(c.repeat);
+        p.f.find<QSpinBox>(MainControl::repeatSpin)->setValue(c.interval);
+        p.f.find<QCheckBox>(MainControl::keepLengthCheck)->setChecked(c.keepLength);
+        const std::vector<double> drawn = strip->copyStarts();  // no wait: redrawn at the change
+        QTest::mouseClick(p.f.find<QWidget>(MainControl::playStopPicture), Qt::LeftButton);
+        QVERIFY(p.sounding());
+        std::vector<double> played;
+        for (const std::uint64_t offset : render.watermark().copyOffsets())
+            played.push_back(audio::bytesToSeconds(render.previewMixer(), offset));
+        QTest::mouseClick(p.f.find<QWidget>(MainControl::playStopPicture), Qt::LeftButton);
+        QCOMPARE(drawn, played);
+    }
+    p.f.find<QSpinBox>(MainControl::insertAtSpin)->setValue(1);
+    p.f.find<QSpinBox>(MainControl::repeatSpin)->setValue(3);
+    const int firstCopyX = qRound(strip->width() * 0.1) + 1;
+    QCOMPARE(strip->copyTextAt(firstCopyX), QStringLiteral("Copy 1 of 3: 00:01 to 00:01"));
+    QCOMPARE(strip->copyTextAt(strip->width() / 2), QString());
+
+    // No selection, no outline.
+    p.list->clearSelection();
+    QVERIFY(!strip->hasOutline());
 }
 
 QTEST_MAIN(PreviewBarTest)

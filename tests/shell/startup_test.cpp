@@ -239,9 +239,9 @@ void StartupTest::windowOpensAtItsSizeAndSplitsIntoFourRegions() {
         QRect place;
     } regions[] = {{"GroupBox2", {0, 0, 960, 260}},
                    {"GroupBox3", {0, 260, 960, 49}},
-                   {"Panel2", {0, 309, 960, 27}},
-                   {"ListView1", {0, 336, 960, 326}},
-                   {"Panel1", {3, 422, 955, 118}}};
+                   {"Panel2", {0, 309, 960, 52}},  // the waveform strip: 25 pixels taller
+                   {"ListView1", {0, 361, 960, 301}},
+                   {"Panel1", {3, 447, 955, 118}}};
     for (const auto& region : regions)
         QCOMPARE(window.findChild<QWidget*>(region.name)->geometry(), region.place);
     QCOMPARE(f.find<QWidget>("GroupBox1")->geometry(), QRect(717, 18, 238, 237));
@@ -257,9 +257,9 @@ void StartupTest::windowOpensAtItsSizeAndSplitsIntoFourRegions() {
         QRect place;
     } resized[] = {{"GroupBox2", {0, 0, 960, 260}},
                    {"GroupBox3", {0, 260, 960, 49}},
-                   {"Panel2", {0, 309, 960, 27}},
-                   {"ListView1", {0, 336, 1200, 564}},
-                   {"Panel1", {3, 422, 1195, 118}}};
+                   {"Panel2", {0, 309, 960, 52}},
+                   {"ListView1", {0, 361, 1200, 539}},
+                   {"Panel1", {3, 447, 1195, 118}}};
     for (const auto& region : resized)
         QCOMPARE(window.findChild<QWidget*>(region.name)->geometry(), region.place);
     QCOMPARE(f.find<QWidget>("Button4")->geometry(), QRect(871, 8, 74, 32));

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Feeds the waveform strip: the selected row's outline (read by a WaveformLoader) and
+// the copies the settings on the controls would place over it, redrawn whenever either
+// changes.
+#pragma once
+
+#include "engine/render_settings.h"
+#include "shell/waveform_loader.h"
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace filelist {
+class FileList;
+}
+
+namespace shell {
+
+class WaveformStrip;
+
+class WaveformFeed : public QObject {
+    Q_OBJECT
+public:
+    WaveformFeed(filelist::FileList& list, WaveformStrip& strip, std::function<engine::RenderSettings()> settings,
+                 QObject* parent = nullptr);
+    ~WaveformFeed() override;
+
+    // The settings that place copies changed: the copies are placed again.
+    void placeCopies();
+    WaveformLoader& loader() { return loader_; }
+
+private:
+    void showSelectedRow();
+    // The watermark's length in seconds, 0 when it cannot be read; kept per file.
+    double watermarkLength(const std::string& path);
+
+    filelist::FileList& list_;
+    WaveformStrip& strip_;
+    std::function<engine::RenderSettings()> settings_;
+    WaveformLoader loader_;
+    std::pair<std::string, std::string> watermarkKey_;  // the path, and its size and date
+    double watermarkLength_ = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reads the selected file's outline for the waveform strip off the user-interface
+// thread: a sampled outline at once, then the exact one as it grows, each reported as a
+// signal; finished outlines are kept per file (path, size and date) for the next time.
+#pragma once
+
+#include "engine/waveform_overview.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace shell {
+
+class WaveformLoader : public QObject {
+    Q_OBJECT
+public:
+    // How many columns every outline has, whatever the strip's width.
+    static constexpr std::size_t columns = 2048;
+
+    explicit WaveformLoader(QObject* parent = nullptr);
+    // Stops the reading and waits for it.
+    ~WaveformLoader() override;
+
+    // Shows `path`'s outline: at once when kept, else read off this thread. The reading of
+    // an earlier path stops. An empty path shows none.
+    void load(const std::string& path);
+    const std::string& path() const { return path_; }
+
+signals:
+    // The outline of the current path grew (or came whole from the store).
+    void outlineChanged(const engine::WaveformOverview& outline);
+    // The current path gives no outline: none, not audio, or unreadable.
+    void outlineCleared();
+
+private:
+    using Key = std::pair<std::string, std::string>;  // the path, and its size and date
+    static Key keyOf(const std::string& path);
+    void stopReading();
+    void read(std::filesystem::path path, Key key, int generation, std::shared_ptr<std::atomic<bool>> stop);
+    void report(int generation, engine::WaveformOverview outline, const Key& key);
+
+    std::string path_;
+    int generation_ = 0;  // which load() a report belongs to
+    std::thread reading_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+    std::list<std::pair<Key, engine::WaveformOverview>> kept_;  // newest first
+};
+
+}  // namespace shell

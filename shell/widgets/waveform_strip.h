@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preview position bar as a waveform strip: the selected file's outline, every
+// watermark copy the settings would place drawn where it lands (tinted when its pan is
+// random), the played part darkened; a press seeks and hovering a copy shows its time.
+#pragma once
+
+#include "engine/waveform_overview.h"
+#include "shell/widgets/flat_gauge.h"
+
+#include <vector>
+
+namespace shell {
+
+class WaveformStrip : public FlatGauge {
+    Q_OBJECT
+public:
+    explicit WaveformStrip(QWidget* parent = nullptr);
+    ~WaveformStrip() override;
+
+    // The outline to draw; cleared, the strip is a plain position bar.
+    void setOutline(const engine::WaveformOverview& outline);
+    void clearOutline();
+    bool hasOutline() const { return !outline_.low.empty(); }
+    double seconds() const { return outline_.seconds; }
+
+    // The copies over the outline: where each starts, in seconds, and how long one lasts;
+    // `randomPan` tints them.
+    void setCopies(std::vector<double> starts, double copyLength, bool randomPan);
+    const std::vector<double>& copyStarts() const { return copyStarts_; }
+    // "Copy 2 of 5: 00:04 to 00:06" for the copy under `x` pixels, or empty.
+    QString copyTextAt(int x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    double xOf(double seconds) const;
+
+    engine::WaveformOverview outline_;
+    std::vector<double> copyStarts_;
+    double copyLength_ = 0;
+    bool randomPan_ = false;
+};
+
+}  // namespace shell

@@ -236,7 +236,10 @@ RenderOutcome FileRender::renderedTo(const std::string& path, const std::string&
     // merge can find: it is given the intermediates and the outputs' names, not the sources.
     return encoder_.encodeMix(
         renderMixer_, output, format,
-        [this](double seconds) { context_.feedback().fileProgress(percentOf(seconds, sourceLength_)); },
+        [this](double seconds) {
+            context_.feedback().fileProgress(percentOf(seconds, sourceLength_));
+            context_.feedback().filePosition(seconds, sourceLength_);
+        },
         context_.settings().merge ? audio::albumTags(encoder_.sourceTags(path)) : encoder_.sourceTags(path), placement,
         [this, &path] { return sourceShortfall(path); });
 }

@@ -25,6 +25,9 @@ public:
     virtual void destination(const std::string& path) = 0;
     // Progress of the current file, 0 to 100 (may run past 100 while a watermark tail plays).
     virtual void fileProgress(int percent) = 0;
+    // The same in seconds: `done` of the source's `length` (done may pass length while a
+    // tail plays). After every block, beside fileProgress: keep it cheap.
+    virtual void filePosition(double done, double length) { (void)done, (void)length; }
     // Called once per block of audio: repaint, let Cancel be clicked.
     virtual void processEvents() = 0;
     // An output that could not be written; the file is not kept. By default a message.

@@ -10,23 +10,47 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
-// A render's voice on one worker, passed on with the worker's slot and source.
+// One thing a render said, kept for the run's summary; `box`: the audio library's error box.
+struct Said {
+    std::string text;
+    bool box = false;
+};
+
+// A render's voice on one worker, passed on with the worker's slot and source, and kept
+// for the run's result.
 class WorkerFeedback final : public RenderFeedback {
 public:
     WorkerFeedback(RunFeedback& to, int slot) : to_(to), slot_(slot) { }
-    void setSource(const std::string& source) { source_ = source; }
+    // A new source: what it says is kept from here on.
+    void setSource(const std::string& source) {
+        source_ = source;
+        said_.clear();
+    }
+    // What was said since setSource (or since the start), in order.
+    std::vector<Said> takeSaid() { return std::exchange(said_, {}); }
 
-    void message(const std::string& text) override { to_.message(slot_, text); }
-    void errorBox(const std::string& text, int errorCode) override { to_.errorBox(slot_, source_, text, errorCode); }
+    void message(const std::string& text) override {
+        keep(text, false);
+        to_.message(slot_, text);
+    }
+    void errorBox(const std::string& text, int errorCode) override {
+        keep(text + " (" + audioErrorText(static_cast<audio::ErrorCode>(errorCode)) + ", error code "
+                 + std::to_string(errorCode) + ")",
+             true);
+        to_.errorBox(slot_, source_, text, errorCode);
+    }
     void destination(const std::string& path) override { to_.destination(slot_, path); }
     void fileProgress(int percent) override { to_.fileProgress(slot_, percent); }
+    void filePosition(double done, double length) override { to_.filePosition(slot_, done, length); }
     void processEvents() override { to_.block(slot_); }
     void outputError(const std::string& path, const std::string& reason) override {
+        keep(cannotWriteText(path, reason), false);
         to_.outputError(slot_, path, reason);
     }
     void mergeBegun() override { to_.mergeBegun(); }
@@ -35,10 +59,35 @@ public:
     }
 
 private:
+    // The source's own messages start with its path: the summary names it once.
+    void keep(const std::string& text, bool box) {
+        const std::string prefix = source_ + ": ";
+        const bool named = !source_.empty() && text.starts_with(prefix);
+        said_.push_back({named ? text.substr(prefix.size()) : text, box});
+    }
+
     RunFeedback& to_;
     int slot_;
     std::string source_;
+    std::vector<Said> said_;
 };
+
+// What `said` about `source` goes into the result: for a failure the last thing said is
+// why, the rest are notes. An error box among the notes is about `boxIsAbout`.
+void keepSaid(std::size_t source, std::vector<Said> said, bool failed, const std::string& boxIsAbout,
+              RunResult& result) {
+    if (failed) {
+        result.failures.emplace_back(source, said.empty() ? std::string("failed") : said.back().text);
+        if (!said.empty()) said.pop_back();
+    }
+    for (Said& line : said)
+        result.notes.emplace_back(source, line.box ? boxIsAbout + line.text : std::move(line.text));
+}
+
+// By source, keeping the order in which each source's lines were said.
+void sortBySource(std::vector<std::pair<std::size_t, std::string>>& lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
     to.insert(to.end(), from.begin(), from.end());
@@ -111,6 +160,7 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
             if (made == intermediateFolders.end()) {
                 feedback_.outputError(0, files.outputs[i], reason);
                 ++result.failed;
+                result.failures.emplace_back(i, cannotWriteText(files.outputs[i], reason));
                 intermediates.emplace_back();
                 continue;
             }
@@ -130,6 +180,8 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
     std::sort(result.rendered.begin(), result.rendered.end());
     std::sort(result.withoutCopy.begin(), result.withoutCopy.end());
     std::sort(result.cutShort.begin(), result.cutShort.end());
+    sortBySource(result.failures);
+    sortBySource(result.notes);
 
     if (mergeMode) {
         // A cancelled run does not merge; its intermediates go whatever the clean-up does.
@@ -155,6 +207,7 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
     // Read once for the run: every worker's copies share one decoded copy of it.
     WorkerFeedback readFeedback(feedback_, 0);
     const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
+    keepSaid(wholeRun, readFeedback.takeSaid(), false, {}, result);
     const bool writesOutputs = intermediates.empty();
     auto worker = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
@@ -176,7 +229,11 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
                 = intermediates.empty() ? render.renderFile(path) : render.renderFileTo(path, intermediates[source]);
             feedback_.fileEnded(slot, path, outcome, render);
             const bool finished = outcome == RenderOutcome::rendered;
+            std::vector<Said> said = feedback.takeSaid();
             std::lock_guard lock(mutex_);
+            keepSaid(source, std::move(said),
+                     outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed,
+                     "the watermark could not be decoded: ", result);
             if (finished) result.rendered.emplace_back(source, context.createdFiles().back());
             if (outcome == RenderOutcome::cutShort) result.cutShort.push_back(render.encoder().cutShortNote());
             if (const std::string note = render.noCopyNote(path); finished && !note.empty())
@@ -211,6 +268,7 @@ void RenderRun::merge(const std::vector<std::string>& files, const std::vector<s
         if (!justMerge) removeCreated(files, {});
         result.merge.outcome = RenderOutcome::outputFailed;
         ++result.failed;
+        keepSaid(wholeRun, feedback.takeSaid(), true, {}, result);
         return;
     }
     watch(&merger.context(), true);
@@ -219,6 +277,8 @@ void RenderRun::merge(const std::vector<std::string>& files, const std::vector<s
     unwatch(&merger.context());
     if (result.merge.outcome == RenderOutcome::cutShort) result.cutShort.push_back(merger.encoder().cutShortNote());
     if (result.merge.outcome == RenderOutcome::outputFailed) ++result.failed;
+    keepSaid(wholeRun, feedback.takeSaid(), result.merge.outcome == RenderOutcome::outputFailed,
+             "a file to merge could not be opened: ", result);
     keepOrRemove(merger.context(), result.merge.outcome == RenderOutcome::rendered, result);
 }
 

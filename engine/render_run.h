@@ -43,6 +43,9 @@ public:
     virtual void outputError(int slot, const std::string& path, const std::string& reason) = 0;
     virtual void destination(int slot, const std::string& path) = 0;
     virtual void fileProgress(int slot, int percent) = 0;
+    // The file on worker `slot` has `done` of its `length` seconds rendered (see
+    // RenderFeedback::filePosition). After every block: keep it cheap, take no lock.
+    virtual void filePosition(int slot, double done, double length) { (void)slot, (void)done, (void)length; }
     // After every block of audio on worker `slot`.
     virtual void block(int slot) { (void)slot; }
     // The merge, on worker 0 after every render: see RenderFeedback.
@@ -59,10 +62,20 @@ struct RunOptions {
     std::vector<std::string> otherReads {};  // files read besides the sources and the watermark: never written
 };
 
+// The source index of what a run says about itself rather than about one source (the
+// watermark, the merge).
+inline constexpr std::size_t wholeRun = static_cast<std::size_t>(-1);
+
 struct RunResult {
     std::vector<std::pair<std::size_t, std::string>> rendered;  // source index, output; in source order
     std::vector<SkippedSource> skipped;                         // passed over before the render
     int failed = 0;  // sources that could not be opened, outputs that could not be written
+    // Why each of those failed, by source index (wholeRun: the merge's file), in source
+    // order: what the render said last, without the source's path before it.
+    std::vector<std::pair<std::size_t, std::string>> failures;
+    // Everything else the renders said (damaged tags, a watermark that would not decode,
+    // ...), by source index or wholeRun, in source order and in the order said.
+    std::vector<std::pair<std::size_t, std::string>> notes;
     // Sources rendered with no watermark copy (see FileRender::noCopyNote), by source index.
     std::vector<std::pair<std::size_t, std::string>> withoutCopy;
     bool cancelled = false;

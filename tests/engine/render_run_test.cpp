@@ -277,6 +277,10 @@ TEST_F(RenderRunFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(result.rendered.size(), 3u);
     ASSERT_EQ(runFeedback.errors.size(), 1u);
     EXPECT_EQ(runFeedback.errors[0], (dir / "bad.mp3").string() + ": Can't Load File!");
+    // The result says which source failed and why, in the box's words and the code's.
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].first, 1u);
+    EXPECT_TRUE(result.failures[0].second.starts_with("Can't Load File! (")) << result.failures[0].second;
 
     // The output folder is gone once the run starts: every output fails, none is done.
     settings.sameDirectory = false;
@@ -288,6 +292,28 @@ TEST_F(RenderRunFixture, BadSourceAndVanishedFolderAreReportedAndTheRunGoesOn) {
     EXPECT_TRUE(result.rendered.empty());
     EXPECT_TRUE(result.createdFiles.empty());
     EXPECT_EQ(runFeedback.errors.size(), 2u);
+    ASSERT_EQ(result.failures.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(result.failures[i].first, i);
+        EXPECT_TRUE(result.failures[i].second.starts_with("cannot write " + (dir / "gone").string()))
+            << result.failures[i].second;
+    }
+}
+
+// What a render says of a source that still renders is a note of that source, without
+// its path twice; at several workers each note stays with its own source.
+TEST_F(RenderRunFixture, NotesStayWithTheirSources) {
+    auto paths = sources(4, 2);
+    for (const std::size_t silent : {1u, 3u})
+        ASSERT_TRUE(writeTone(paths[silent], 2, 44100, 2, 440, 0));
+    settings.tagLevel = -16;
+    fileRender.setSettings(settings);
+    const RunResult result = run(paths, 2);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(result.rendered.size(), 4u);
+    const std::string note = "the source has no measurable loudness; the copies keep the volume setting";
+    EXPECT_EQ(result.notes, (std::vector<std::pair<std::size_t, std::string>> {{1, note}, {3, note}}));
 }
 
 // Cancel during the third of five: the two outputs are recorded (the unfinished third left

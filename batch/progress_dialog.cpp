@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -35,6 +36,10 @@ QProgressBar* bar(QWidget* parent, int y, const QString& accessibleName) {
     return bar;
 }
 
+// The dialog's own size, and its height with the summary below.
+constexpr QSize runSize {572, 259};
+constexpr int summaryHeight = 200;
+
 // n / count as a percentage, halves to even.
 int share(int n, int count) { return count > 0 ? static_cast<int>(std::nearbyint(100.0 * n / count)) : 0; }
 
@@ -44,7 +49,7 @@ ProgressDialog::ProgressDialog(const QPixmap& picturePixmap, const QIcon& cancel
                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Progress"));
-    setFixedSize(572, 259);
+    setFixedSize(runSize);
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame"));
@@ -78,6 +83,28 @@ ProgressDialog::ProgressDialog(const QPixmap& picturePixmap, const QIcon& cancel
     doneButton->setGeometry(245, 216, 75, 29);
     doneButton->setEnabled(false);
 
+    summaryPanel = new QWidget(this);
+    summaryPanel->setObjectName(QStringLiteral("SummaryPanel"));
+    summaryPanel->setGeometry(3, runSize.height(), 566, summaryHeight - 3);
+    summaryCounts = new QLabel(summaryPanel);
+    summaryCounts->setObjectName(QStringLiteral("SummaryCounts"));
+    summaryCounts->setGeometry(8, 0, 529, 16);
+    summaryList = new QPlainTextEdit(summaryPanel);
+    summaryList->setObjectName(QStringLiteral("SummaryList"));
+    summaryList->setGeometry(8, 20, 529, 134);
+    summaryList->setReadOnly(true);
+    summaryList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    summaryList->setAccessibleName(QStringLiteral("What the run could not do"));
+    openFolderButton = new QPushButton(QStringLiteral("Open output folder"), summaryPanel);
+    openFolderButton->setObjectName(QStringLiteral("OpenOutputFolderButton"));
+    openFolderButton->setGeometry(8, 162, 150, 29);
+    renderFailedButton = new QPushButton(QStringLiteral("Render the failed again"), summaryPanel);
+    renderFailedButton->setObjectName(QStringLiteral("RenderFailedButton"));
+    renderFailedButton->setGeometry(166, 162, 170, 29);
+    summaryPanel->hide();
+    connect(openFolderButton, &QPushButton::clicked, this, &ProgressDialog::openOutputFolderRequested);
+    connect(renderFailedButton, &QPushButton::clicked, this, &ProgressDialog::renderFailedRequested);
+
     cleanUpTimer = new QTimer(this);
     cleanUpTimer->setInterval(300);
     cleanUpTimer->setSingleShot(true);
@@ -105,13 +132,19 @@ void ProgressDialog::showForRun(QWidget* owner) {
     move(placed.topLeft());
     deleteOnCancelCheck->setChecked(true);
     mergingLabel->hide();
+    summaryPanel->hide();
+    setFixedSize(runSize);
     show();
     activateWindow();
 }
 
 void ProgressDialog::showProcessing(int n, int count) {
-    processingLabel->setText(QStringLiteral("Processing: %1 of %2").arg(n).arg(count));
+    showCount(n, count);
     setOverallProgress(share(n, count));
+}
+
+void ProgressDialog::showCount(int n, int count) {
+    processingLabel->setText(QStringLiteral("Processing: %1 of %2").arg(n).arg(count));
 }
 
 void ProgressDialog::showFile(const QString& path) { sourceLabel->setText(path); }
@@ -137,6 +170,16 @@ void ProgressDialog::enableDone() {
 }
 
 bool ProgressDialog::deleteOnCancel() const { return deleteOnCancelCheck->isChecked(); }
+
+void ProgressDialog::showSummary(const QString& counts, const QStringList& lines, bool canRenderFailed) {
+    summaryCounts->setText(counts);
+    summaryList->setPlainText(lines.join(QLatin1Char('\n')));
+    renderFailedButton->setEnabled(canRenderFailed);
+    setFixedSize(runSize.width(), runSize.height() + summaryHeight);
+    summaryPanel->show();
+}
+
+bool ProgressDialog::summaryShown() const { return !summaryPanel->isHidden(); }
 
 // The window manager's close (Alt+F4) would leave the main window disabled for good.
 void ProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }

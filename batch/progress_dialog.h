@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Progress" dialog of a batch run or merge: which file, the overall and per-file
-// bars, source and destination, Cancel with its delayed clean-up, and "DONE !".
+// bars, source and destination, Cancel with its delayed clean-up, and "DONE !"; at the
+// end of a run with something to say, its summary below them.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +11,7 @@ class QFrame;
 class QIcon;
 class QLabel;
 class QPixmap;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -24,11 +26,13 @@ public:
     ~ProgressDialog() override;
 
     // A run starts: "Cancel", "DONE !" disabled, the file bar at 0, "delete new files on
-    // cancel" checked, "Merging files" hidden; the dialog is shown centred over `owner`.
-    // The other bar and the labels keep what they showed last.
+    // cancel" checked, "Merging files" and the summary hidden; the dialog is shown centred
+    // over `owner`. The other bar and the labels keep what they showed last.
     void showForRun(QWidget* owner);
     // "Processing: n of count" and the overall bar at the share of files begun.
     void showProcessing(int n, int count);
+    // "Processing: n of count" alone.
+    void showCount(int n, int count);
     // The source being processed now, under "Original file:".
     void showFile(const QString& path);
     // The file being written now, under "Destination file:".
@@ -44,6 +48,11 @@ public:
     // The run has ended: "DONE !" enabled and focused.
     void enableDone();
     bool deleteOnCancel() const;
+    // The run's summary below its controls, the dialog grown to hold it: `counts` and one
+    // line per failure, skipped file and note, which the user can select and copy; "Open
+    // output folder", and "Render the failed again" enabled when `canRenderFailed`.
+    void showSummary(const QString& counts, const QStringList& lines, bool canRenderFailed);
+    bool summaryShown() const;
 
     QLabel* picture = nullptr;
     QLabel* mergingLabel = nullptr;
@@ -58,6 +67,11 @@ public:
     QCheckBox* deleteOnCancelCheck = nullptr;
     QPushButton* doneButton = nullptr;
     QTimer* cleanUpTimer = nullptr;
+    QWidget* summaryPanel = nullptr;
+    QLabel* summaryCounts = nullptr;
+    QPlainTextEdit* summaryList = nullptr;
+    QPushButton* openFolderButton = nullptr;
+    QPushButton* renderFailedButton = nullptr;
 
 signals:
     // Cancel was clicked: the run must stop now.
@@ -66,6 +80,9 @@ signals:
     void cleanUpDue();
     // "DONE !" closed the dialog.
     void doneClicked();
+    // The summary's buttons.
+    void openOutputFolderRequested();
+    void renderFailedRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,40 +3,52 @@
 #include "batch/render_command.h"
 
 #include "batch/progress_dialog.h"
+#include "batch/run_summary.h"
 #include "batch/run_thread.h"
 
 #include "engine/output_naming.h"
 #include "engine/run_checks.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace batch {
 
 RenderCommand::RenderCommand(RenderWindow& window, ProgressDialog& dialog, int workers, QObject* parent)
     : QObject(parent), window_(window), dialog_(dialog), run_(new RunThread(this)), workers_(workers) {
     connect(run_, &RunThread::fileBegun, &dialog_, [this](int n, int count, const QString& source) {
+        if (run_->followsEveryWorker()) return;
         dialog_.setFileProgress(0);
         dialog_.showProcessing(n, count);
         dialog_.showFile(source);
     });
     connect(run_, &RunThread::destination, &dialog_, &ProgressDialog::showDestination);
     connect(run_, &RunThread::fileProgress, &dialog_, &ProgressDialog::setFileProgress);
-    connect(run_, &RunThread::mergeBegun, &dialog_, &ProgressDialog::showMerging);
+    connect(run_, &RunThread::mergeBegun, &dialog_, [this] {
+        // The merge writes the count and the bars from here on.
+        showProgress();
+        progressTimer_.stop();
+        dialog_.showMerging();
+    });
     connect(run_, &RunThread::mergeEstimate, &dialog_, &ProgressDialog::showMergeEstimate);
-    connect(run_, &RunThread::errorBox, this,
-            [this](const QString& text, int code) { window_.renderFeedback().errorBox(text.toStdString(), code); });
-    connect(run_, &RunThread::message, this,
-            [this](const QString& text) { window_.renderFeedback().message(text.toStdString()); });
     connect(run_, &RunThread::finished, this, &RenderCommand::runFinished);
+    // Several workers report at every block without a signal; the dialog reads them often
+    // enough for the eye.
+    progressTimer_.setInterval(50);
+    connect(&progressTimer_, &QTimer::timeout, this, &RenderCommand::showProgress);
 
     // What is being written at Cancel is kept, cut short, when the user keeps new files.
     connect(&dialog_, &ProgressDialog::cancelRequested, run_, [this] { run_->cancel(!dialog_.deleteOnCancel()); });
     connect(&dialog_, &ProgressDialog::cleanUpDue, this, &RenderCommand::cleanUp);
     connect(&dialog_, &ProgressDialog::doneClicked, this, &RenderCommand::close);
+    connect(&dialog_, &ProgressDialog::openOutputFolderRequested, this, [this] { window_.openFolder(outputFolder_); });
+    connect(&dialog_, &ProgressDialog::renderFailedRequested, this, &RenderCommand::renderFailedAgain);
 }
 
 RenderCommand::~RenderCommand() = default;
@@ -58,31 +70,69 @@ bool RenderCommand::start() {
     if (check.suffixDefaulted) window_.useDefaultSuffix();
     if (check.outputDirCreated) window_.rememberOutputDirectory(render.settings().outputDirectory);
     if (!check.ok) return false;
-    checkedCount_ = static_cast<int>(checked.size());
-    sources_ = checked;
     // Read again: the checks may have put the default suffix into its box.
     render.setSettings(window_.renderSettings());
     render.deriveOutputChannels();
     render.deriveOutputRate();
+    startRun(render.settings(), checked, window_.checkedLengths());
+    return true;
+}
 
+bool RenderCommand::renderFailedAgain() {
+    if (run_->isRunning() || failed_.empty()) return false;
+    std::vector<double> lengths;
+    for (const std::string& source : failed_) {
+        const auto at = std::find(sources_.begin(), sources_.end(), source);
+        const auto index = static_cast<std::size_t>(at - sources_.begin());
+        lengths.push_back(index < lengths_.size() ? lengths_[index] : 0);
+    }
+    // A copy: the run's settings are replaced as the run starts.
+    const engine::RenderSettings settings = run_->settings();
+    startRun(settings, std::exchange(failed_, {}), std::move(lengths));
+    return true;
+}
+
+void RenderCommand::startRun(const engine::RenderSettings& settings, std::vector<std::string> sources,
+                             std::vector<double> lengths) {
+    checkedCount_ = static_cast<int>(sources.size());
+    sources_ = sources;
+    lengths_ = std::move(lengths);
+    failed_.clear();
     dialog_.showForRun(window_.window());
     window_.window()->setEnabled(false);
     cleanUpWaiting_ = false;
     stopping_ = false;
     open_ = true;
-    run_->start(render.settings(), checked, workers_);
-    return true;
+    run_->start(settings, std::move(sources), workers_, lengths_);
+    if (workers_ > 1) progressTimer_.start();
+}
+
+void RenderCommand::showProgress() {
+    if (!run_->followsEveryWorker()) return;
+    const RunProgress::Snapshot shot = run_->progress().snapshot();
+    if (shot.count == 0) return;
+    dialog_.showCount(shot.finished, shot.count);
+    dialog_.setOverallProgress(shot.overallPercent);
+    if (!shot.inFlight) return;
+    dialog_.showFile(QString::fromStdString(shot.source));
+    dialog_.showDestination(QString::fromStdString(shot.destination));
+    dialog_.setFileProgress(shot.filePercent);
 }
 
 void RenderCommand::runFinished() {
     const engine::RunResult& result = run_->result();
+    if (progressTimer_.isActive()) {
+        progressTimer_.stop();
+        showProgress();
+    }
     if (!result.cancelled) dialog_.enableDone();
-    // Said once for the run: a library of one-shots would otherwise raise a box per file.
-    if (!result.withoutCopy.empty() && !stopping_) {
-        std::string text = std::to_string(result.withoutCopy.size()) + " file(s) rendered without a watermark copy:";
-        for (const auto& [source, note] : result.withoutCopy)
-            text += "\n" + note;
-        window_.renderFeedback().message(text);
+    // Said once, at the end, in the dialog: a box per file would stop the user at every one.
+    if (!result.cancelled && !stopping_) {
+        const RunSummary summary = summaryOf(result, sources_, run_->settings());
+        failed_ = summary.failedSources;
+        outputFolder_ = summary.outputFolder;
+        if (!summary.empty)
+            dialog_.showSummary(summary.counts, summary.lines, !failed_.empty() && !run_->settings().merge);
     }
     emit runEnded();
     if (cleanUpWaiting_) {
@@ -141,14 +191,23 @@ void RenderCommand::cleanUp() {
                               [this](int left) { dialog_.setOverallProgress(engine::percentOf(left, checkedCount_)); });
     }
     close();
+    if (remove) return;
     // Kept files that end early must not pass for whole ones.
-    if (!remove && !result.cutShort.empty()) {
-        std::string text = std::to_string(result.cutShort.size())
-            + " file(s) cut short by Cancel were kept as far as they were rendered:";
+    QStringList said;
+    if (!result.cutShort.empty()) {
+        said << QStringLiteral("%1 file(s) cut short by Cancel were kept as far as they were rendered:")
+                    .arg(result.cutShort.size());
         for (const std::string& note : result.cutShort)
-            text += "\n" + note;
-        window_.renderFeedback().message(text);
+            said << QString::fromStdString(note);
     }
+    // A cancelled run ends without its summary: what it had to say before the Cancel
+    // is said here.
+    if (const RunSummary summary = summaryOf(result, sources_, run_->settings()); result.cancelled && !summary.empty) {
+        if (!said.isEmpty()) said << QString();
+        said << QStringLiteral("Before Cancel: ") + summary.counts;
+        said << summary.lines;
+    }
+    if (!said.isEmpty()) window_.renderFeedback().message(said.join(QLatin1Char('\n')).toStdString());
 }
 
 void RenderCommand::close() {

@@ -7,6 +7,7 @@
 #include "engine/file_render.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     virtual int rowCount() const = 0;
     // Full paths of the checked rows, in list order.
     virtual std::vector<std::string> checkedPaths() const = 0;
+    // Their lengths in seconds as measured when listed (0 when unknown), in the same order.
+    virtual std::vector<double> checkedLengths() const = 0;
     // The suffix box was empty: it gets the default suffix.
     virtual void useDefaultSuffix() = 0;
     // A missing output directory was made: it joins the recent directories.
@@ -42,6 +45,8 @@ public:
     virtual engine::RenderFeedback& renderFeedback() = 0;
     // A yes/no question in a box over `over`; false on No or when the box is closed.
     virtual bool confirm(QWidget* over, const QString& question) = 0;
+    // Shows `folder` in the desktop's file manager.
+    virtual void openFolder(const std::string& folder) = 0;
 };
 
 class RenderCommand : public QObject {
@@ -53,6 +58,9 @@ public:
 
     // The RENDER click. Returns whether a run started (false after a check's message).
     bool start();
+    // "Render the failed again": the sources that failed in the run just ended, with its
+    // settings, in the same dialog. False when none failed or a run goes on.
+    bool renderFailedAgain();
     bool isRunning() const;
     // The dialog is up: a run goes on or waits for "DONE !" or Cancel.
     bool isOpen() const { return open_; }
@@ -72,6 +80,11 @@ signals:
     void closed();
 
 private:
+    // Shows the dialog and starts `sources` with `settings`.
+    void startRun(const engine::RenderSettings& settings, std::vector<std::string> sources,
+                  std::vector<double> lengths);
+    // With several files at once: the dialog follows the whole run.
+    void showProgress();
     void runFinished();
     void cleanUp();
     void removeUnfinished();
@@ -83,6 +96,10 @@ private:
     int workers_;
     int checkedCount_ = 0;
     std::vector<std::string> sources_;  // the run's checked files, in list order
+    std::vector<double> lengths_;       // their lengths when listed
+    std::vector<std::string> failed_;   // the sources that failed in the run that ended last
+    std::string outputFolder_;          // where that run's outputs went
+    QTimer progressTimer_;
     bool open_ = false;
     bool stopping_ = false;        // stop() asked: no boxes, and the dialog closes when the run ends
     bool cleanUpWaiting_ = false;  // Cancel's clean-up waits for the run to stop

@@ -11,40 +11,66 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 // The runner's reports, called on the workers: each emit crosses to the user-interface
-// thread queued. The dialog follows the file begun last.
+// thread queued. With one file at a time the dialog follows it; with several, RunProgress
+// sums them up. What the renders say is in the run's result, shown when it ends.
 class RunThread::Reports final : public engine::RunFeedback {
 public:
     explicit Reports(RunThread& run) : run_(run) { }
-    void reset() { shownSlot_ = 0; }
+    void reset(int workers) {
+        workers_ = workers;
+        shownSlot_ = 0;
+        several_ = false;
+        merging_ = false;
+    }
+    bool several() const { return several_.load(); }
 
     void fileBegun(int slot, int n, int count, const std::string& source) override {
+        // The runner starts no more workers than files.
+        several_ = workers_ > 1 && count > 1;
         shownSlot_ = slot;
+        run_.progress_.begun(slot, count, source);
         emit run_.fileBegun(n, count, qt(source));
     }
-    void errorBox(int, const std::string&, const std::string& text, int errorCode) override {
-        emit run_.errorBox(qt(text), errorCode);
+    void fileEnded(int slot, const std::string&, engine::RenderOutcome, const engine::FileRender&) override {
+        run_.progress_.ended(slot);
     }
-    void message(int, const std::string& text) override { emit run_.message(qt(text)); }
-    void outputError(int, const std::string& path, const std::string& reason) override {
-        emit run_.message(qt(engine::cannotWriteText(path, reason)));
+    void sourceSkipped(const std::string&, const engine::SkippedSource& skipped, const std::string&) override {
+        run_.progress_.skipped(skipped.source);
     }
+    void errorBox(int, const std::string&, const std::string&, int) override { }
+    void message(int, const std::string&) override { }
+    void outputError(int, const std::string&, const std::string&) override { }
     void destination(int slot, const std::string& path) override {
+        if (several_ && !merging_) {
+            run_.progress_.destination(slot, path);
+            return;
+        }
         if (slot == shownSlot_) emit run_.destination(qt(path));
     }
     void fileProgress(int slot, int percent) override {
+        if (several_ && !merging_) return;
         if (slot == shownSlot_) emit run_.fileProgress(percent);
     }
+    void filePosition(int slot, double done, double length) override { run_.progress_.position(slot, done, length); }
     void block(int slot) override {
         if (run_.blockObserver_) run_.blockObserver_(slot);
     }
-    void mergeBegun() override { emit run_.mergeBegun(); }
+    void mergeBegun() override {
+        // Every render has ended: the merge, on worker 0, is all there is to show.
+        merging_ = true;
+        shownSlot_ = 0;
+        emit run_.mergeBegun();
+    }
     void mergeEstimate(int index, int count, const std::string& name, const std::string& output) override {
         emit run_.mergeEstimate(index, count, qt(name), qt(output));
     }
 
 private:
     RunThread& run_;
+    int workers_ = 1;  // written before the run's thread starts
     std::atomic<int> shownSlot_ {0};
+    std::atomic<bool> several_ {false};
+    std::atomic<bool> merging_ {false};
 };
 
 RunThread::RunThread(QObject* parent) : QObject(parent), reports_(std::make_unique<Reports>(*this)) { }
@@ -54,12 +80,14 @@ RunThread::~RunThread() {
     join();
 }
 
-bool RunThread::start(engine::RenderSettings settings, std::vector<std::string> sources, int workers) {
+bool RunThread::start(engine::RenderSettings settings, std::vector<std::string> sources, int workers,
+                      const std::vector<double>& lengths) {
     if (running_) return false;
     join();
     running_ = true;
     result_ = {};
-    reports_->reset();
+    reports_->reset(workers);
+    progress_.start(sources, lengths, workers);
     runner_
         = std::make_unique<engine::RenderRun>(std::move(settings), *reports_, engine::RunOptions {.workers = workers});
     thread_ = std::thread([this, sources = std::move(sources)] {
@@ -77,6 +105,8 @@ bool RunThread::start(engine::RenderSettings settings, std::vector<std::string> 
     });
     return true;
 }
+
+bool RunThread::followsEveryWorker() const { return reports_->several(); }
 
 void RunThread::cancel(bool keepCutShort) {
     if (running_ && runner_) runner_->cancel(keepCutShort);

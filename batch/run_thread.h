@@ -4,6 +4,8 @@
 // Cancel reaches the workers through the runner's atomic flag.
 #pragma once
 
+#include "batch/run_progress.h"
+
 #include "engine/render_run.h"
 
 #include <QObject>
@@ -24,10 +26,17 @@ public:
     // Cancels a run still going and waits for it.
     ~RunThread() override;
 
-    // Starts rendering `sources` with `settings` on `workers` workers.
+    // Starts rendering `sources` with `settings` on `workers` workers; `lengths` are the
+    // sources' lengths in seconds as far as known beforehand (see RunProgress::start).
     // Only one run at a time: false when one is still going.
-    bool start(engine::RenderSettings settings, std::vector<std::string> sources, int workers);
+    bool start(engine::RenderSettings settings, std::vector<std::string> sources, int workers,
+               const std::vector<double>& lengths = {});
     bool isRunning() const { return running_; }
+    // Whether more than one file renders at once in the current run: its progress is then
+    // read from progress() and not given by fileBegun, destination and fileProgress. Known
+    // once the first file has begun; false before.
+    bool followsEveryWorker() const;
+    const RunProgress& progress() const { return progress_; }
     // Stops the run after the current block of each worker; no effect once it has ended.
     // `keepCutShort`: the outputs being written are completed as far as they got and kept
     // (see engine::RenderRun::cancel); otherwise they are dropped.
@@ -43,15 +52,14 @@ public:
 signals:
     // File `n` of `count` has begun (n counts files begun).
     void fileBegun(int n, int count, const QString& source);
-    // The file begun last is being written to `path` and is at `percent`.
+    // With one file at a time: it is being written to `path` and is at `percent`. During
+    // the merge: the merge's.
     void destination(const QString& path);
     void fileProgress(int percent);
     void mergeBegun();
     void mergeEstimate(int index, int count, const QString& name, const QString& output);
-    // A box for the user: the audio library's error box, or a plain message.
-    void errorBox(const QString& text, int errorCode);
-    void message(const QString& text);
-    // The run has ended (finished or cancelled); result() tells which.
+    // The run has ended (finished or cancelled); result() tells which, and what each
+    // file's render said: nothing is shown while it runs.
     void finished();
 
 private:
@@ -64,6 +72,7 @@ private:
     bool running_ = false;
     std::function<void(int slot)> blockObserver_;
     engine::RunResult result_;
+    RunProgress progress_;
 };
 
 }  // namespace batch

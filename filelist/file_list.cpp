@@ -154,6 +154,16 @@ std::vector<std::string> FileList::checkedPaths() const {
     return paths;
 }
 
+std::vector<double> FileList::checkedLengths() const {
+    std::vector<double> lengths;
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = topLevelItem(row);
+        if (item->checkState(fileColumn) == Qt::Checked)
+            lengths.push_back(item->data(lengthColumn, lengthRole).toInt() / 1000.0);
+    }
+    return lengths;
+}
+
 void FileList::clearRows() {
     probes_->discard();
     clear();

@@ -56,6 +56,9 @@ public:
     std::string fullPath(int row) const;
     // The full paths of the checked rows, in list order.
     std::vector<std::string> checkedPaths() const;
+    // Their lengths in seconds as measured when listed (0 for a file that could not be
+    // opened), in the same order.
+    std::vector<double> checkedLengths() const;
     const ListedPaths& listedPaths() const { return listed_; }
 
     // The check commands, row by row in list order.
@@ -127,7 +130,7 @@ private:
     static constexpr int pathRole = Qt::UserRole;
     // The Created column's date as a value, for sorting by day.
     static constexpr int dateRole = Qt::UserRole + 1;
-    // The Length column's milliseconds, for the count line.
+    // The Length column's milliseconds, for the count line and the run's progress.
     static constexpr int lengthRole = Qt::UserRole + 2;
 
     void appendRows(const std::vector<ProbedFile>& files);

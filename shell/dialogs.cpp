@@ -3,8 +3,10 @@
 #include "shell/dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace shell {
 
@@ -49,5 +51,7 @@ QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString
 QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
+
+void QtDialogs::openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every modal interaction of the program (message boxes, file, save and folder
-// dialogs) goes through Dialogs, so tests can answer them in advance.
+// dialogs), and the file manager it opens, go through Dialogs, so tests can answer them
+// in advance and launch nothing.
 #pragma once
 
 #include <QString>
@@ -33,6 +34,8 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
     // A folder chosen in a folder picker; empty when the user cancels.
     virtual QString folder(QWidget* parent, const QString& title, const QString& start) = 0;
+    // `path` shown in the desktop's file manager, without waiting for it.
+    virtual void openFolder(const QString& path) = 0;
 };
 
 // The real boxes and dialogs of the desktop.
@@ -46,6 +49,7 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
+    void openFolder(const QString& path) override;
 };
 
 }  // namespace shell

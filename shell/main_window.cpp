@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -307,6 +308,10 @@ bool MainWindow::confirm(QWidget* over, const QString& question) {
     return services_.dialogs.question(over, question) == Dialogs::Answer::yes;
 }
 
+void MainWindow::openFolder(const std::string& folder) {
+    services_.dialogs.openFolder(QFile::decodeName(QByteArray::fromStdString(folder)));
+}
+
 void MainWindow::setProgressDialog(batch::ProgressDialog* dialog) {
     progressDialog_ = dialog;
     nameProgressDialog(*dialog);
@@ -394,6 +399,8 @@ void MainWindow::stopPreview() {
 int MainWindow::rowCount() const { return fileList->topLevelItemCount(); }
 
 std::vector<std::string> MainWindow::checkedPaths() const { return fileList->checkedPaths(); }
+
+std::vector<double> MainWindow::checkedLengths() const { return fileList->checkedLengths(); }
 
 void MainWindow::useDefaultSuffix() { settingsPanel->useDefaultSuffix(); }
 

@@ -116,11 +116,13 @@ private:
     void stopPreview() override;
     int rowCount() const override;
     std::vector<std::string> checkedPaths() const override;
+    std::vector<double> checkedLengths() const override;
     void useDefaultSuffix() override;
     void rememberOutputDirectory(const std::string& dir) override;
     engine::RenderSettings renderSettings() const override { return settingsFromControls(); }
     engine::RenderFeedback& renderFeedback() override { return *this; }
     bool confirm(QWidget* over, const QString& question) override;
+    void openFolder(const std::string& folder) override;
 
     // The file render, given the settings as the controls show them now.
     engine::FileRender& renderWithCurrentSettings();

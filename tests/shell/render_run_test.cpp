@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -58,12 +60,15 @@ QString qpath(const fs::path& path) { return QString::fromStdString(path.string(
 // A window with `count` listed tones ("s0.wav", ...), the first `checked` checked, a
 // watermark and the outputs going to "out" inside `dir`.
 struct RenderSetup {
-    RenderSetup(ShellFixture& f, const TempDir& dir, int count, int checked, double seconds = 1) : f(f) {
+    RenderSetup(ShellFixture& f, const TempDir& dir, int count, int checked, double seconds = 1)
+        : RenderSetup(f, dir, std::vector<double>(static_cast<std::size_t>(count), seconds), checked) { }
+    // The same with tones of their own lengths.
+    RenderSetup(ShellFixture& f, const TempDir& dir, const std::vector<double>& lengths, int checked) : f(f) {
         QVERIFY(testing_support::writeTone(dir / "wm.wav", 0.5, 44100, 2, 1000));
         QStringList paths;
-        for (int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
             const fs::path path = dir / ("s" + std::to_string(i) + ".wav");
-            QVERIFY(testing_support::writeTone(path, seconds));
+            QVERIFY(testing_support::writeTone(path, lengths[i]));
             paths << qpath(path);
         }
         f.mainWindow().show();
@@ -90,6 +95,10 @@ struct RenderSetup {
     ShellFixture& f;
     filelist::FileList* list = nullptr;
 };
+
+// The file a worker renders and its blocks so far, as the worker itself sees them.
+thread_local QString workerFile;
+thread_local int workerBlocks = 0;
 
 // Sets every control to what `s` holds.
 void showOnControls(ShellFixture& f, const engine::RenderSettings& s) {
@@ -142,11 +151,14 @@ private slots:
     void processingCountsTheCheckedFiles();
     void cancelCleansUpAfterTheRunStops();
     void cancelKeepsWhatEveryWorkerWasWriting();
+    void cancelledRunStillSaysWhatFailed();
     void cancelAfterDoneAndTwoCancels();
     void stopSignalEndsTheRunAndTheProgram();
     void mergeOnlyThroughTheWindow();
     void everySettingReachesTheRunAndThePreset();
-    void sourcesWithoutACopyAreListedOnceAtTheEnd();
+    void severalWorkersShowTheWholeRun();
+    void vanishedFilesGiveOneSummary();
+    void skipsAndNotesAreInTheSummary();
     void renderedFilesGivenAgainRenderTheirSources();
 };
 
@@ -184,7 +196,7 @@ void RenderRunTest::checksShowTheirMessagesInOrder() {
 void RenderRunTest::processingCountsTheCheckedFiles() {
     TempDir dir;
     ShellFixture f;
-    RenderSetup setup(f, dir, 10, 0);
+    RenderSetup setup(f, dir, 10, 0, 2);
     for (const int row : {1, 4, 8})
         setup.list->topLevelItem(row)->setCheckState(0, Qt::Checked);
     auto* processing = setup.dialogChild<QLabel>(shell::ProgressControl::processingLabel);
@@ -201,6 +213,9 @@ void RenderRunTest::processingCountsTheCheckedFiles() {
     QVERIFY(setup.dialog().isVisible());
     QVERIFY(setup.done());
     QCOMPARE(seen, (QStringList {"Processing: 1 of 3 33", "Processing: 2 of 3 67", "Processing: 3 of 3 100"}));
+    // Nothing to say: no summary, no box.
+    QVERIFY(!setup.dialog().summaryShown());
+    QVERIFY(f.dialogs.shown().isEmpty());
     for (const char* name : {"s1", "s4", "s8"})
         QVERIFY(fs::exists(dir / "out" / (std::string(name) + "_WATERMARKED.wav")));
     QVERIFY(!fs::exists(dir / "out/s0_WATERMARKED.wav"));
@@ -326,6 +341,40 @@ void RenderRunTest::cancelKeepsWhatEveryWorkerWasWriting() {
                 QVERIFY(fs::exists(dir / ("out/s" + std::to_string(i) + "_WATERMARKED." + format.extension)));
         }
     }
+}
+
+// Cancel in the third of three files after the second failed, new files kept: the run
+// ends without its summary, so the one box after the Cancel says what failed before it.
+void RenderRunTest::cancelledRunStillSaysWhatFailed() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 3, 3, 2);
+    QVERIFY(fs::remove(dir / "s1.wav"));
+    batch::RenderCommand& command = f.mainWindow().renderCommand();
+    std::atomic<int> begun {0};
+    QObject::connect(&command.run(), &batch::RunThread::fileBegun, [&](int n, int, const QString&) { begun = n; });
+    std::atomic<bool> holding {false};
+    std::atomic<bool> released {false};
+    command.run().setBlockObserver([&](int) {
+        while (begun.load() == 3 && !released.load()) {
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    f.dialogs.clear();
+    setup.render();
+    QTRY_VERIFY_WITH_TIMEOUT(holding.load(), 20000);
+    setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(false);
+    QSignalSpy closed(&command, &batch::RenderCommand::closed);
+    QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton), Qt::LeftButton);
+    released = true;
+    QVERIFY(closed.wait(20000));
+    QCOMPARE(f.dialogs.shown().size(), 1);
+    const QString said = f.dialogs.texts(RecordingDialogs::Kind::message).value(0);
+    QVERIFY2(said.contains("\n\nBefore Cancel: 1 rendered, 0 skipped, 1 failed\nFailed:\n  " + qpath(dir / "s1.wav")
+                           + ": Can't Load File! ("),
+             qPrintable(said));
+    QVERIFY(said.startsWith("1 file(s) cut short by Cancel were kept"));
 }
 
 // Cancel after "DONE !" deletes the finished run only when the user confirms: No (or a
@@ -500,22 +549,163 @@ void RenderRunTest::everySettingReachesTheRunAndThePreset() {
     QVERIFY2(run == onControls, comparison(run, onControls).c_str());
 }
 
-// Sources too short for the first copy still render as ever, and the run lists them all
-// in one box at its end rather than saying nothing (or raising a box per file).
-void RenderRunTest::sourcesWithoutACopyAreListedOnceAtTheEnd() {
+// A long file first and two short ones at two workers, each worker held at chosen blocks:
+// "Processing" counts the files finished, the overall bar the seconds rendered on both
+// workers over all there are, and the file bar and paths follow the file that will finish
+// last, the long one, even while the short ones begin and end beside it.
+void RenderRunTest::severalWorkersShowTheWholeRun() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, std::vector<double> {20, 2, 2}, 3);
+    batch::RenderCommand& command = f.mainWindow().renderCommand();
+    command.setWorkers(2);
+    const QString sources[] = {qpath(dir / "s0.wav"), qpath(dir / "s1.wav"), qpath(dir / "s2.wav")};
+    // Stage 1: the long file held at its 40th block, the first short one at its 5th; stage 2:
+    // the first short one goes on, the second is held at its 5th; stage 3: the long file goes
+    // on to its 100th; stage 4: everything goes on.
+    std::atomic<int> stage {1};
+    const auto held = [&](const QString& file, int block) {
+        const int at = stage.load();
+        if (file == sources[0]) return at < 4 && block == (at < 3 ? 40 : 100);
+        if (file == sources[1]) return at == 1 && block == 5;
+        return at == 2 && block == 5;
+    };
+    // Without a context object this runs on the worker, as its file begins.
+    QObject::connect(&command.run(), &batch::RunThread::fileBegun, [](int, int, const QString& source) {
+        workerFile = source;
+        workerBlocks = 0;
+    });
+    command.run().setBlockObserver([&](int) {
+        ++workerBlocks;
+        while (held(workerFile, workerBlocks))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    auto* processing = setup.dialogChild<QLabel>(shell::ProgressControl::processingLabel);
+    auto* overall = setup.dialogChild<QProgressBar>(shell::ProgressControl::overallBar);
+    auto* fileBar = setup.dialogChild<QProgressBar>(shell::ProgressControl::fileBar);
+    auto* source = setup.dialogChild<QLabel>(shell::ProgressControl::sourceLabel);
+    auto* destination = setup.dialogChild<QLabel>(shell::ProgressControl::destinationLabel);
+    const auto shown = [&] {
+        return QStringList {processing->text(), QString::number(overall->value()), QString::number(fileBar->value()),
+                            source->text(), destination->text()};
+    };
+    const auto expected = [&](int finished, int overallPercent, int filePercent) {
+        return QStringList {QStringLiteral("Processing: %1 of 3").arg(finished), QString::number(overallPercent),
+                            QString::number(filePercent), sources[0], qpath(dir / "out/s0_WATERMARKED.wav")};
+    };
+    // A block is 2500 frames at 44100 Hz; a worker held at block k has rendered k - 1.
+    const auto seconds = [](int blocks) { return blocks * 2500 / 44100.0; };
+    const auto percent = [](double part, double whole) { return static_cast<int>(std::nearbyint(100 * part / whole)); };
+
+    setup.render();
+    // 39 blocks of the long file and 4 of a short one, of 24 s.
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected(0, percent(seconds(39) + seconds(4), 24), percent(seconds(39), 20)),
+                              20000);
+    stage = 2;
+    // The first short file has ended, the second has begun beside the long one.
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected(1, percent(seconds(39) + 2 + seconds(4), 24), percent(seconds(39), 20)),
+                              20000);
+    stage = 3;
+    // Both short files have ended: the long one goes on alone.
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected(2, percent(seconds(99) + 4, 24), percent(seconds(99), 20)), 20000);
+    stage = 4;
+    QVERIFY(setup.done());
+    QCOMPARE(processing->text(), QStringLiteral("Processing: 3 of 3"));
+    QCOMPARE(overall->value(), 100);
+    QVERIFY(!setup.dialog().summaryShown());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(testing_support::readBack(dir / ("out/s" + std::to_string(i) + "_WATERMARKED.wav")).ok);
+}
+
+// Six listed files deleted before RENDER, at two workers: the run goes on without a box
+// and ends in one summary naming each of the six and why. "Open output folder" opens the
+// output folder; "Render the failed again" renders just those six with the same settings,
+// the two that are back now rendered and the four still missing said again.
+void RenderRunTest::vanishedFilesGiveOneSummary() {
+    TempDir dir;
+    ShellFixture f;
+    RenderSetup setup(f, dir, 8, 8, 2);
+    f.mainWindow().renderCommand().setWorkers(2);
+    const auto source = [&](int i) { return dir / ("s" + std::to_string(i) + ".wav"); };
+    const auto output = [&](int i) { return dir / ("out/s" + std::to_string(i) + "_WATERMARKED.wav"); };
+    const int vanished[] = {1, 2, 3, 5, 6, 7};
+    for (const int i : vanished)
+        QVERIFY(fs::remove(source(i)));
+    f.dialogs.clear();
+    setup.render();
+    QVERIFY(setup.done());
+    QCOMPARE(f.dialogs.shown().size(), 0);
+    batch::ProgressDialog& dialog = setup.dialog();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.summaryShown());
+    QCOMPARE(dialog.summaryCounts->text(), QStringLiteral("2 rendered, 0 skipped, 6 failed"));
+    QStringList lines = dialog.summaryList->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("Failed:"));
+    for (int k = 0; k < 6; ++k)
+        QVERIFY2(lines[k + 1].startsWith("  " + qpath(source(vanished[k])) + ": Can't Load File! ("),
+                 qPrintable(lines[k + 1]));
+    QVERIFY(dialog.renderFailedButton->isEnabled());
+
+    QTest::mouseClick(dialog.openFolderButton, Qt::LeftButton);
+    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::openedFolder), QStringList {qpath(dir / "out")});
+
+    for (const int i : {2, 6})
+        QVERIFY(testing_support::writeTone(source(i), 2));
+    const auto firstWritten = fs::last_write_time(output(0));
+    f.dialogs.clear();
+    QTest::mouseClick(dialog.renderFailedButton, Qt::LeftButton);
+    QVERIFY(!dialog.summaryShown());
+    QVERIFY(setup.done());
+    QCOMPARE(f.dialogs.shown().size(), 0);
+    QCOMPARE(dialog.summaryCounts->text(), QStringLiteral("2 rendered, 0 skipped, 4 failed"));
+    lines = dialog.summaryList->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 5);
+    for (int k = 0; k < 4; ++k)
+        QVERIFY2(lines[k + 1].startsWith("  " + qpath(source(std::array {1, 3, 5, 7}[k])) + ": "),
+                 qPrintable(lines[k + 1]));
+    for (const int i : {2, 6})
+        QVERIFY(testing_support::readBack(output(i)).ok);
+    QCOMPARE(fs::last_write_time(output(0)), firstWritten);
+
+    QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::doneButton), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(f.mainWindow().isEnabled());
+}
+
+// Sources too short for the first copy still render as ever, and a second source whose
+// output the first already writes is passed over: the summary says each, under its file,
+// where a box per file or pair used to be; no second try is offered as nothing failed.
+void RenderRunTest::skipsAndNotesAreInTheSummary() {
     TempDir dir;
     ShellFixture f;
     RenderSetup setup(f, dir, 3, 3, 0.6);
+    fs::create_directories(dir / "again");
+    QVERIFY(testing_support::writeTone(dir / "again/s0.wav", 0.6));
+    setup.list->addFiles(QStringList {qpath(dir / "again/s0.wav")});
+    QVERIFY(settled(*setup.list));
+    QTreeWidgetItem* again = setup.list->topLevelItem(3);
+    QVERIFY(again);
+    again->setCheckState(0, Qt::Checked);
     f.find<QSpinBox>(MainControl::insertAtSpin)->setValue(1);
     const auto sourceBytes = testing_support::readBytes(dir / "s1.wav");
     f.dialogs.clear();
     setup.render();
     QVERIFY(setup.done());
-    QStringList expected {"3 file(s) rendered without a watermark copy:"};
+    QCOMPARE(f.dialogs.shown().size(), 0);
+    batch::ProgressDialog& dialog = setup.dialog();
+    QCOMPARE(dialog.summaryCounts->text(), QStringLiteral("3 rendered, 1 skipped, 0 failed"));
+    const QStringList lines = dialog.summaryList->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], QStringLiteral("Skipped:"));
+    QVERIFY2(lines[1].startsWith("  " + qpath(dir / "again/s0.wav") + ": "), qPrintable(lines[1]));
+    QVERIFY2(lines[1].contains(qpath(dir / "s0.wav")), qPrintable(lines[1]));
+    QCOMPARE(lines[2], QStringLiteral("Notes:"));
     for (int i = 0; i < 3; ++i)
-        expected << qpath(dir / ("s" + std::to_string(i) + ".wav"))
-                + ": no watermark copy fits (0.6 s, first copy at 1 s)";
-    QCOMPARE(f.dialogs.texts(RecordingDialogs::Kind::message), QStringList {expected.join('\n')});
+        QCOMPARE(lines[i + 3],
+                 "  " + qpath(dir / ("s" + std::to_string(i) + ".wav"))
+                     + ": no watermark copy fits (0.6 s, first copy at 1 s)");
+    QVERIFY(!dialog.renderFailedButton->isEnabled());
     for (int i = 0; i < 3; ++i)
         QVERIFY(testing_support::readBack(dir / ("out/s" + std::to_string(i) + "_WATERMARKED.wav")).ok);
     QCOMPARE(testing_support::readBytes(dir / "s1.wav"), sourceBytes);
@@ -543,10 +733,13 @@ void RenderRunTest::renderedFilesGivenAgainRenderTheirSources() {
     f.dialogs.clear();
     setup.render();
     QVERIFY(setup.done());
-    const QString shown = f.dialogs.texts(RecordingDialogs::Kind::message).join('\n');
+    // One line each in the run's summary, and no box.
+    QVERIFY(f.dialogs.shown().isEmpty());
+    const QString shown = setup.dialog().summaryList->toPlainText();
     for (const char* name : {"s0", "s1"})
-        QVERIFY2(shown.contains(qpath(dir / (std::string(name) + "_WATERMARKED.wav")) + " skipped: it is the output of "
-                                + qpath(dir / (std::string(name) + ".wav")) + " from an earlier run"),
+        QVERIFY2(shown.contains("\n  " + qpath(dir / (std::string(name) + "_WATERMARKED.wav"))
+                                + ": it is the output of " + qpath(dir / (std::string(name) + ".wav"))
+                                + " from an earlier run"),
                  qPrintable(shown));
     QVERIFY(testing_support::readBack(earlier).ok);
     QVERIFY(!fs::exists(dir / "s0_WATERMARKED_WATERMARKED.wav"));

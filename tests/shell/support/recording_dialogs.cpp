@@ -48,4 +48,6 @@ QString RecordingDialogs::folder(QWidget*, const QString& title, const QString& 
     return nextName();
 }
 
+void RecordingDialogs::openFolder(const QString& path) { shown_.append({Kind::openedFolder, path, path}); }
+
 }  // namespace testing_support

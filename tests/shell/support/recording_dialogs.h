@@ -11,7 +11,7 @@ namespace testing_support {
 
 class RecordingDialogs final : public shell::Dialogs {
 public:
-    enum class Kind { message, error, note, question, openFiles, openFile, saveFile, folder };
+    enum class Kind { message, error, note, question, openFiles, openFile, saveFile, folder, openedFolder };
     struct Shown {
         Kind kind;
         QString text;    // the box's text, or the dialog's title
@@ -38,6 +38,8 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
+    // Recorded with the folder as its text; nothing is launched.
+    void openFolder(const QString& path) override;
 
 private:
     QString nextName();

@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The waveform strip's outline of a one-hour MP3: how soon the sampled outline is there
-// and how long the exact one takes, on the reading thread. Give a file to time that one.
-#include "engine/waveform_overview.h"
+// The waveform strip on a one-hour MP3, as the window shows it: how soon after the
+// selection the outline is drawn (sampled) and how soon it is exact, and the longest the
+// window's event loop waited meanwhile. Give a file to time that one instead.
+#include "engine/copy_schedule.h"
+#include "shell/waveform_loader.h"
+#include "shell/widgets/waveform_strip.h"
 #include "test_audio.h"
 
-#include <atomic>
-#include <chrono>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <string>
-
-namespace {
-
-double since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     fs::path path;
     const fs::path made = fs::temp_directory_path() / "sonoglyph-bench-hour.mp3";
     if (argc > 1) {
@@ -29,20 +28,42 @@ int main(int argc, char** argv) {
         std::printf("making one hour of MP3 (44100 Hz stereo)...\n");
         if (!testing_support::writeTone(path, 3600, 44100, 2, 440, 0.3, testing_support::Format::mp3)) return 1;
     }
-    const std::atomic<bool> go {false};
-    const auto start = std::chrono::steady_clock::now();
-    const auto reader = engine::WaveformReader::open(path, 2048);
-    if (!reader) {
-        std::fprintf(stderr, "cannot open %s\n", path.c_str());
-        return 1;
-    }
-    const double opened = since(start);
-    reader->sampleColumns(1024, 4, go);
-    const double sampled = since(start);
-    while (!reader->readExactly(1 << 20, go) && !reader->overview().complete()) { }
-    const double exact = since(start);
-    std::printf("%.0f s of audio: opened in %.3f s, sampled outline in %.3f s, exact outline in %.1f s\n",
-                reader->overview().seconds, opened, sampled, exact);
+
+    shell::WaveformStrip strip;
+    strip.resize(926, 50);
+    strip.show();
+    shell::WaveformLoader loader;
+    engine::RenderSettings settings;
+    QElapsedTimer sinceSelection;
+    double drawn = -1, exact = -1;
+    QObject::connect(&loader, &shell::WaveformLoader::outlineChanged, [&](const engine::WaveformOverview& outline) {
+        strip.setOutline(outline);
+        strip.setCopies(engine::copyStartTimes(settings, outline.seconds, 2.0), 2.0, false);
+        strip.repaint();  // drawn now, as the window would at its next paint
+        if (drawn < 0) drawn = sinceSelection.nsecsElapsed() / 1e9;
+        if (outline.complete()) {
+            exact = sinceSelection.nsecsElapsed() / 1e9;
+            app.quit();
+        }
+    });
+    // A tick every millisecond: the longest gap between two is the longest the window waited.
+    QElapsedTimer sinceTick;
+    double longestWait = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestWait = std::max(longestWait, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    QTimer::singleShot(0, [&] {
+        sinceTick.start();
+        tick.start(1);
+        sinceSelection.start();
+        loader.load(path.string());
+    });
+    app.exec();
+    std::printf("%s: outline drawn %.3f s after selection, exact after %.1f s; longest event-loop wait %.1f ms\n",
+                path.filename().c_str(), drawn, exact, longestWait);
     if (argc <= 1) fs::remove(made);
-    return 0;
+    return drawn >= 0 ? 0 : 1;
 }

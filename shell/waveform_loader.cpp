@@ -15,7 +15,7 @@ constexpr std::size_t keptOutlines = 64;  // 16 KB each
 // Sources shorter than this are read exactly at once: a sample would be no quicker.
 constexpr double sampledFromSeconds = 60;
 constexpr std::size_t sampleFrames = 1024;
-constexpr std::size_t sampleStep = 4;
+constexpr std::size_t sampleStep = 8;
 constexpr std::size_t exactBlockFrames = 1 << 18;
 constexpr auto reportEvery = std::chrono::milliseconds(100);
 

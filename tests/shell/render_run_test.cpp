@@ -41,7 +41,6 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <numeric>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -475,10 +474,10 @@ void RenderRunTest::stopSignalEndsTheRunAndTheProgram() {
         std::set<std::string> left;
         for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
             left.insert(fs::relative(entry.path(), dir / "out").string());
-        QVERIFY2(left == c.left,
-                 qPrintable(QString::fromStdString(
-                     std::accumulate(left.begin(), left.end(), std::string("left: "),
-                                     [](std::string all, const std::string& name) { return all + name + " "; }))));
+        std::string leftText = "left: ";
+        for (const std::string& name : left)
+            leftText += name + " ";
+        QVERIFY2(left == c.left, leftText.c_str());
         const fs::path output = dir / (c.folderPerFile ? "out/s0/s0_WATERMARKED.wav" : "out/s0_WATERMARKED.wav");
         QCOMPARE(testing_support::readBack(output).frames, testing_support::readBack(dir / "s0.wav").frames);
         for (int i = 0; i < 3; ++i)

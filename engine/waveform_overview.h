@@ -19,7 +19,7 @@ struct WaveformOverview {
     std::vector<float> low, high;  // per column, over every channel; both 0 in silence
     // Columns [0, exactColumns) hold every frame of their stretch; the others a sample of it.
     std::size_t exactColumns = 0;
-    bool complete() const { return exactColumns == low.size(); }
+    bool complete() const { return !low.empty() && exactColumns == low.size(); }
 };
 
 class WaveformReader {

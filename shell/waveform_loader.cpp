@@ -60,8 +60,8 @@ void WaveformLoader::load(const std::string& path) {
 }
 
 // On the reading thread: everything it hands over goes as a copy through the event loop.
-void WaveformLoader::read(std::filesystem::path path, Key key, int generation,
-                          std::shared_ptr<std::atomic<bool>> stop) {
+void WaveformLoader::read(const std::filesystem::path& path, const Key& key, int generation,
+                          const std::shared_ptr<std::atomic<bool>>& stop) {
     const auto reader = engine::WaveformReader::open(path, columns);
     if (!reader) return;
     if (reader->overview().seconds >= sampledFromSeconds) {

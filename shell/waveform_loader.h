@@ -43,7 +43,9 @@ private:
     using Key = std::pair<std::string, std::string>;  // the path, and its size and date
     static Key keyOf(const std::string& path);
     void stopReading();
-    void read(std::filesystem::path path, Key key, int generation, std::shared_ptr<std::atomic<bool>> stop);
+    // On the reading thread; std::thread hands it copies of its own.
+    void read(const std::filesystem::path& path, const Key& key, int generation,
+              const std::shared_ptr<std::atomic<bool>>& stop);
     void report(int generation, engine::WaveformOverview outline, const Key& key);
 
     std::string path_;

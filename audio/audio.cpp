@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace audio {
 
@@ -48,6 +49,8 @@ Handle registerOrFail(std::shared_ptr<Channel> channel) {
 
 ErrorCode lastError() { return currentError(); }
 
+std::string lastErrorReason() { return currentErrorReason(); }
+
 std::uint32_t version() {
     succeed();
     return headerVersion;
@@ -67,23 +70,35 @@ void shutdown() {
 }
 
 Handle openFile(const std::filesystem::path& path) {
-    ErrorCode error = ErrorCode::ok;
-    auto decoder = openFileDecoder(path, error);
-    if (!decoder) {
-        fail(error);
+    try {
+        ErrorCode error = ErrorCode::ok;
+        std::string reason;
+        auto decoder = openFileDecoder(path, error, reason);
+        if (!decoder) {
+            fail(error, std::move(reason));
+            return 0;
+        }
+        return registerOrFail(std::make_shared<Stream>(std::move(decoder)));
+    } catch (const std::bad_alloc&) {
+        fail(ErrorCode::outOfMemory);
         return 0;
     }
-    return registerOrFail(std::make_shared<Stream>(std::move(decoder)));
 }
 
 Handle openMemory(const SharedBytes& bytes) {
-    ErrorCode error = ErrorCode::ok;
-    auto audio = sharedAudioFor(bytes, error);
-    if (!audio) {
-        fail(error);
+    try {
+        ErrorCode error = ErrorCode::ok;
+        auto audio = sharedAudioFor(bytes, error);
+        if (!audio) {
+            fail(error);
+            return 0;
+        }
+        return registerOrFail(std::make_shared<Stream>(std::move(audio)));
+    } catch (const std::bad_alloc&) {
+        // The whole file is decoded at once, and a long one may not fit.
+        fail(ErrorCode::outOfMemory);
         return 0;
     }
-    return registerOrFail(std::make_shared<Stream>(std::move(audio)));
 }
 
 bool freeChannel(Handle channel) {
@@ -181,7 +196,9 @@ std::uint64_t secondsToBytes(Handle channel, double seconds) {
     return static_cast<std::uint64_t>(std::floor(frames + 1e-7)) * f.frameBytes;
 }
 
-std::int64_t getData(Handle channel, void* buffer, std::size_t bytes) {
+namespace {
+
+std::int64_t pull(Handle channel, void* buffer, std::size_t bytes) {
     auto c = lookupChannel(channel);
     if (!c) {
         fail(ErrorCode::badHandle);
@@ -227,6 +244,17 @@ std::int64_t getData(Handle channel, void* buffer, std::size_t bytes) {
     }
     succeed();
     return static_cast<std::int64_t>(done);
+}
+
+}  // namespace
+
+std::int64_t getData(Handle channel, void* buffer, std::size_t bytes) {
+    try {
+        return pull(channel, buffer, bytes);
+    } catch (const std::bad_alloc&) {
+        fail(ErrorCode::outOfMemory);
+        return -1;
+    }
 }
 
 bool isActive(Handle channel) {

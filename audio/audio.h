@@ -40,10 +40,14 @@ enum class ErrorCode : int {
     notInitialized = 7,   // playback asked for before init()
     badArgument = 8,      // rate, channels, option text or similar out of range
     alreadyAttached = 9,  // the source already belongs to a mixer
+    outOfMemory = 10,     // not enough memory to decode, convert, mix or encode
 };
 
 // Error code of the last call made on this thread; calls that succeed set ok.
 ErrorCode lastError();
+// Why the last call made on this thread failed, in the system's words ("Permission
+// denied", "not a regular file"), when the system said; empty otherwise.
+std::string lastErrorReason();
 
 // The library's version: major in bits 24..31, minor in 16..23, patch in 0..15.
 std::uint32_t version();
@@ -64,10 +68,12 @@ void shutdown();
 using SharedBytes = std::shared_ptr<const std::vector<std::byte>>;
 
 // Opens a decoding stream (32-bit float, the file's own rate and channels) over a
-// WAV, AIFF, MP3 or Ogg Vorbis file, recognised by content. 0 on failure with
-// fileNotFound, notAudio or corrupt.
+// WAV, AIFF, MP3 or Ogg Vorbis file, recognised by content, at a path of any length the
+// system takes. Only a regular file is opened: a FIFO or a device is refused unread. 0 on
+// failure with fileNotFound (lastErrorReason says why), notAudio, corrupt or outOfMemory.
 Handle openFile(const std::filesystem::path& path);
-// The same over bytes in memory. The library keeps `bytes` alive while it needs them.
+// The same over bytes in memory, decoded whole once for every stream over them. The
+// library keeps `bytes` alive while it needs them.
 Handle openMemory(const SharedBytes& bytes);
 
 // Frees a stream or a mixer (a mixer's sources are detached, not freed; a running
@@ -109,7 +115,8 @@ enum class MixerMode { decodeOnly, playing };
 Handle createMixer(int rate, int channels, MixerMode mode);
 
 // Attaches a decoding stream to a mixer. Sources of another rate or channel count
-// are converted. The source is silent for `startBytes` of mixer output, counted from
+// are converted (a stream over bytes in memory is converted whole here, once for every
+// stream over them: outOfMemory when that does not fit). The source is silent for `startBytes` of mixer output, counted from
 // the mixer's current position, then sounds for `lengthBytes` of mixer output (0:
 // to its end). With freeAtEnd the library frees the source when it ends.
 bool addSource(Handle mixer, Handle source, bool freeAtEnd = false, std::uint64_t startBytes = 0,
@@ -119,7 +126,7 @@ bool removeSource(Handle source);
 
 // Pulls up to `bytes` (rounded down to whole frames) from a decoding stream or a
 // decode-only mixer. Returns the bytes written: fewer only at the end, 0 once ended,
-// -1 on failure. A mixer yields silence where nothing sounds yet and ends when every
+// -1 on failure (outOfMemory among others). A mixer yields silence where nothing sounds yet and ends when every
 // attached source, delayed ones included, has ended. Feeds the mixer's encoder.
 std::int64_t getData(Handle channel, void* buffer, std::size_t bytes);
 
@@ -164,8 +171,9 @@ private:
 // Encoders on a decode-only mixer: everything getData() yields from now on is
 // encoded. WAV and AIFF take 16-bit PCM as the mixer yields it; MP3 takes a constant
 // bit rate "-b N" (kbps, one of mp3Bitrates); Ogg Vorbis a quality "-q N" from
-// minOggQuality to maxOggQuality.
-enum class EncoderFormat { wav, aiff, mp3, ogg };
+// minOggQuality to maxOggQuality. RF64 is 16-bit PCM WAV without WAV's 4 GiB limit, for
+// files the program reads back itself (a merge's intermediates); it takes no tags.
+enum class EncoderFormat { wav, aiff, mp3, ogg, rf64 };
 
 // The constant bit rates the MP3 encoder writes, in kbps, highest first. At low rates the
 // format's own ceiling applies (160 kbps at 16000..24000 Hz, 64 below).

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace audio::detail {
 
@@ -26,8 +27,10 @@ public:
     virtual bool seek(std::uint64_t frame) = 0;
 };
 
-// Opens a file, recognised by its content. Null with fileNotFound, notAudio or corrupt.
-std::unique_ptr<Decoder> openFileDecoder(const std::filesystem::path& path, ErrorCode& error);
+// Opens a regular file, recognised by its content, through a descriptor of its own (so
+// no path is too long). Null with fileNotFound and the system's `reason`, notAudio or
+// corrupt.
+std::unique_ptr<Decoder> openFileDecoder(const std::filesystem::path& path, ErrorCode& error, std::string& reason);
 // Opens bytes in memory, which the decoder keeps alive. Null with notAudio or corrupt.
 std::unique_ptr<Decoder> openMemoryDecoder(SharedBytes bytes, ErrorCode& error);
 

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The decoder on libsndfile: files through its own I/O, memory through virtual I/O.
+// The decoder on libsndfile: files through a descriptor we open, memory through virtual I/O.
 #include "audio/decoder.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace audio::detail {
@@ -67,10 +71,28 @@ sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t memTell(void* user) { return static_cast<MemoryView*>(user)->position; }
 
+// A file descriptor closed with its owner.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) { }
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
+    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 class SndfileDecoder final : public Decoder {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryView> view)
-        : file_(file), info_(info), view_(std::move(view)), frames_(static_cast<std::uint64_t>(info.frames)) { }
+    SndfileDecoder(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryView> view, Descriptor descriptor)
+        : file_(file), info_(info), view_(std::move(view)), descriptor_(std::move(descriptor)),
+          frames_(static_cast<std::uint64_t>(info.frames)) { }
     ~SndfileDecoder() override { sf_close(file_); }
     SndfileDecoder(const SndfileDecoder&) = delete;
     SndfileDecoder& operator=(const SndfileDecoder&) = delete;
@@ -129,6 +151,7 @@ private:
     SNDFILE* file_;
     SF_INFO info_;
     std::unique_ptr<MemoryView> view_;
+    Descriptor descriptor_;  // file decoders; closed after the sf_close of the destructor
     static constexpr std::uint64_t mpegPreroll = 8 * 1152;
     std::uint64_t frames_;
     std::uint64_t position_ = 0;
@@ -137,7 +160,8 @@ private:
 };
 
 std::unique_ptr<Decoder> finishOpen(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryView> view,
-                                    const unsigned char* head, std::size_t headSize, ErrorCode& error) {
+                                    Descriptor descriptor, const unsigned char* head, std::size_t headSize,
+                                    ErrorCode& error) {
     if (!file) {
         error = classify(head, headSize);
         return nullptr;
@@ -153,35 +177,64 @@ std::unique_ptr<Decoder> finishOpen(SNDFILE* file, const SF_INFO& info, std::uni
     // Full-scale float, no clipping games: 16-bit input maps back exactly (x * 32768).
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     error = ErrorCode::ok;
-    return std::make_unique<SndfileDecoder>(file, info, std::move(view));
+    return std::make_unique<SndfileDecoder>(file, info, std::move(view), std::move(descriptor));
+}
+
+// The system's words for `error`.
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+// `path` opened for reading when it is a regular file. Opening does not wait (a FIFO with
+// no writer would hold it forever) and reaches no device; a descriptor of -1 with the
+// reason otherwise.
+Descriptor openRegularFile(const std::filesystem::path& path, std::string& reason) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        reason = systemReason(errno);
+        return Descriptor();
+    }
+    struct stat status { };
+    if (::fstat(fd.get(), &status) != 0) {
+        reason = systemReason(errno);
+        return Descriptor();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
+        return Descriptor();
+    }
+    // Reads of a regular file wait for the disk as usual.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        reason = systemReason(errno);
+        return Descriptor();
+    }
+    return fd;
 }
 
 }  // namespace
 
-std::unique_ptr<Decoder> openFileDecoder(const std::filesystem::path& path, ErrorCode& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+std::unique_ptr<Decoder> openFileDecoder(const std::filesystem::path& path, ErrorCode& error, std::string& reason) {
+    Descriptor fd = openRegularFile(path, reason);
+    if (fd.get() < 0) {
         error = ErrorCode::fileNotFound;
         return nullptr;
     }
     unsigned char head[16] = {};
-    std::size_t headSize = 0;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = ErrorCode::fileNotFound;
-            return nullptr;
-        }
-        in.read(reinterpret_cast<char*>(head), sizeof head);
-        headSize = static_cast<std::size_t>(in.gcount());
+    const ssize_t headRead = ::pread(fd.get(), head, sizeof head, 0);
+    if (headRead < 0) {
+        reason = systemReason(errno);
+        error = ErrorCode::fileNotFound;
+        return nullptr;
     }
+    const auto headSize = static_cast<std::size_t>(headRead);
     if (headSize == 0) {
         error = ErrorCode::notAudio;  // empty file
         return nullptr;
     }
+    // Through the descriptor: libsndfile keeps a path only up to a fixed length, and would
+    // take a longer one for a damaged file. It leaves the descriptor to us (close_desc false).
     SF_INFO info {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    return finishOpen(file, info, nullptr, head, headSize, error);
+    SNDFILE* file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
+    return finishOpen(file, info, nullptr, std::move(fd), head, headSize, error);
 }
 
 std::unique_ptr<Decoder> openMemoryDecoder(SharedBytes bytes, ErrorCode& error) {
@@ -196,7 +249,7 @@ std::unique_ptr<Decoder> openMemoryDecoder(SharedBytes bytes, ErrorCode& error) 
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, view.get());
     const auto* head = reinterpret_cast<const unsigned char*>(view->bytes->data());
     const std::size_t headSize = std::min<std::size_t>(view->bytes->size(), 16);
-    return finishOpen(file, info, std::move(view), head, headSize, error);
+    return finishOpen(file, info, std::move(view), Descriptor(), head, headSize, error);
 }
 
 }  // namespace audio::detail

@@ -62,6 +62,7 @@ bool validEncoderSettings(EncoderFormat format, std::string_view options, int ra
     switch (format) {
     case EncoderFormat::wav:
     case EncoderFormat::aiff:
+    case EncoderFormat::rf64:
         return true;
     case EncoderFormat::mp3:
         return parseMp3BitRate(options).has_value();
@@ -80,6 +81,7 @@ std::unique_ptr<Encoder> createEncoder(EncoderFormat format, std::string_view op
     switch (format) {
     case EncoderFormat::wav:
     case EncoderFormat::aiff:
+    case EncoderFormat::rf64:
         return createPcmEncoder(format, rate, channels, std::move(sink), error);
     case EncoderFormat::mp3:
         return createMp3Encoder(*parseMp3BitRate(options), rate, channels, std::move(sink), error);

@@ -6,7 +6,8 @@
 
 namespace audio::detail {
 
-// 16-bit PCM WAV (wav) or AIFF (aiff) written through `sink`. Null with unwritable when
+// 16-bit PCM WAV (wav), AIFF (aiff) or RF64 (rf64) written through `sink`; WAV and AIFF
+// stop at the 4 GiB their 32-bit sizes can count, RF64 does not. Null with unwritable when
 // the header cannot be written, badArgument when the format rejects rate or channels.
 std::unique_ptr<Encoder> createPcmEncoder(EncoderFormat format, int rate, int channels, std::unique_ptr<Sink> sink,
                                           ErrorCode& error);

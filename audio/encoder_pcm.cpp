@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// 16-bit PCM WAV and AIFF encoders: libsndfile writing through a Sink by virtual I/O.
+// 16-bit PCM WAV, AIFF and RF64 encoders: libsndfile writing through a Sink by virtual I/O.
 #include "audio/encoder_formats.h"
 
 #include <sndfile.h>
@@ -18,6 +18,7 @@ struct VirtualFile {
     Sink* sink = nullptr;
     std::uint64_t position = 0;
     std::uint64_t length = 0;
+    std::uint64_t maxBytes = maxFileBytes;
     bool failed = false;
 
     static VirtualFile& of(void* user) { return *static_cast<VirtualFile*>(user); }
@@ -44,7 +45,7 @@ struct VirtualFile {
     static sf_count_t write(const void* data, sf_count_t bytes, void* user) {
         VirtualFile& file = of(user);
         const auto count = static_cast<std::uint64_t>(bytes);
-        if (file.failed || file.position + count > maxFileBytes || !file.sink->write(data, count)) {
+        if (file.failed || file.position + count > file.maxBytes || !file.sink->write(data, count)) {
             file.failed = true;
             return 0;
         }
@@ -65,8 +66,9 @@ public:
         if (sndfile_) sf_close(sndfile_);
     }
 
-    // Opens libsndfile on the sink; its error code on failure.
-    int open(int format, int rate, int channels) {
+    // Opens libsndfile on the sink, writing at most `maxBytes`; its error code on failure.
+    int open(int format, int rate, int channels, std::uint64_t maxBytes) {
+        file_.maxBytes = maxBytes;
         SF_INFO info {};
         info.samplerate = rate;
         info.channels = channels;
@@ -110,9 +112,13 @@ private:
 
 std::unique_ptr<Encoder> createPcmEncoder(EncoderFormat format, int rate, int channels, std::unique_ptr<Sink> sink,
                                           ErrorCode& error) {
-    const int container = format == EncoderFormat::aiff ? SF_FORMAT_AIFF : SF_FORMAT_WAV;
+    const int container = format == EncoderFormat::aiff ? SF_FORMAT_AIFF
+        : format == EncoderFormat::rf64                 ? SF_FORMAT_RF64
+                                                        : SF_FORMAT_WAV;
+    const std::uint64_t maxBytes
+        = format == EncoderFormat::rf64 ? std::numeric_limits<std::uint64_t>::max() : maxFileBytes;
     auto encoder = std::make_unique<PcmEncoder>(std::move(sink));
-    if (encoder->open(container, rate, channels) != SF_ERR_NO_ERROR) {
+    if (encoder->open(container, rate, channels, maxBytes) != SF_ERR_NO_ERROR) {
         error = encoder->writeFailed() ? ErrorCode::unwritable : ErrorCode::badArgument;
         return nullptr;
     }

@@ -44,10 +44,11 @@ bool Mixer::attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::u
     std::lock_guard lock(mutex);
     std::lock_guard streamLock(stream->mutex);
     if (stream->owner != 0) return fail(ErrorCode::alreadyAttached);
-    stream->owner = handle;
     // A converter left from an earlier mixer may be at another rate.
     if (!stream->sharesConversions()) stream->streamingConversion().reset();
+    // Owned only once it is in: a failed insert leaves it free.
     insertActive(Entry {stream, position_ + start, length == 0 ? unlimited : std::min(length, unlimited), freeAtEnd});
+    stream->owner = handle;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace audio {
 
@@ -19,7 +20,13 @@ Handle createMixer(int rate, int channels, MixerMode mode) {
         fail(ErrorCode::badArgument);
         return 0;
     }
-    const Handle handle = registerChannel(std::make_shared<Mixer>(rate, channels, mode));
+    Handle handle = 0;
+    try {
+        handle = registerChannel(std::make_shared<Mixer>(rate, channels, mode));
+    } catch (const std::bad_alloc&) {
+        fail(ErrorCode::outOfMemory);
+        return 0;
+    }
     if (handle == 0) {
         fail(ErrorCode::badArgument);
         return 0;
@@ -34,7 +41,14 @@ bool addSource(Handle mixer, Handle source, bool freeAtEnd, std::uint64_t startB
     auto s = streamFor(source);
     if (!s) return false;
     const std::uint64_t fb = detail::frameBytes(*m);
-    if (!m->attach(s, freeAtEnd, startBytes / fb, lengthBytes / fb)) return false;
+    try {
+        // Converted here rather than in the middle of the mix, where running out of room
+        // could only end the mix (or the playback) without a word.
+        s->prepareConversion(m->rate(), m->channels());
+        if (!m->attach(s, freeAtEnd, startBytes / fb, lengthBytes / fb)) return false;
+    } catch (const std::bad_alloc&) {
+        return fail(ErrorCode::outOfMemory);
+    }
     succeed();
     return true;
 }
@@ -88,7 +102,11 @@ bool play(Handle mixer, bool restart) {
     auto m = mixerFor(mixer);
     if (!m) return false;
     if (m->mode() != MixerMode::playing) return fail(ErrorCode::badHandle);
-    if (!playbackStart(m, restart)) return false;
+    try {
+        if (!playbackStart(m, restart)) return false;
+    } catch (const std::bad_alloc&) {
+        return fail(ErrorCode::outOfMemory);
+    }
     succeed();
     return true;
 }
@@ -98,7 +116,11 @@ bool setLimiter(Handle mixer, double ceilingDb) {
     if (!m) return false;
     if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
     if (!(ceilingDb < 0)) return fail(ErrorCode::badArgument);
-    m->setLimiter(ceilingDb);
+    try {
+        m->setLimiter(ceilingDb);
+    } catch (const std::bad_alloc&) {
+        return fail(ErrorCode::outOfMemory);
+    }
     succeed();
     return true;
 }
@@ -126,9 +148,13 @@ bool startEncoder(Handle mixer, EncoderFormat format, std::string_view options, 
     if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
     if (!sink) return fail(ErrorCode::badArgument);
     ErrorCode error = ErrorCode::ok;
-    auto encoder = createEncoder(format, options, m->rate(), m->channels(), std::move(sink), error);
-    if (!encoder) return fail(error == ErrorCode::ok ? ErrorCode::badArgument : error);
-    m->startEncoder(std::move(encoder));
+    try {
+        auto encoder = createEncoder(format, options, m->rate(), m->channels(), std::move(sink), error);
+        if (!encoder) return fail(error == ErrorCode::ok ? ErrorCode::badArgument : error);
+        m->startEncoder(std::move(encoder));
+    } catch (const std::bad_alloc&) {
+        return fail(ErrorCode::outOfMemory);
+    }
     succeed();
     return true;
 }

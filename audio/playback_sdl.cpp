@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -98,7 +99,12 @@ bool feedOnce(Voice& v, int deviceRate) {
     const std::size_t outFrames = frames * deviceRate / m.rate() + 64;
     if (v.ring.freeSpace() < outFrames * deviceChannels) return false;
     v.pcm.resize(frames * m.channels());
-    m.render(v.pcm.data(), frames, true);
+    try {
+        m.render(v.pcm.data(), frames, true);
+    } catch (const std::bad_alloc&) {
+        // The mix found no room for this slice: it plays as silence rather than ending the program.
+        std::fill(v.pcm.begin(), v.pcm.end(), std::int16_t {0});
+    }
     v.mixed.resize(frames * deviceChannels);
     std::vector<float>& in = v.converted;  // reused as the float staging buffer
     in.resize(frames * m.channels());

@@ -31,17 +31,30 @@ Registry& registry() {
 }
 
 thread_local ErrorCode lastErrorCode = ErrorCode::ok;
+thread_local std::string lastErrorText;
 
 }  // namespace
 
 bool fail(ErrorCode code) {
     lastErrorCode = code;
+    lastErrorText.clear();
     return false;
 }
 
-void succeed() { lastErrorCode = ErrorCode::ok; }
+bool fail(ErrorCode code, std::string reason) {
+    lastErrorCode = code;
+    lastErrorText = std::move(reason);
+    return false;
+}
+
+void succeed() {
+    lastErrorCode = ErrorCode::ok;
+    lastErrorText.clear();
+}
 
 ErrorCode currentError() { return lastErrorCode; }
+
+const std::string& currentErrorReason() { return lastErrorText; }
 
 Handle registerChannel(std::shared_ptr<Channel> channel) {
     Registry& r = registry();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace audio::detail {
 
@@ -48,11 +49,15 @@ private:
     const bool mixer_;
 };
 
-// Records `code` as this thread's last error; returns false for `return fail(...)`.
+// Records `code` as this thread's last error, with no reason; returns false for
+// `return fail(...)`.
 bool fail(ErrorCode code);
+// The same with the system's `reason` for it.
+bool fail(ErrorCode code, std::string reason);
 // Records ok as this thread's last error.
 void succeed();
 ErrorCode currentError();
+const std::string& currentErrorReason();
 
 // Registers `channel` and returns its new handle; 0 when every slot is taken.
 Handle registerChannel(std::shared_ptr<Channel> channel);

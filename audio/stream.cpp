@@ -60,6 +60,10 @@ void Stream::seek(std::uint64_t frame) {
     position_ = std::min(frame, frames());  // a decoder may find its data ends sooner
 }
 
+void Stream::prepareConversion(int rate, int channels) const {
+    if (shared_ && rate != shared_->pcm().rate) shared_->convertedTo(rate, channels);
+}
+
 std::size_t Stream::readConverted(int rate, int channels, float* out, std::size_t count) {
     if (!shared_) return 0;
     Extra& c = extra();

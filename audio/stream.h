@@ -39,6 +39,10 @@ public:
 
     // True when the stream can hand out shared converted audio (memory streams).
     bool sharesConversions() const { return shared_ != nullptr; }
+    // Makes the shared converted copy that readConverted(rate, channels, ...) reads, where
+    // the stream reads one (a memory stream at another rate). Throws std::bad_alloc when
+    // it does not fit. Needs no lock: the shared audio guards itself.
+    void prepareConversion(int rate, int channels) const;
     // Reads up to `count` frames converted to `rate`/`channels` from the shared converted
     // copy, advancing the stream's own position in step. Memory streams only.
     std::size_t readConverted(int rate, int channels, float* out, std::size_t count);

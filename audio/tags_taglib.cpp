@@ -213,6 +213,8 @@ bool writeTags(int descriptor, EncoderFormat format, const TrackTags& tags, std:
         saved = file.save();
         break;
     }
+    case EncoderFormat::rf64:
+        break;  // files the program reads back itself carry no tags
     }
     if (!valid)
         reason = "the output cannot be read back to add its tags";

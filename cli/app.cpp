@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 namespace cli {
@@ -23,7 +24,9 @@ extern "C" void onInterrupt(int signal) { interrupted.store(signal); }
 
 }  // namespace
 
-int run(int argc, const char* const* argv) {
+namespace {
+
+int runChecked(int argc, const char* const* argv) {
     ParseResult parsed = parseOptions(argc, argv);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "sonoglyph-cli: %s\n", terminalText(parsed.error).c_str());
@@ -43,6 +46,19 @@ int run(int argc, const char* const* argv) {
     Console console(stderr, parsed.options.quiet, ::isatty(STDERR_FILENO) == 1);
     if (parsed.options.settings.merge) return runMerge(std::move(parsed.options), console, interrupted);
     return runRender(std::move(parsed.options), console, interrupted);
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+    try {
+        return runChecked(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Where no step of the run could say it itself (the options, a huge argument list);
+        // the run's own steps say what they were doing, and keep what they finished.
+        std::fputs("sonoglyph-cli: not enough memory to go on\n", stderr);
+        return exitOutOfMemory;
+    }
 }
 
 }  // namespace cli

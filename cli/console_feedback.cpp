@@ -36,7 +36,7 @@ void ConsoleFeedback::fileEnded(int slot, const std::string& source, engine::Ren
     std::string reason = state.lastMessage;
     if (outcome == engine::RenderOutcome::sourceFailed) {
         const auto code = static_cast<audio::ErrorCode>(box ? box->second : 0);
-        const std::string why = engine::audioErrorText(code);
+        const std::string why = box ? state.openFailure : engine::audioErrorText(code);
         reason = "cannot open: " + why;
         if (openErrors_ == OpenErrors::atFileEnd)
             console_.error("cannot open " + source + ": " + why + " (" + (box ? box->first : "") + " error code "
@@ -54,9 +54,13 @@ void ConsoleFeedback::fileEnded(int slot, const std::string& source, engine::Ren
 }
 
 void ConsoleFeedback::errorBox(int slot, const std::string& source, const std::string& text, int errorCode) {
-    if (openErrors_ == OpenErrors::atOnce)
-        console_.error(source + ": " + text + " (error code " + std::to_string(errorCode) + ")");
+    // Said right after the call that failed, so the library still has its reason.
+    std::string why = engine::openFailureText();
+    // A box of the merge's own opens has no source here: the merge names each when it ends.
+    if (openErrors_ == OpenErrors::atOnce && !source.empty())
+        console_.error(source + ": " + text + " (error code " + std::to_string(errorCode) + ": " + why + ")");
     slots_[slot].errorBox.emplace(text, errorCode);
+    slots_[slot].openFailure = std::move(why);
 }
 
 void ConsoleFeedback::message(int slot, const std::string& text) {

@@ -49,6 +49,7 @@ private:
     // What one worker's current file has said; each slot is touched by its worker only.
     struct Slot {
         std::optional<std::pair<std::string, int>> errorBox;
+        std::string openFailure;  // with errorBox: why, in the system's words when it gave them
         std::string lastMessage;
         std::chrono::steady_clock::time_point started;
     };

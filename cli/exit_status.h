@@ -4,7 +4,9 @@
 
 namespace cli {
 
-enum ExitStatus { exitOk = 0, exitSomeFailed = 1, exitSettings = 2 };
+// exitOutOfMemory: memory ran out (the watermark, a file, the merge or the run's set-up);
+// what was finished is kept, and each failure was said.
+enum ExitStatus { exitOk = 0, exitSomeFailed = 1, exitSettings = 2, exitOutOfMemory = 3 };
 
 // The shell's status for a program ended by signal `signal`: 130 for SIGINT, 143 for SIGTERM.
 constexpr int exitForSignal(int signal) { return 128 + signal; }

@@ -17,7 +17,8 @@ int runMerge(Options options, Console& console, const std::atomic<int>& interrup
     // Keys of the preset it could not use are settings, not sources: they count in no total.
     for (const std::string& note : options.presetNotes)
         console.error("skipped " + note);
-    if (!checkSettings(options, console).ok) return exitSettings;
+    if (const engine::RunCheck check = checkSettings(options, console); !check.ok)
+        return check.outOfMemory ? exitOutOfMemory : exitSettings;
     const int count = static_cast<int>(options.files.size());
 
     ConsoleFeedback feedback(console, nullptr, options.jobs, interrupt, ConsoleFeedback::OpenErrors::atOnce);
@@ -30,16 +31,21 @@ int runMerge(Options options, Console& console, const std::atomic<int>& interrup
         console.error("interrupted: nothing merged");
         return exitForSignal(signal != 0 ? signal : SIGINT);
     }
+    // Named here, once the merge knows: its own opens have no file of their own to end.
+    for (const auto& [source, why] : result.merge.leftOut)
+        console.error("cannot open " + source + ": " + why + "; left out of the merge");
     if (result.merge.outcome != engine::RenderOutcome::rendered) {
         // A merge refused for its file's name has said why.
         console.error(result.merge.outcome == engine::RenderOutcome::outputFailed
                           ? "nothing merged"
                           : "nothing merged: no source could be rendered");
-        return exitSomeFailed;
+        return result.outOfMemory ? exitOutOfMemory : exitSomeFailed;
     }
     console.note("merged " + std::to_string(count - result.failed) + " of " + std::to_string(count) + " into "
                  + result.merge.output);
-    return result.failed > 0 ? exitSomeFailed : exitOk;
+    if (result.outOfMemory) return exitOutOfMemory;
+    // Arguments passed over are sources missing from the merged file, as in a render run.
+    return result.failed > 0 || !options.skipped.empty() ? exitSomeFailed : exitOk;
 }
 
 }  // namespace cli

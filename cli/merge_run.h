@@ -12,8 +12,10 @@
 
 namespace cli {
 
-// Merges `options.files` into one output; the exit statuses of runRender. An interrupt
-// removes the unfinished merge and every intermediate.
+// Merges `options.files` into one output; the exit statuses of runRender. A source that
+// cannot be opened or rendered is named and fails the run (exitSomeFailed), while the
+// merged file holds every other one. An interrupt removes the unfinished merge and every
+// intermediate.
 int runMerge(Options options, Console& console, const std::atomic<int>& interrupt);
 
 }  // namespace cli

@@ -350,6 +350,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
                "       another source's output, in any case where the folder ignores case); each reported\n"
                "  2    a settings error (reported; also a --report naming a file the run reads or writes);\n"
                "       nothing rendered and nothing created\n"
+               "  3    not enough memory (for the watermark, a file, the merge or the run; reported):\n"
+               "       finished outputs kept\n"
                "  128+N  stopped by signal N (130 Ctrl+C, 129 SIGHUP, 143 SIGTERM): unfinished outputs removed,\n"
                "       finished ones kept and listed");
 

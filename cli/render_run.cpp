@@ -24,7 +24,7 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
         console.error("skipped " + note);
 
     const engine::RunCheck check = checkSettings(options, console);
-    if (!check.ok) return exitSettings;
+    if (!check.ok) return check.outOfMemory ? exitOutOfMemory : exitSettings;
     const std::vector<std::string> otherReads = otherReadsOf(options);
     std::optional<Report> report;
     if (options.report) {
@@ -92,6 +92,7 @@ int runRender(Options options, Console& console, const std::atomic<int>& interru
                   result.rendered.size(), result.failed, passedOver + existing + earlierOutputs, existing,
                   earlierText.c_str(), result.withoutCopy.size(), seconds);
     console.note(summary);
+    if (result.outOfMemory) return exitOutOfMemory;
     return result.failed > 0 || passedOver > 0 || reportFailed ? exitSomeFailed : exitOk;
 }
 

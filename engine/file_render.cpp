@@ -58,6 +58,15 @@ bool pcmTooLarge(std::uint64_t frames, int channels) {
     return frames > (limit - pcmHeaderRoom) / frameBytes;
 }
 
+std::string lengthLimitProblem(OutputFormat format, double seconds, int rate, int channels) {
+    if (format != OutputFormat::wav && format != OutputFormat::aiff) return {};
+    const double frames = std::ceil(seconds * rate);
+    // Past what 64 bits count is past 4 GiB too.
+    if (frames < 1.8e19 && !pcmTooLarge(static_cast<std::uint64_t>(std::max(frames, 0.0)), channels)) return {};
+    return std::string("too long for ") + (format == OutputFormat::wav ? "WAV" : "AIFF")
+        + " (over 4 GiB); use MP3 or OGG";
+}
+
 audio::Handle withRealLength(audio::Handle stream, const std::string& path) {
     if (stream == 0 || endsWhereClaimed(stream)) return stream;
     // A seek past the data can leave a decoder unable to seek at all: count on a fresh one.
@@ -103,11 +112,13 @@ bool FileRender::openSource(const std::string& path) {
     audio::freeChannel(renderMixer_);
     renderMixer_
         = audio::createMixer(merge ? 44100 : outputRate_, merge ? 2 : outputChannels_, audio::MixerMode::decodeOnly);
+    if (renderMixer_ == 0) throwIfOutOfMemory();
     audio::freeChannel(sourceChannel_);
     watermark_.freeCopies();
 
     sourceChannel_ = audio::openFile(path);
     if (sourceChannel_ == 0) {
+        throwIfOutOfMemory();
         context_.showLoadError();
         return false;
     }
@@ -117,10 +128,19 @@ bool FileRender::openSource(const std::string& path) {
 }
 
 RenderOutcome FileRender::previewFile(const std::string& path) {
-    if (!openSource(path)) return RenderOutcome::sourceFailed;
-    audio::addSource(previewMixer_, sourceChannel_, false);
-    watermark_.scheduleWatermarks(previewMixer_, sourceLength_, ScheduleTarget::preview);
-    return RenderOutcome::previewed;
+    try {
+        if (!openSource(path)) return RenderOutcome::sourceFailed;
+        audio::addSource(previewMixer_, sourceChannel_, false);
+        watermark_.scheduleWatermarks(previewMixer_, sourceLength_, ScheduleTarget::preview);
+        return RenderOutcome::previewed;
+    } catch (const std::bad_alloc&) {
+        // The preview mixer plays on, silent.
+        watermark_.freeCopies();
+        audio::freeChannel(sourceChannel_);
+        sourceChannel_ = 0;
+        context_.feedback().message("not enough memory to preview " + path);
+        return RenderOutcome::sourceFailed;
+    }
 }
 
 bool FileRender::seekPreview(double fraction) {
@@ -141,6 +161,7 @@ bool FileRender::prepareRender(const std::string& path) {
     // Copies go only where the source really sounds: a header may claim more than it holds.
     sourceChannel_ = withRealLength(sourceChannel_, path);
     if (sourceChannel_ == 0) {
+        throwIfOutOfMemory();
         context_.showLoadError();
         return false;
     }
@@ -151,12 +172,14 @@ bool FileRender::prepareRender(const std::string& path) {
     watermark_.scheduleWatermarks(renderMixer_, sourceLength_, ScheduleTarget::render);
     const RenderSettings& settings = context_.settings();
     if (const auto level = settings.tagLevel) watermark_.setCopyLevelRelativeTo(path, *level);
-    if (const auto ceiling = settings.limitCeiling) audio::setLimiter(renderMixer_, *ceiling);
+    if (const auto ceiling = settings.limitCeiling; ceiling && !audio::setLimiter(renderMixer_, *ceiling))
+        throwIfOutOfMemory();
     return true;
 }
 
 // Running out of memory fails the one file, never the run.
 RenderOutcome FileRender::renderFile(const std::string& path) {
+    ranOutOfMemory_ = false;
     try {
         if (!prepareRender(path)) return RenderOutcome::sourceFailed;
         if (!outputPossible(path)) return RenderOutcome::outputFailed;
@@ -169,6 +192,7 @@ RenderOutcome FileRender::renderFile(const std::string& path) {
 }
 
 RenderOutcome FileRender::renderFileTo(const std::string& path, const std::string& output) {
+    ranOutOfMemory_ = false;
     try {
         if (!prepareRender(path)) return RenderOutcome::sourceFailed;
         if (!outputPossible(path)) return RenderOutcome::outputFailed;
@@ -185,7 +209,8 @@ RenderOutcome FileRender::outOfMemory(const std::string& output) {
     sourceChannel_ = 0;
     audio::freeChannel(renderMixer_);
     renderMixer_ = 0;
-    context_.feedback().outputError(output, "out of memory");
+    ranOutOfMemory_ = true;
+    context_.feedback().outputError(output, audioErrorText(audio::ErrorCode::outOfMemory));
     return RenderOutcome::outputFailed;
 }
 
@@ -202,13 +227,12 @@ bool FileRender::outputPossible(const std::string& path) {
         context_.feedback().message(path + ": no audio");
         return false;
     }
-    const OutputFormat format = naming_.renderFormat();
-    if (format != OutputFormat::wav && format != OutputFormat::aiff) return true;
+    // A merge's intermediates have no such limit; the merged file is checked when it is made.
+    if (context_.settings().merge) return true;
     const audio::ChannelInfo mix = audio::channelInfo(renderMixer_);
-    const auto frames = static_cast<std::uint64_t>(std::ceil(mixSeconds() * mix.rate));
-    if (!pcmTooLarge(frames, mix.channels)) return true;
-    const char* name = format == OutputFormat::wav ? "WAV" : "AIFF";
-    context_.feedback().message(path + ": too long for " + name + " (over 4 GiB); use MP3 or OGG");
+    const std::string problem = lengthLimitProblem(naming_.renderFormat(), mixSeconds(), mix.rate, mix.channels);
+    if (problem.empty()) return true;
+    context_.feedback().message(path + ": " + problem);
     return false;
 }
 
@@ -230,18 +254,17 @@ std::string FileRender::sourceShortfall(const std::string& path) const {
 }
 
 RenderOutcome FileRender::renderedTo(const std::string& path, const std::string& output, Placement placement) {
-    // Merge mode renders intermediates: always 44100 Hz stereo WAV (see openSource).
-    const OutputFormat format = naming_.renderFormat();
-    // An intermediate of a merge carries its source's album-level tags, the only tags the
-    // merge can find: it is given the intermediates and the outputs' names, not the sources.
-    return encoder_.encodeMix(
-        renderMixer_, output, format,
-        [this](double seconds) {
-            context_.feedback().fileProgress(percentOf(seconds, sourceLength_));
-            context_.feedback().filePosition(seconds, sourceLength_);
-        },
-        context_.settings().merge ? audio::albumTags(encoder_.sourceTags(path)) : encoder_.sourceTags(path), placement,
-        [this, &path] { return sourceShortfall(path); });
+    const auto progress = [this](double seconds) {
+        context_.feedback().fileProgress(percentOf(seconds, sourceLength_));
+        context_.feedback().filePosition(seconds, sourceLength_);
+    };
+    const auto shortfall = [this, &path] { return sourceShortfall(path); };
+    // Merge mode renders intermediates: 44100 Hz stereo (see openSource) in RF64, whatever
+    // their length, and without tags: the merged file takes its tags from the first source.
+    if (context_.settings().merge)
+        return encoder_.encodeIntermediate(renderMixer_, output, progress, placement, shortfall);
+    return encoder_.encodeMix(renderMixer_, output, naming_.renderFormat(), progress, encoder_.sourceTags(path),
+                              placement, shortfall);
 }
 
 }  // namespace engine

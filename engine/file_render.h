@@ -20,6 +20,9 @@ namespace engine {
 // Whether 16-bit PCM of `frames` frames of `channels` channels, with room for its header,
 // passes the 4 GiB that the 32-bit size fields of WAV and AIFF can count.
 bool pcmTooLarge(std::uint64_t frames, int channels);
+// Why `format` cannot hold `seconds` of 16-bit audio at `rate` Hz and `channels`: "too long
+// for WAV (over 4 GiB); use MP3 or OGG" for a WAV or AIFF past pcmTooLarge; else empty.
+std::string lengthLimitProblem(OutputFormat format, double seconds, int rate, int channels);
 
 // `stream`, opened from `path`, when it holds the frames its header claims; else it is
 // freed for a fresh stream of `path` whose length is where its data really ends (0 when
@@ -65,20 +68,24 @@ public:
     int outputChannels() const { return outputChannels_; }
 
     // Puts `path` and its copies on the preview mixer (see setPreviewMixer): previewed,
-    // or sourceFailed after the error box when the source cannot be opened.
+    // or sourceFailed after the error box when the source cannot be opened, or after the
+    // message "not enough memory to preview <path>" (the mixer then plays silence).
     RenderOutcome previewFile(const std::string& path);
     // Mixes `path` with its copies and encodes the mix into its output file, under a
     // temporary file that is put in place once complete. rendered, sourceFailed
-    // (error box), outputFailed (reported) or cancelled.
+    // (error box), outputFailed (reported; also when memory ran out, see ranOutOfMemory)
+    // or cancelled.
     RenderOutcome renderFile(const std::string& path);
     // The same mix of `path` written to `output` (a merge's intermediate file, 44100 Hz
-    // stereo WAV in merge mode), without naming or folder-per-source work. `output` must
-    // not exist yet: nothing there is written over, nor a link there followed.
+    // stereo RF64 without tags in merge mode), without naming or folder-per-source work.
+    // `output` must not exist yet: nothing there is written over, nor a link there followed.
     RenderOutcome renderFileTo(const std::string& path, const std::string& output);
 
     // "<path>: no watermark copy fits (<length> s, first copy at <time> s)" when the last
     // render of `path` placed no copy though one was asked for; else empty.
     std::string noCopyNote(const std::string& path) const;
+    // Whether the last renderFile or renderFileTo failed because memory ran out.
+    bool ranOutOfMemory() const { return ranOutOfMemory_; }
 
     audio::Handle renderMixer() const { return renderMixer_; }
     audio::Handle previewMixer() const { return previewMixer_; }
@@ -127,6 +134,7 @@ private:
     std::uint64_t plannedSourceBytes_ = 0;  // the source's length when the render was planned
     int outputRate_ = 44100;
     int outputChannels_ = 2;
+    bool ranOutOfMemory_ = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 namespace engine {
 
@@ -44,67 +45,22 @@ Merger::Merger(RenderSettings settings, RenderFeedback& feedback)
 Merger::~Merger() { audio::freeChannel(mixer_); }
 
 MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
-                                bool justMerge) {
-    if (files.empty() || names.size() != files.size()) return {};
-    const RenderSettings& settings = context_.settings();
-    RenderFeedback& feedback = context_.feedback();
-    feedback.mergeBegun();
-    audio::freeChannel(mixer_);
-    mixer_ = audio::createMixer(outputRateOf(settings), outputChannelsOf(settings), audio::MixerMode::decodeOnly);
-
-    std::vector<audio::Handle> streams;
-    double start = 0;
-    double total = 0;
-    for (const std::string& file : files) {
-        // Laid out by the real length: a header that claims more would leave a silent gap.
-        const audio::Handle stream = withRealLength(audio::openFile(file), file);
-        if (stream == 0) {
-            // No audio and no length: the next file follows after one gap.
-            context_.showLoadError();
-            start += settings.mergeGap;
-            continue;
-        }
-        streams.push_back(stream);
-        audio::addSource(mixer_, stream, true, audio::secondsToBytes(mixer_, start));
-        const double length = std::max(0.0, lengthInSeconds(stream));
-        start += length + settings.mergeGap;
-        total += length;
-    }
-
+                                bool justMerge, const std::vector<std::string>& sources) {
+    if (files.empty() || names.size() != files.size() || (!sources.empty() && sources.size() != files.size()))
+        return {};
+    context_.feedback().mergeBegun();
     MergeOutcome result;
-    if (!streams.empty()) {
-        // The closing silence: the last file once more, silent, cut at 3 s.
-        if (const audio::Handle silence = audio::openFile(files.back())) {
-            streams.push_back(silence);
-            const double lastEnd = start - settings.mergeGap;
-            audio::setVolume(silence, 0);
-            audio::addSource(mixer_, silence, true, audio::secondsToBytes(mixer_, lastEnd),
-                             audio::secondsToBytes(mixer_, closingSilenceSeconds));
-        }
-
-        const OutputFormat format = settings.outputFormat;
-        result.output = outputPath(names.front(), justMerge);
-        const int count = static_cast<int>(files.size());
-        const double step = std::nearbyint(100.0 / count);
-        int shownFile = -1;
-        // The merged file is one album's worth: the first source's album-level tags, read
-        // from the first file (a source, or an intermediate that carries them).
-        const audio::TrackTags tags = audio::albumTags(encoder_.sourceTags(files.front()));
-        result.outcome = encoder_.encodeMix(
-            mixer_, result.output, format,
-            [&](double seconds) {
-                const int bar = std::clamp(percentOf(seconds, total), 0, 100);
-                feedback.fileProgress(bar);
-                // Which file is being written, guessed as if all were equally long.
-                for (int i = 0; i < count; ++i) {
-                    if (i * step <= bar && bar < (i + 1) * step) {
-                        if (i != shownFile) feedback.mergeEstimate(i, count, names[i], result.output);
-                        shownFile = i;
-                        break;
-                    }
-                }
-            },
-            tags, justMerge ? Placement::createNew : Placement::replace);
+    std::vector<audio::Handle> streams;
+    try {
+        layOutAndEncode(files, names, justMerge, sources, streams, result);
+    } catch (const std::bad_alloc&) {
+        // The unfinished file went with its temporary; the intermediates go below.
+        audio::freeChannel(mixer_);
+        mixer_ = 0;
+        result.outcome = RenderOutcome::outputFailed;
+        result.outOfMemory = true;
+        context_.feedback().outputError(outputPath(names.front(), justMerge),
+                                        audioErrorText(audio::ErrorCode::outOfMemory));
     }
 
     // Every stream is let go before its file is deleted.
@@ -117,6 +73,83 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
     }
     if (result.outcome != RenderOutcome::rendered && result.outcome != RenderOutcome::cutShort) result.output.clear();
     return result;
+}
+
+void Merger::layOutAndEncode(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                             bool justMerge, const std::vector<std::string>& sources,
+                             std::vector<audio::Handle>& streams, MergeOutcome& result) {
+    const RenderSettings& settings = context_.settings();
+    RenderFeedback& feedback = context_.feedback();
+    const auto sourceOf = [&](std::size_t i) -> const std::string& { return sources.empty() ? files[i] : sources[i]; };
+    audio::freeChannel(mixer_);
+    const int rate = outputRateOf(settings);
+    const int channels = outputChannelsOf(settings);
+    mixer_ = audio::createMixer(rate, channels, audio::MixerMode::decodeOnly);
+    if (mixer_ == 0) throwIfOutOfMemory();
+
+    double start = 0;
+    double total = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Laid out by the real length: a header that claims more would leave a silent gap.
+        const audio::Handle stream = withRealLength(audio::openFile(files[i]), files[i]);
+        if (stream == 0) {
+            throwIfOutOfMemory();
+            // No audio and no length: the next file follows after one gap.
+            result.leftOut.emplace_back(sourceOf(i), openFailureText());
+            context_.showLoadError();
+            start += settings.mergeGap;
+            continue;
+        }
+        streams.push_back(stream);
+        if (!audio::addSource(mixer_, stream, true, audio::secondsToBytes(mixer_, start))) throwIfOutOfMemory();
+        const double length = std::max(0.0, lengthInSeconds(stream));
+        start += length + settings.mergeGap;
+        total += length;
+    }
+    if (streams.empty()) return;
+
+    // The closing silence: the last file once more, silent, cut at 3 s.
+    const double lastEnd = start - settings.mergeGap;
+    double closing = 0;
+    if (const audio::Handle silence = audio::openFile(files.back())) {
+        streams.push_back(silence);
+        audio::setVolume(silence, 0);
+        if (!audio::addSource(mixer_, silence, true, audio::secondsToBytes(mixer_, lastEnd),
+                              audio::secondsToBytes(mixer_, closingSilenceSeconds)))
+            throwIfOutOfMemory();
+        closing = std::clamp(lengthInSeconds(silence), 0.0, closingSilenceSeconds);
+    } else {
+        throwIfOutOfMemory();
+    }
+
+    const OutputFormat format = settings.outputFormat;
+    result.output = outputPath(names.front(), justMerge);
+    // Only the merged file the user asked for has a format's limit; the intermediates have none.
+    if (const std::string problem = lengthLimitProblem(format, lastEnd + closing, rate, channels); !problem.empty()) {
+        feedback.outputError(result.output, problem);
+        result.outcome = RenderOutcome::outputFailed;
+        return;
+    }
+    const int count = static_cast<int>(files.size());
+    const double step = std::nearbyint(100.0 / count);
+    int shownFile = -1;
+    // The merged file is one album's worth: the first source's album-level tags.
+    const audio::TrackTags tags = audio::albumTags(encoder_.sourceTags(sourceOf(0)));
+    result.outcome = encoder_.encodeMix(
+        mixer_, result.output, format,
+        [&](double seconds) {
+            const int bar = std::clamp(percentOf(seconds, total), 0, 100);
+            feedback.fileProgress(bar);
+            // Which file is being written, guessed as if all were equally long.
+            for (int i = 0; i < count; ++i) {
+                if (i * step <= bar && bar < (i + 1) * step) {
+                    if (i != shownFile) feedback.mergeEstimate(i, count, names[i], result.output);
+                    shownFile = i;
+                    break;
+                }
+            }
+        },
+        tags, justMerge ? Placement::createNew : Placement::replace);
 }
 
 std::string Merger::outputPath(const std::string& firstName, bool justMerge) const {

@@ -9,6 +9,7 @@
 #include "engine/render_context.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -20,6 +21,10 @@ inline constexpr const char* mergedMark = "_MERGED";
 struct MergeOutcome {
     RenderOutcome outcome = RenderOutcome::sourceFailed;  // sourceFailed: nothing to merge
     std::string output;  // the merged file's final path, also when cut short and kept; empty when none
+    // The files that could not be opened and are not in the merged file, each as the
+    // source it stands for, with why; in merge order.
+    std::vector<std::pair<std::string, std::string>> leftOut;
+    bool outOfMemory = false;  // memory ran out: outputFailed, reported, nothing left
 };
 
 class Merger {
@@ -40,10 +45,13 @@ public:
     // by (shown while it is merged). `justMerge`: the sources themselves are merged, and
     // the output never replaces a file (outputFailed, reported, when its name is taken).
     // Otherwise the files are intermediates, deleted after the merge, and the output
-    // replaces an earlier one. A file that cannot be opened is reported and counts as no
-    // audio of no length.
+    // replaces an earlier one; `sources[i]` is then the source file i was made from (empty:
+    // the files are the sources). The merged file takes the first source's album tags. A
+    // file that cannot be opened gets the error box, counts as no audio of no length and is
+    // listed in leftOut. A WAV or AIFF output longer than its format holds is refused
+    // (outputFailed, reported) before anything is written.
     MergeOutcome mergeFiles(const std::vector<std::string>& files, const std::vector<std::string>& names,
-                            bool justMerge);
+                            bool justMerge, const std::vector<std::string>& sources = {});
     // Where the merge of files going by `firstName` first is written: "_MERGED" in place of
     // the suffix's first occurrence in `firstName` (matching case), named as an output of
     // that; for `justMerge`, "_MERGED" then also takes the place of the suffix in that
@@ -51,6 +59,12 @@ public:
     std::string outputPath(const std::string& firstName, bool justMerge) const;
 
 private:
+    // The files opened and laid out on the mixer, their streams added to `streams`, and
+    // the merged file encoded into result.output; see mergeFiles.
+    void layOutAndEncode(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
+                         const std::vector<std::string>& sources, std::vector<audio::Handle>& streams,
+                         MergeOutcome& result);
+
     RenderContext context_;
     MixEncoder encoder_;
     audio::Handle mixer_ = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 namespace engine {
@@ -48,9 +49,22 @@ audio::TrackTags MixEncoder::sourceTags(const std::string& path) {
 RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& output, OutputFormat outputFormat,
                                     const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
                                     Placement placement, const std::function<std::string()>& shortfall) {
+    const auto [format, options] = encoderFor(outputFormat);
+    return encodeWith(mixer, output, format, options, progress, tags, placement, shortfall);
+}
+
+RenderOutcome MixEncoder::encodeIntermediate(audio::Handle mixer, const std::string& output,
+                                             const std::function<void(double seconds)>& progress, Placement placement,
+                                             const std::function<std::string()>& shortfall) {
+    return encodeWith(mixer, output, audio::EncoderFormat::rf64, {}, progress, {}, placement, shortfall);
+}
+
+RenderOutcome MixEncoder::encodeWith(audio::Handle mixer, const std::string& output, audio::EncoderFormat format,
+                                     const std::string& options, const std::function<void(double seconds)>& progress,
+                                     const audio::TrackTags& tags, Placement placement,
+                                     const std::function<std::string()>& shortfall) {
     RenderFeedback& feedback = context_.feedback();
     cutShortNote_.clear();
-    const auto [format, options] = encoderFor(outputFormat);
     std::string reason;
     // What killed runs left in an output folder goes before this run's first output there.
     files::removeStaleTemporariesOncePerRun(std::filesystem::path(output).parent_path());
@@ -60,6 +74,7 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
         return RenderOutcome::outputFailed;
     }
     if (!audio::startEncoder(mixer, format, options, temporary->descriptor())) {
+        throwIfOutOfMemory();
         feedback.outputError(output, audioErrorText(audio::lastError()));
         return RenderOutcome::outputFailed;
     }
@@ -70,6 +85,10 @@ RenderOutcome MixEncoder::encodeMix(audio::Handle mixer, const std::string& outp
     bool pullFailed = false;
     while (audio::isActive(mixer)) {
         const std::int64_t got = audio::getData(mixer, block_.data(), block_.size());
+        if (got < 0 && audio::lastError() == audio::ErrorCode::outOfMemory) {
+            audio::stopEncoder(mixer);  // the unfinished file goes with its temporary
+            throw std::bad_alloc();
+        }
         feedback.processEvents();
         if (got < 0) pullFailed = true;
         if (got <= 0) break;

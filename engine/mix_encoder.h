@@ -40,11 +40,17 @@ public:
     // Stopped by cancel, the file is dropped unless the context keeps cut-short outputs:
     // then it is completed as far as it got, tagged, and put in place only where no file
     // has its name yet. rendered; cutShort; outputFailed (reported, nothing left);
-    // cancelled (nothing left; reported when it was to be kept and could not be).
+    // cancelled (nothing left; reported when it was to be kept and could not be). Throws
+    // std::bad_alloc, with nothing left, when memory runs out.
     RenderOutcome encodeMix(audio::Handle mixer, const std::string& output, OutputFormat format,
                             const std::function<void(double seconds)>& progress, const audio::TrackTags& tags,
                             Placement placement = Placement::replace,
                             const std::function<std::string()>& shortfall = {});
+    // The same into a file the program reads back itself (a merge's intermediate): RF64,
+    // which holds any length, without tags.
+    RenderOutcome encodeIntermediate(audio::Handle mixer, const std::string& output,
+                                     const std::function<void(double seconds)>& progress, Placement placement,
+                                     const std::function<std::string()>& shortfall = {});
     // The tags of source `path` when the settings carry them (else none); damaged
     // tags become messages.
     audio::TrackTags sourceTags(const std::string& path);
@@ -56,6 +62,11 @@ public:
 private:
     // The encoder of `format` with its options derived from the settings.
     std::pair<audio::EncoderFormat, std::string> encoderFor(OutputFormat format);
+    // encodeMix with the encoder `format` and its `options`.
+    RenderOutcome encodeWith(audio::Handle mixer, const std::string& output, audio::EncoderFormat format,
+                             const std::string& options, const std::function<void(double seconds)>& progress,
+                             const audio::TrackTags& tags, Placement placement,
+                             const std::function<std::string()>& shortfall);
     // The completed `temporary` of a mix stopped by cancel after `seconds`, tagged and put
     // at `output` when no file is there: cutShort, recorded, noted; else cancelled,
     // reported, nothing left.

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace engine {
 
@@ -25,9 +26,20 @@ std::string audioErrorText(audio::ErrorCode code) {
         return "the file cannot be created or written";
     case audio::ErrorCode::badArgument:
         return "the encoder rejected its settings";
+    case audio::ErrorCode::outOfMemory:
+        return "not enough memory";
     default:
         return "audio error " + std::to_string(static_cast<int>(code));
     }
+}
+
+std::string openFailureText() {
+    std::string reason = audio::lastErrorReason();
+    return reason.empty() ? audioErrorText(audio::lastError()) : reason;
+}
+
+void throwIfOutOfMemory() {
+    if (audio::lastError() == audio::ErrorCode::outOfMemory) throw std::bad_alloc();
 }
 
 double lengthInSeconds(audio::Handle channel) {

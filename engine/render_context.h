@@ -32,6 +32,15 @@ int percentOf(double part, double whole);
 // "the file cannot be created or written", ...
 std::string audioErrorText(audio::ErrorCode code);
 
+// Why the audio library's last call on this thread could not open a file: the system's
+// reason when it gave one ("Permission denied"), else audioErrorText of its error code.
+std::string openFailureText();
+
+// Throws std::bad_alloc when the audio library's last call on this thread failed for
+// lack of memory, so that such a failure ends the work it was part of as any allocation
+// that fails does, and is told as that, not as a damaged file.
+void throwIfOutOfMemory();
+
 // The whole length of a stream in seconds; a negative value for a bad handle.
 double lengthInSeconds(audio::Handle channel);
 

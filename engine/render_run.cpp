@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -134,12 +136,26 @@ void RenderRun::keepOrRemove(const RenderContext& context, bool finished, RunRes
 RunResult RenderRun::run(const std::vector<std::string>& sources) {
     RunResult result;
     files::forgetSweptFolders();  // each run clears what killed runs left in the folders it writes
+    try {
+        runSteps(sources, result);
+    } catch (const std::bad_alloc&) {
+        // Outside any one file: planning the run, reading the watermark, preparing the merge.
+        result.outOfMemory = true;
+        feedback_.message(0, "not enough memory to go on: the run stops");
+    }
+    result.cancelled = cancelled();
+    return result;
+}
+
+void RenderRun::runSteps(const std::vector<std::string>& sources, RunResult& result) {
     const bool mergeMode = settings_.merge;
     const RunFiles files = runFilesOf(settings_, sources, options_.otherReads);
     if (mergeMode && !settings_.insertWatermark) {
-        if (!cancelled()) merge(sources, sources, true, files, result);
-        result.cancelled = cancelled();
-        return result;
+        std::vector<std::size_t> indices(sources.size());
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = i;
+        if (!cancelled()) merge(sources, sources, {}, indices, true, files, result);
+        return;
     }
 
     std::vector<std::string> intermediates;
@@ -176,28 +192,39 @@ RunResult RenderRun::run(const std::vector<std::string>& sources) {
         toRender = std::move(plan.toRender);
     }
 
-    renderAll(sources, toRender, intermediates, result);
-    std::sort(result.rendered.begin(), result.rendered.end());
-    std::sort(result.withoutCopy.begin(), result.withoutCopy.end());
-    std::sort(result.cutShort.begin(), result.cutShort.end());
-    sortBySource(result.failures);
-    sortBySource(result.notes);
+    try {
+        renderAll(sources, toRender, intermediates, result);
+        std::sort(result.rendered.begin(), result.rendered.end());
+        std::sort(result.withoutCopy.begin(), result.withoutCopy.end());
+        std::sort(result.cutShort.begin(), result.cutShort.end());
+        sortBySource(result.failures);
+        sortBySource(result.notes);
+        if (!mergeMode) return;
 
-    if (mergeMode) {
         // A cancelled run does not merge; its intermediates go whatever the clean-up does.
         std::vector<std::string> merged;
         std::vector<std::string> names;
+        std::vector<std::string> mergedSources;
+        std::vector<std::size_t> indices;
         for (const auto& [source, file] : result.rendered) {
             merged.push_back(file);
             names.push_back(files.outputs[source]);
+            mergedSources.push_back(sources[source]);
+            indices.push_back(source);
         }
         if (cancelled()) removeCreated(result.createdFiles, {});
         result.createdFiles.clear();
         result.rendered.clear();
-        if (!cancelled() && !merged.empty()) merge(merged, names, false, files, result);
+        if (!cancelled() && !merged.empty()) merge(merged, names, mergedSources, indices, false, files, result);
+    } catch (const std::bad_alloc&) {
+        // The intermediates waiting for the merge are ours to remove, while their folders stand.
+        if (mergeMode) {
+            removeCreated(result.createdFiles, {});
+            result.createdFiles.clear();
+            result.rendered.clear();
+        }
+        throw;
     }
-    result.cancelled = cancelled();
-    return result;
 }
 
 void RenderRun::renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
@@ -206,20 +233,56 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
     const int count = static_cast<int>(toRender.size());
     // Read once for the run: every worker's copies share one decoded copy of it.
     WorkerFeedback readFeedback(feedback_, 0);
-    const audio::SharedBytes watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
+    audio::SharedBytes watermark;
+    try {
+        watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
+    } catch (const std::bad_alloc&) {
+        // Rendering without it would pass unmarked files off as done.
+        const std::string said = "not enough memory to read watermark file " + settings_.watermarkFile;
+        result.outOfMemory = true;
+        result.failed += count;
+        for (const std::size_t source : toRender)
+            result.failures.emplace_back(source, said);
+        feedback_.message(0, said);
+        return;
+    }
     keepSaid(wholeRun, readFeedback.takeSaid(), false, {}, result);
     const bool writesOutputs = intermediates.empty();
-    auto worker = [&](int slot) {
+    auto work = [&](int slot) {
         WorkerFeedback feedback(feedback_, slot);
         FileRender render(settings_, feedback);
         RenderContext& context = render.context();
         watch(&context, writesOutputs);
+        // Unwatched however the worker ends: a cancel must not reach a render that is gone.
+        struct Unwatch {
+            RenderRun& run;
+            RenderContext& context;
+            ~Unwatch() { run.unwatch(&context); }
+        } const unwatchAtEnd {*this, context};
         render.deriveOutputChannels();
         render.deriveOutputRate();
         render.watermark().setWatermarkData(watermark);
         for (std::size_t n; !cancelled() && (n = next++) < toRender.size();) {
             const std::size_t source = toRender[n];
             const std::string& path = sources[source];
+            // Past the render's own care (which fails just its file): this file fails, and
+            // the worker stops, its files left to the others.
+            struct CountIfLost {
+                RenderRun& run;
+                RunResult& result;
+                std::size_t source;
+                bool done = false;
+                ~CountIfLost() {
+                    if (done) return;
+                    std::lock_guard lock(run.mutex_);
+                    ++result.failed;
+                    result.outOfMemory = true;
+                    try {
+                        result.failures.emplace_back(source, audioErrorText(audio::ErrorCode::outOfMemory));
+                    } catch (const std::bad_alloc&) {  // NOLINT(bugprone-empty-catch): counted, if not told
+                    }
+                }
+            } countIfLost {*this, result, source};
             context.beginRun();
             // A cancel that came between the test above and beginRun() still counts.
             if (cancelled()) passCancelTo(context, writesOutputs);
@@ -239,20 +302,46 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
             if (const std::string note = render.noCopyNote(path); finished && !note.empty())
                 result.withoutCopy.emplace_back(source, note);
             if (outcome == RenderOutcome::sourceFailed || outcome == RenderOutcome::outputFailed) ++result.failed;
+            if (render.ranOutOfMemory()) result.outOfMemory = true;
             keepOrRemove(context, finished, result);
+            countIfLost.done = true;
         }
-        unwatch(&context);
+    };
+    std::atomic<bool> workerLost {false};
+    auto worker = [&](int slot) {
+        try {
+            work(slot);
+        } catch (const std::bad_alloc&) {
+            // The files this worker would have taken go to the others, if any are left.
+            workerLost.store(true);
+        }
     };
     const int workers = std::max(1, std::min<int>(options_.workers, count));
     std::vector<std::thread> threads;
-    for (int slot = 1; slot < workers; ++slot)
-        threads.emplace_back(worker, slot);
+    for (int slot = 1; slot < workers; ++slot) {
+        try {
+            threads.emplace_back(worker, slot);
+        } catch (const std::system_error&) {
+            break;  // no room for another thread: fewer workers do the work
+        }
+    }
     worker(0);
     for (std::thread& thread : threads)
         thread.join();
+    // Every worker gave up: what none of them took is not rendered, and must not pass for done.
+    const std::size_t taken = std::min(next.load(), toRender.size());
+    if (workerLost.load() && !cancelled() && taken < toRender.size()) {
+        result.outOfMemory = true;
+        result.failed += static_cast<int>(toRender.size() - taken);
+        for (std::size_t n = taken; n < toRender.size(); ++n)
+            result.failures.emplace_back(toRender[n], "not enough memory to go on: not rendered");
+        feedback_.message(
+            0, "not enough memory to go on: " + std::to_string(toRender.size() - taken) + " file(s) not rendered");
+    }
 }
 
-void RenderRun::merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
+void RenderRun::merge(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                      const std::vector<std::string>& sources, const std::vector<std::size_t>& indices, bool justMerge,
                       const RunFiles& run, RunResult& result) {
     WorkerFeedback feedback(feedback_, 0);
     Merger merger(settings_, feedback);
@@ -273,12 +362,25 @@ void RenderRun::merge(const std::vector<std::string>& files, const std::vector<s
     }
     watch(&merger.context(), true);
     if (cancelled()) passCancelTo(merger.context(), true);
-    result.merge = merger.mergeFiles(files, names, justMerge);
+    result.merge = merger.mergeFiles(files, names, justMerge, sources);
     unwatch(&merger.context());
     if (result.merge.outcome == RenderOutcome::cutShort) result.cutShort.push_back(merger.encoder().cutShortNote());
     if (result.merge.outcome == RenderOutcome::outputFailed) ++result.failed;
-    keepSaid(wholeRun, feedback.takeSaid(), result.merge.outcome == RenderOutcome::outputFailed,
-             "a file to merge could not be opened: ", result);
+    if (result.merge.outOfMemory) result.outOfMemory = true;
+    std::vector<Said> said = feedback.takeSaid();
+    // The merge's error boxes are its files that could not be opened: each is told below as
+    // a failure of its own source, which the merged file holds nothing of.
+    std::erase_if(said, [](const Said& line) { return line.box; });
+    keepSaid(wholeRun, std::move(said), result.merge.outcome == RenderOutcome::outputFailed, {}, result);
+    const std::vector<std::string>& named = sources.empty() ? files : sources;
+    for (const auto& [source, why] : result.merge.leftOut) {
+        const auto at = std::find(named.begin(), named.end(), source);
+        const std::size_t index
+            = at == named.end() ? wholeRun : indices.at(static_cast<std::size_t>(at - named.begin()));
+        result.failures.emplace_back(index, "cannot open: " + why + "; left out of the merge");
+        ++result.failed;
+    }
+    sortBySource(result.failures);
     keepOrRemove(merger.context(), result.merge.outcome == RenderOutcome::rendered, result);
 }
 

@@ -36,8 +36,10 @@ public:
         (void)skipped;
         message(0, source + " skipped: " + reason);
     }
-    // The audio library's error box for `source`: the source could not be opened, or (when
-    // the file still renders) the watermark could not be decoded.
+    // The audio library's error box for `source` (empty in the merge's own opens): the
+    // source could not be opened, or (when the file still renders) the watermark could not
+    // be decoded. Called on the worker right after the call that failed, so
+    // openFailureText() still says why.
     virtual void errorBox(int slot, const std::string& source, const std::string& text, int errorCode) = 0;
     virtual void message(int slot, const std::string& text) = 0;
     virtual void outputError(int slot, const std::string& path, const std::string& reason) = 0;
@@ -69,13 +71,18 @@ inline constexpr std::size_t wholeRun = static_cast<std::size_t>(-1);
 struct RunResult {
     std::vector<std::pair<std::size_t, std::string>> rendered;  // source index, output; in source order
     std::vector<SkippedSource> skipped;                         // passed over before the render
-    int failed = 0;  // sources that could not be opened, outputs that could not be written
+    // Sources that could not be opened (also by the merge), outputs that could not be
+    // written, sources not rendered because memory ran out.
+    int failed = 0;
     // Why each of those failed, by source index (wholeRun: the merge's file), in source
     // order: what the render said last, without the source's path before it.
     std::vector<std::pair<std::size_t, std::string>> failures;
     // Everything else the renders said (damaged tags, a watermark that would not decode,
     // ...), by source index or wholeRun, in source order and in the order said.
     std::vector<std::pair<std::size_t, std::string>> notes;
+    // Memory ran out: a file or the merge failed for it (each reported), or the run stopped
+    // short with the message "not enough memory to go on ...".
+    bool outOfMemory = false;
     // Sources rendered with no watermark copy (see FileRender::noCopyNote), by source index.
     std::vector<std::pair<std::size_t, std::string>> withoutCopy;
     bool cancelled = false;
@@ -101,7 +108,8 @@ public:
     // watermark is read from its file once for the run, and every worker's copies share
     // that one decoded copy. No output, source copy or merged file replaces a file the run
     // reads or another one it writes (see planOutputs): such a source is passed over, such
-    // a merge fails. Returns when every worker is done.
+    // a merge fails. Memory running out never ends the program: see RunResult::outOfMemory.
+    // Returns when every worker is done.
     RunResult run(const std::vector<std::string>& sources);
     // Safe from any thread: each render stops after its current block, the schedule
     // before its next copy, and no further file or merge starts. `keepCutShort`: each output
@@ -112,13 +120,19 @@ public:
     bool cancelled() const { return cancelled_.load(); }
 
 private:
+    // The run's steps, into `result`; throws std::bad_alloc when memory runs out outside
+    // any one file, having removed what it made.
+    void runSteps(const std::vector<std::string>& sources, RunResult& result);
     // Renders the sources of `toRender` (indices) on the workers; in merge mode into
     // `intermediates` (by source index).
     void renderAll(const std::vector<std::string>& sources, const std::vector<std::size_t>& toRender,
                    const std::vector<std::string>& intermediates, RunResult& result);
-    // One merge on worker 0: `files` going by `names`, into result.merge; refused, as an
-    // output failure, when its file would replace one that the run of `run` reads.
-    void merge(const std::vector<std::string>& files, const std::vector<std::string>& names, bool justMerge,
+    // One merge on worker 0: `files` going by `names` and made from `sources` (see
+    // Merger::mergeFiles), the run's sources `indices`, into result.merge; refused, as an
+    // output failure, when its file would replace one that the run of `run` reads. Each
+    // file left out is a failure of its source.
+    void merge(const std::vector<std::string>& files, const std::vector<std::string>& names,
+               const std::vector<std::string>& sources, const std::vector<std::size_t>& indices, bool justMerge,
                const RunFiles& run, RunResult& result);
     // What an unfinished file or merge made: deleted now or recorded, as the options say.
     void keepOrRemove(const RenderContext& context, bool finished, RunResult& result);

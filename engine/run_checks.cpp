@@ -5,6 +5,7 @@
 #include "engine/setting_lists.h"
 
 #include <filesystem>
+#include <new>
 #include <unistd.h>
 
 namespace engine {
@@ -19,12 +20,21 @@ RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowC
                           CheckRules rules) {
     RunCheck check;
     const RenderSettings& settings = render.settings();
-    if (!render.watermark().loadWatermarkFile(settings.watermarkFile)) return check;
-    if (rules == CheckRules::commandLine && settings.insertWatermark) {
-        if (const std::string problem = render.watermark().watermarkDecodeProblem(); !problem.empty()) {
-            feedback.message("cannot decode watermark file " + settings.watermarkFile + ": " + problem);
-            return check;
+    const char* doing = "read";
+    try {
+        if (!render.watermark().loadWatermarkFile(settings.watermarkFile)) return check;
+        doing = "decode";
+        if (rules == CheckRules::commandLine && settings.insertWatermark) {
+            if (const std::string problem = render.watermark().watermarkDecodeProblem(); !problem.empty()) {
+                feedback.message("cannot decode watermark file " + settings.watermarkFile + ": " + problem);
+                return check;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        render.watermark().setWatermarkData(nullptr);  // what did fit goes back
+        check.outOfMemory = true;
+        feedback.message(std::string("not enough memory to ") + doing + " watermark file " + settings.watermarkFile);
+        return check;
     }
     if (settings.suffix.empty()) {
         feedback.message(emptySuffixMessage());

@@ -25,6 +25,7 @@ struct RunCheck {
     bool ok = false;                // the run may start
     bool suffixDefaulted = false;   // the suffix was empty: the caller sets defaultSuffix (also when !ok)
     bool outputDirCreated = false;  // the output directory was missing and has been made
+    bool outOfMemory = false;       // the watermark did not fit in memory (said as "not enough memory to ...")
 };
 
 // The checks of `render`'s settings in their order, each failure shown through `feedback`
@@ -32,7 +33,8 @@ struct RunCheck {
 // at least one frame of audio), the suffix (empty: reported, the run goes on; a "/" in
 // it: refused), the output directory unless outputs go beside their sources (named, a
 // folder, writable, or missing with a parent; then made one level deep, see CheckRules),
-// some rows, some checked rows.
+// some rows, some checked rows. A watermark that does not fit in memory, read or decoded,
+// fails the checks with "not enough memory to read|decode watermark file <file>".
 RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowCount, int checkedCount,
                           CheckRules rules = CheckRules::window);
 

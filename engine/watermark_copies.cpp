@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -34,31 +38,63 @@ std::array<float, 9> randomPanTable() {
     return table;
 }
 
+// The integrated loudness of `stream`, which is then freed; a stream that could not be
+// opened for lack of memory is no stream without loudness.
 std::optional<double> loudnessOf(audio::Handle stream) {
+    if (stream == 0) throwIfOutOfMemory();
     const auto loudness = audio::integratedLoudness(stream);
     audio::freeChannel(stream);
     return loudness;
 }
 
+// The whole of the regular file at `path`; nothing, with the system's `reason`, when it
+// cannot be read. Opening waits for no writer and reaches no device.
+std::optional<std::vector<std::byte>> readRegularFile(const std::string& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::generic_category().message(errno);
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::byte>> bytes;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0) {
+        reason = std::generic_category().message(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
+    } else {
+        // Read to its real end: the size is only where the buffer starts.
+        std::vector<std::byte> data(static_cast<std::size_t>(status.st_size));
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == data.size()) data.resize(data.size() + 65536);
+            const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                reason = std::generic_category().message(errno);
+                break;
+            }
+            if (got == 0) {
+                data.resize(filled);
+                bytes = std::move(data);
+                break;
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace
 
 audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& feedback) {
-    auto bytes = std::make_shared<std::vector<std::byte>>();
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        in.seekg(0, std::ios::beg);
-        if (size > 0) {
-            bytes->resize(static_cast<std::size_t>(size));
-            in.read(reinterpret_cast<char*>(bytes->data()), size);
-        }
-    }
-    if (!in) {
-        feedback.message("cannot read watermark file " + path);
+    std::string reason;
+    std::optional<std::vector<std::byte>> bytes = readRegularFile(path, reason);
+    if (!bytes) {
+        feedback.message("cannot read watermark file " + path + ": " + reason);
         return nullptr;
     }
-    return bytes;
+    return std::make_shared<const std::vector<std::byte>>(std::move(*bytes));
 }
 
 WatermarkCopies::WatermarkCopies(RenderContext& context) : WatermarkCopies(context, clockSeed()) { }
@@ -97,6 +133,7 @@ bool WatermarkCopies::loadWatermarkFile(const std::string& path) {
 std::string WatermarkCopies::watermarkDecodeProblem() const {
     const audio::Handle probe
         = audio::openMemory(watermarkData_ ? watermarkData_ : std::make_shared<const std::vector<std::byte>>());
+    if (probe == 0) throwIfOutOfMemory();
     if (probe == 0) return audioErrorText(audio::lastError());
     // A header may claim any length: only decoded audio counts.
     std::array<char, 4096> block {};
@@ -117,8 +154,10 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
         probedWatermark_ = watermarkData_;
     }
     if (watermarkProbe_ == 0) {
-        context_.showLoadError();
         probedWatermark_.reset();  // the next file tries again and has an error code to show
+        // Not a damaged watermark to render without: the file fails, as would its copies.
+        throwIfOutOfMemory();
+        context_.showLoadError();
         return;
     }
     watermarkLength_ = lengthInSeconds(watermarkProbe_);
@@ -128,9 +167,11 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
     for (const double t : starts) {
         if (target == ScheduleTarget::render && context_.cancelled()) break;
         const audio::Handle copy = audio::openMemory(watermarkData_);
+        if (copy == 0) throwIfOutOfMemory();
         copies_.push_back(copy);
         const std::uint64_t offset = audio::secondsToBytes(mixer, t);
-        audio::addSource(mixer, copy, false, offset, 0);
+        // The first copy at another rate converts the watermark for them all.
+        if (!audio::addSource(mixer, copy, false, offset, 0)) throwIfOutOfMemory();
         copyOffsets_.push_back(offset);
     }
     // Where the copy after the last one scheduled would end.

@@ -19,8 +19,9 @@ namespace engine {
 // A render's schedule stops at a cancel; a preview's, which Cancel does not end, does not.
 enum class ScheduleTarget { render = 0, preview = 1 };
 
-// The whole watermark file, to decode from memory; null after the "cannot read" message
-// to `feedback` when it cannot be read.
+// The whole watermark file, to decode from memory; null after the message "cannot read
+// watermark file <path>: <reason>" to `feedback` when it cannot be read or is no regular
+// file. Throws std::bad_alloc when it does not fit in memory.
 audio::SharedBytes readWatermarkBytes(const std::string& path, RenderFeedback& feedback);
 
 class WatermarkCopies {
@@ -39,7 +40,7 @@ public:
     // "Can't find watermark file: <name>" for a missing file; false after the message.
     bool checkWatermarkFile(const std::string& path);
     // Reads the whole file into watermarkData. False (watermarkData empty) with a
-    // "cannot read" message when it cannot be read.
+    // "cannot read" message when it cannot be read; std::bad_alloc when it does not fit.
     bool readWatermarkFile(const std::string& path);
     // checkWatermarkFile, then readWatermarkFile.
     bool loadWatermarkFile(const std::string& path);
@@ -48,7 +49,8 @@ public:
     void setWatermarkData(audio::SharedBytes data) { watermarkData_ = std::move(data); }
     const audio::SharedBytes& watermarkData() const { return watermarkData_; }
     // Why watermarkData gives no audio ("no audio", or why it cannot be opened); empty
-    // when at least one frame decodes.
+    // when at least one frame decodes. Throws std::bad_alloc when it does not fit in memory
+    // decoded.
     std::string watermarkDecodeProblem() const;
     // The watermark's length in seconds, and where the copy after the last would end,
     // as the last schedule found them.
@@ -58,13 +60,15 @@ public:
     // --- The copies ---
     // Attaches copies to `mixer` over a source of `sourceLength` seconds as the settings
     // place them, then sets their volume and pan. An undecodable watermark shows the
-    // error box "Can't Load File!" and schedules nothing.
+    // error box "Can't Load File!" and schedules nothing. Throws std::bad_alloc when the
+    // watermark, or its conversion to the mixer's format, does not fit in memory.
     void scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target);
     // Every copy's volume := volume / 100.
     void setCopyVolume(double volume);
     // Every copy's volume := volume / 100 times the gain that puts the watermark's
     // integrated loudness `relativeLu` from source `path`'s. Without a measurable
-    // loudness of either, a message and the volume setting alone.
+    // loudness of either, a message and the volume setting alone. Throws std::bad_alloc
+    // when memory runs out.
     void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
     // The source's loudness (LUFS) and the gain (dB) the last call found, if any.
     std::optional<double> sourceLoudness() const { return sourceLoudness_; }

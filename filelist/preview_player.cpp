@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 namespace filelist {
 
@@ -73,7 +74,12 @@ void PreviewPlayer::start(int row) {
     render_.deriveOutputRate();
     // The old copies read the watermark's bytes until their mixer is gone.
     render_.freeMixers();
-    if (!render_.watermark().readWatermarkFile(render_.settings().watermarkFile)) return;
+    try {
+        if (!render_.watermark().readWatermarkFile(render_.settings().watermarkFile)) return;
+    } catch (const std::bad_alloc&) {
+        feedback_.message("not enough memory to read watermark file " + render_.settings().watermarkFile);
+        return;
+    }
     const audio::Handle mixer
         = audio::createMixer(render_.outputRate(), render_.outputChannels(), audio::MixerMode::playing);
     render_.setPreviewMixer(mixer);

@@ -36,6 +36,8 @@ const char* formatName(EncoderFormat format) {
         return "mp3";
     case EncoderFormat::ogg:
         return "ogg";
+    case EncoderFormat::rf64:
+        return "rf64";
     }
     return "?";
 }
@@ -175,7 +177,8 @@ TEST_P(EncoderRoundTrip, ReadsBackWithRateChannelsLengthAndSignal) {
     EXPECT_EQ(decoded->info.frames, static_cast<sf_count_t>(frames));
     ASSERT_EQ(decoded->samples.size(), input.size());
 
-    const bool lossless = p.format == EncoderFormat::wav || p.format == EncoderFormat::aiff;
+    const bool lossless
+        = p.format == EncoderFormat::wav || p.format == EncoderFormat::aiff || p.format == EncoderFormat::rf64;
     if (lossless) {
         EXPECT_EQ(decoded->samples, input);
     } else if (p.hz == 0) {
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoundTrip {EncoderFormat::wav, "", 44100, 2, 440}, RoundTrip {EncoderFormat::wav, "", 8000, 1, 440},
         RoundTrip {EncoderFormat::aiff, "", 48000, 2, 440}, RoundTrip {EncoderFormat::aiff, "", 22050, 1, 440},
-        RoundTrip {EncoderFormat::mp3, "-b 128", 44100, 2, 440},
+        RoundTrip {EncoderFormat::rf64, "", 44100, 2, 440}, RoundTrip {EncoderFormat::mp3, "-b 128", 44100, 2, 440},
         RoundTrip {EncoderFormat::mp3, "-b 320", 48000, 2, 440}, RoundTrip {EncoderFormat::mp3, "-b 64", 22050, 1, 440},
         RoundTrip {EncoderFormat::mp3, "-b 32", 8000, 1, 440}, RoundTrip {EncoderFormat::mp3, "-b 128", 44100, 2, 0},
         RoundTrip {EncoderFormat::ogg, "-q 3", 44100, 2, 440}, RoundTrip {EncoderFormat::ogg, "-q 10", 48000, 2, 440},
@@ -364,11 +367,12 @@ TEST_F(EncoderTest, FullDiskFailsTheFinish) {
 }
 
 // RIFF and AIFF sizes are 32-bit: past that the header would be wrong, so the encoder
-// refuses the write instead of finishing a file whose header lies.
+// refuses the write instead of finishing a file whose header lies. RF64 goes on.
 TEST_F(EncoderTest, PcmRefusesToGrowPastFourGigabytes) {
     const std::vector<std::int16_t> block(2 * (1 << 20));
-    for (const auto format : {EncoderFormat::wav, EncoderFormat::aiff}) {
+    for (const auto format : {EncoderFormat::wav, EncoderFormat::aiff, EncoderFormat::rf64}) {
         SCOPED_TRACE(formatName(format));
+        const bool limited = format != EncoderFormat::rf64;
         ErrorCode error = ErrorCode::ok;
         auto encoder = createEncoder(format, "", 48000, 2, std::make_unique<FlakySink>(SIZE_MAX), error);
         ASSERT_TRUE(encoder);
@@ -377,9 +381,9 @@ TEST_F(EncoderTest, PcmRefusesToGrowPastFourGigabytes) {
         int blocks = 0;
         for (; blocks < 1025 && written; ++blocks)
             written = encoder->write(block.data(), 1 << 20);
-        EXPECT_FALSE(written);
-        EXPECT_EQ(blocks, 1024);
-        EXPECT_FALSE(encoder->finish());
+        EXPECT_EQ(written, !limited);
+        EXPECT_EQ(blocks, limited ? 1024 : 1025);
+        EXPECT_EQ(encoder->finish(), !limited);
     }
 }
 

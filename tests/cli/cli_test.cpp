@@ -471,4 +471,36 @@ TEST_F(CliFixture, MergeJoinsTheSourcesAsTheWindowDoes) {
     EXPECT_EQ(cli({"-w", wm, "--merge", "21", dir / "a.wav"}).status, 2);
 }
 
+// A source the merge cannot read is named, counted and fails the run, in both ways, while
+// the merged file holds the others; so does an argument passed over before the merge.
+TEST_F(CliFixture, MergeNamesAndCountsWhatItLeftOut) {
+    ASSERT_TRUE(writeTone(dir / "a.wav", 4.0));
+    ASSERT_TRUE(writeTone(dir / "b.wav", 4.0));
+    fs::create_directory(dir / "folder.wav");
+    const std::string gone = dir / "gone.wav";
+    const struct {
+        std::vector<std::string> mode;
+        std::string merged;
+        std::string said;
+    } cases[] = {
+        {{"--no-watermark"}, dir / "a_MERGED.wav", "cannot open " + gone + ": No such file or directory"},
+        {{}, dir / "a_MERGED_WATERMARKED.wav", gone + ": Can't Load File! (error code 1: No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.merged);
+        std::vector<std::string> args {"-w", wm, "--merge", "0"};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        args.insert(args.end(), {dir / "a.wav", gone, dir / "b.wav"});
+        Outcome run = cli(args);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("merged 2 of 3 into " + c.merged), std::string::npos) << run.output;
+        EXPECT_NEAR(readBack(c.merged).seconds(), 4 + 4 + 3, 0.01);
+        fs::remove(c.merged);
+    }
+    const Outcome run = cli({"-w", wm, "--merge", "0", "--no-watermark", dir / "a.wav", dir / "folder.wav"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("merged 1 of 1 into"), std::string::npos) << run.output;
+}
+
 }  // namespace

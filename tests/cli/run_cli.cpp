@@ -6,18 +6,23 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace clitest {
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
+pid_t spawn(const std::vector<std::string>& args, const std::string& log, std::uint64_t addressSpaceLimit) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::FILE* out = std::fopen(log.c_str(), "w");
         ::dup2(::fileno(out), 1);
         ::dup2(::fileno(out), 2);
+        if (addressSpaceLimit != 0) {
+            const rlimit limit {addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
         std::vector<char*> argv {const_cast<char*>(SONOGLYPH_CLI)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,8 +15,9 @@ struct Outcome {
     std::string output;  // standard output and error together
 };
 
-// Starts the program with `args`, writing both its outputs to `log`.
-pid_t spawn(const std::vector<std::string>& args, const std::string& log);
+// Starts the program with `args`, writing both its outputs to `log`; with
+// `addressSpaceLimit` (bytes, as `ulimit -v` sets it) when that is not 0.
+pid_t spawn(const std::vector<std::string>& args, const std::string& log, std::uint64_t addressSpaceLimit = 0);
 // Waits for `pid` and reads its log.
 Outcome finish(pid_t pid, const std::string& log);
 // The same for a run that may hang: after `limit` the program is killed, and the outcome

@@ -170,16 +170,34 @@ TEST_F(MergeFixture, CaseRuleOfEachNamingStep) {
     EXPECT_TRUE(fs::exists(source));
 }
 
+// A file that cannot be opened leaves a gap, and is listed as left out with why, by the
+// source it stands for; the merged file holds every other one.
 TEST_F(MergeFixture, UnopenableFileCountsAsNoAudioAndIsReported) {
     auto files = tones({2, 2});
     const std::string bad = dir / "bad.wav";
+    const std::string gone = dir / "gone.wav";
     testing_support::writeBytes(bad, std::vector<std::byte>(100, std::byte {7}));
     files.insert(files.begin() + 1, bad);
+    files.insert(files.begin() + 2, gone);
     const MergeOutcome merged = merger.mergeFiles(files, files, true);
     ASSERT_EQ(merged.outcome, RenderOutcome::rendered);
-    EXPECT_EQ(feedback.errorBoxes.size(), 1u);
-    // 2, a gap, nothing, a gap, 2, and 2 of closing silence (a file no longer than 3 s).
-    EXPECT_NEAR(readBack(merged.output).seconds(), 8, 0.01);
+    EXPECT_EQ(feedback.errorBoxes.size(), 2u);
+    const std::vector<std::pair<std::string, std::string>> leftOut {{bad, "not audio or an unsupported format"},
+                                                                    {gone, "No such file or directory"}};
+    EXPECT_EQ(merged.leftOut, leftOut);
+    // 2, a gap, nothing, a gap, nothing, a gap, 2, and 2 of closing silence (a file no
+    // longer than 3 s).
+    EXPECT_NEAR(readBack(merged.output).seconds(), 9, 0.01);
+    fs::remove(merged.output);
+
+    // Intermediates are named by the sources they were made from.
+    const std::string intermediate = dir / "t0.part";
+    fs::copy_file(files[0], intermediate);
+    const MergeOutcome afterWatermarking = merger.mergeFiles(
+        {intermediate, dir / "t9.part"}, {dir / "a_wm.wav", dir / "b_wm.wav"}, false, {dir / "a.wav", dir / "b.wav"});
+    ASSERT_EQ(afterWatermarking.outcome, RenderOutcome::rendered);
+    EXPECT_EQ(afterWatermarking.leftOut,
+              (std::vector<std::pair<std::string, std::string>> {{dir / "b.wav", "No such file or directory"}}));
 
     feedback.errorBoxes.clear();
     EXPECT_EQ(merger.mergeFiles({bad}, {bad}, true).outcome, RenderOutcome::sourceFailed);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders that cannot give a useful output say so before any work: a source with no
-// audio, an output past what its format can hold; memory running out fails one file;
-// a run reads its watermark once.
+// audio, an output past what its format can hold (a merge's intermediates have no such
+// limit); memory running out fails one file, never the program; a run reads its
+// watermark once.
+#include "engine/merger.h"
 #include "engine/render_run.h"
 
 #include "file_render_fixture.h"
@@ -117,6 +119,74 @@ TEST(PcmLimit, FourGibHeaderIncluded) {
     EXPECT_TRUE(pcmTooLarge(2 * stereoFrames + 2, 1));
 }
 
+// Only WAV and AIFF have the limit, at the rate and channels they are written with.
+TEST(PcmLimit, OnlyWavAndAiffAreHeldToIt) {
+    constexpr double sevenHours = 7 * 3600;
+    const struct {
+        OutputFormat format;
+        double seconds;
+        int rate;
+        int channels;
+        const char* problem;
+    } cases[] = {
+        {OutputFormat::wav, sevenHours, 44100, 2, "too long for WAV (over 4 GiB); use MP3 or OGG"},
+        {OutputFormat::aiff, sevenHours, 44100, 2, "too long for AIFF (over 4 GiB); use MP3 or OGG"},
+        {OutputFormat::wav, sevenHours, 44100, 1, ""},
+        {OutputFormat::wav, sevenHours, 22050, 2, ""},
+        {OutputFormat::mp3, sevenHours, 48000, 2, ""},
+        {OutputFormat::ogg, 1e12, 48000, 2, ""},
+        {OutputFormat::wav, 1e30, 48000, 2, "too long for WAV (over 4 GiB); use MP3 or OGG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(extensionOf(c.format)) + " " + std::to_string(c.seconds));
+        EXPECT_EQ(lengthLimitProblem(c.format, c.seconds, c.rate, c.channels), c.problem);
+    }
+}
+
+// A merge of sources past 4 GiB of 44100 Hz stereo renders its intermediates whatever
+// the format, and refuses only a merged WAV before anything is written: an MP3 starts.
+TEST_F(LimitsFixture, MergeIsHeldToFourGibOnlyInTheFormatAskedFor) {
+    const std::string longSource = dir / "long.flac";
+    // Silence at a low rate: a small file, cheap to make, honestly 6.9 hours long.
+    ASSERT_TRUE(writeTone(longSource, 25000, 1000, 1, 100, 0, testing_support::Format::flac));
+    settings.merge = true;
+    settings.repeat = false;
+    settings.outputFormat = OutputFormat::wav;
+    fileRender.setSettings(settings);
+    derive();
+    feedback.onBlock = [&] { fileRender.context().setCancelled(true); };
+    EXPECT_EQ(fileRender.renderFile(longSource), RenderOutcome::cancelled);
+    EXPECT_TRUE(feedback.messages.empty());
+    EXPECT_TRUE(madeFiles({longSource, song}).empty());
+
+    settings.insertWatermark = false;
+    const struct {
+        OutputFormat format;
+        RenderOutcome outcome;
+        const char* problem;
+    } cases[] = {
+        {OutputFormat::wav, RenderOutcome::outputFailed, "too long for WAV (over 4 GiB); use MP3 or OGG"},
+        {OutputFormat::mp3, RenderOutcome::cancelled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(extensionOf(c.format));
+        settings.outputFormat = c.format;
+        Merger merger(settings, feedback);
+        feedback.blocks = 0;
+        feedback.outputErrorReasons.clear();
+        feedback.onBlock = [&] { merger.context().setCancelled(true); };
+        EXPECT_EQ(merger.mergeFiles({longSource}, {longSource}, true).outcome, c.outcome);
+        if (*c.problem) {
+            EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {c.problem});
+            EXPECT_EQ(feedback.blocks, 0);
+        } else {
+            EXPECT_TRUE(feedback.outputErrorReasons.empty());
+        }
+        EXPECT_TRUE(madeFiles({longSource, song}).empty());
+    }
+    feedback.onBlock = nullptr;
+}
+
 // Memory running out while one file is prepared or encoded fails that file, says so,
 // leaves no output, and the engine renders the next file as ever.
 TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
@@ -146,7 +216,8 @@ TEST_F(LimitsFixture, OutOfMemoryFailsOneFileAndTheNextRenders) {
         EXPECT_EQ(fileRender.renderFile(song), RenderOutcome::outputFailed);
         c.exhaust(false);
         EXPECT_EQ(feedback.outputErrors, std::vector<std::string> {output});
-        EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {"out of memory"});
+        EXPECT_EQ(feedback.outputErrorReasons, std::vector<std::string> {"not enough memory"});
+        EXPECT_TRUE(fileRender.ranOutOfMemory());
         EXPECT_TRUE(fileRender.context().createdFiles().empty());
         EXPECT_TRUE(madeFiles({song}).empty());  // no output, no temporary
 
@@ -208,6 +279,28 @@ struct MessageCounter : RunFeedback {
     void fileProgress(int, int) override { }
 };
 
+// Memory running out in a worker outside its render's own care (here as the file begins)
+// never ends the program: that file and those no worker took are failed, and said.
+TEST_F(LimitsFixture, RunThatRunsOutOfMemoryCountsWhatItCouldNotRender) {
+    struct ExhaustedAtSecondFile : MessageCounter {
+        int begun = 0;
+        void fileBegun(int, int, int, const std::string&) override {
+            if (++begun == 2) throw std::bad_alloc();
+        }
+    } feedback;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 3; ++i) {
+        sources.push_back(dir / ("s" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(writeTone(sources.back(), 0.5));
+    }
+    RenderRun runner(settings, feedback, {.workers = 1});
+    const RunResult result = runner.run(sources);
+    EXPECT_TRUE(result.outOfMemory);
+    EXPECT_EQ(result.rendered.size(), 1u);
+    EXPECT_EQ(result.failed, 2);
+    EXPECT_EQ(feedback.messages, std::vector<std::string> {"not enough memory to go on: 1 file(s) not rendered"});
+}
+
 // The watermark is read once per run and shared by every worker: a file that cannot be
 // read is said once, not once per worker.
 TEST_F(LimitsFixture, ARunReadsItsWatermarkOnce) {
@@ -223,7 +316,7 @@ TEST_F(LimitsFixture, ARunReadsItsWatermarkOnce) {
     const RunResult result = runner.run(sources);
     EXPECT_EQ(result.rendered.size(), 3u);
     EXPECT_EQ(std::count(counter.messages.begin(), counter.messages.end(),
-                         "cannot read watermark file " + settings.watermarkFile),
+                         "cannot read watermark file " + settings.watermarkFile + ": No such file or directory"),
               1);
 }
 

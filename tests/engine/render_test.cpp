@@ -224,7 +224,9 @@ TEST_F(RenderFixture, UnwritableOutputIsAnErrorNotADoneFile) {
     EXPECT_TRUE(fileRender.context().createdFiles().empty());
 }
 
-TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
+// A merge's intermediates are RF64, which holds any length: the 4 GiB of WAV applies
+// only to a merged file the user asked for as WAV.
+TEST_F(RenderFixture, MergeModeWritesStereoRf64At44100WhateverTheFormat) {
     settings.merge = true;
     settings.outputFormat = OutputFormat::mp3;
     settings.sampleRateText = "22050 hz";
@@ -234,7 +236,7 @@ TEST_F(RenderFixture, MergeModeWritesStereoWavAt44100WhateverTheFormat) {
     ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
     const auto back = readBack(dir / "song_WATERMARKED.wav");
     ASSERT_TRUE(back.ok);
-    EXPECT_EQ(back.major, SF_FORMAT_WAV);
+    EXPECT_EQ(back.major, SF_FORMAT_RF64);
     EXPECT_EQ(back.rate, 44100);
     EXPECT_EQ(back.channels, 2);
 }

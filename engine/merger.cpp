@@ -59,8 +59,6 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
         mixer_ = 0;
         result.outcome = RenderOutcome::outputFailed;
         result.outOfMemory = true;
-        context_.feedback().outputError(outputPath(names.front(), justMerge),
-                                        audioErrorText(audio::ErrorCode::outOfMemory));
     }
 
     // Every stream is let go before its file is deleted.
@@ -72,6 +70,10 @@ MergeOutcome Merger::mergeFiles(const std::vector<std::string>& files, const std
             fs::remove(file, ec);
     }
     if (result.outcome != RenderOutcome::rendered && result.outcome != RenderOutcome::cutShort) result.output.clear();
+    // Said once nothing is left to clean up, in case saying it needs memory too.
+    if (result.outOfMemory)
+        context_.feedback().outputError(outputPath(names.front(), justMerge),
+                                        audioErrorText(audio::ErrorCode::outOfMemory));
     return result;
 }
 

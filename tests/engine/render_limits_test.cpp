@@ -298,6 +298,9 @@ TEST_F(LimitsFixture, RunThatRunsOutOfMemoryCountsWhatItCouldNotRender) {
     EXPECT_TRUE(result.outOfMemory);
     EXPECT_EQ(result.rendered.size(), 1u);
     EXPECT_EQ(result.failed, 2);
+    const std::vector<std::pair<std::size_t, std::string>> failures {{1, "not enough memory"},
+                                                                     {2, "not enough memory to go on: not rendered"}};
+    EXPECT_EQ(result.failures, failures);
     EXPECT_EQ(feedback.messages, std::vector<std::string> {"not enough memory to go on: 1 file(s) not rendered"});
 }
 

@@ -376,6 +376,25 @@ TEST_F(RenderRunFixture, MergeAfterWatermarkingLeavesAnEarlierOutputAlone) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3 + 1 + 1 + 1);
 }
 
+// A source the merge of the sources themselves cannot open is a failure of that source,
+// with why, and not a note of the whole run; the merged file holds the others.
+TEST_F(RenderRunFixture, MergeCountsASourceItCouldNotOpenAsFailed) {
+    settings.merge = true;
+    settings.insertWatermark = false;
+    settings.mergeGap = 0;
+    fileRender.setSettings(settings);
+    auto paths = sources(2, 2);
+    paths.insert(paths.begin() + 1, dir / "gone.wav");
+    const RunResult result = run(paths);
+    ASSERT_EQ(result.merge.outcome, RenderOutcome::rendered);
+    EXPECT_NEAR(readBack(result.merge.output).seconds(), 2 + 2 + 2, 0.01);
+    EXPECT_EQ(result.failed, 1);
+    const std::vector<std::pair<std::size_t, std::string>> failures {
+        {1, "cannot open: No such file or directory; left out of the merge"}};
+    EXPECT_EQ(result.failures, failures);
+    EXPECT_TRUE(result.notes.empty());
+}
+
 // Intermediates wait in a private folder of the run: links planted beside the outputs at
 // the names earlier versions gave them are neither followed nor replaced, and nothing of
 // the intermediates outlives the merge.

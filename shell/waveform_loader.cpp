@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <chrono>
+#include <new>
 #include <system_error>
 
 namespace shell {
@@ -62,16 +63,25 @@ void WaveformLoader::load(const std::string& path) {
 // On the reading thread: everything it hands over goes as a copy through the event loop.
 void WaveformLoader::read(const std::filesystem::path& path, const Key& key, int generation,
                           const std::shared_ptr<std::atomic<bool>>& stop) {
+    // Out of memory here only leaves the strip without an outline: a picture is not worth
+    // ending the program for.
+    try {
+        readOutline(path, key, generation, *stop);
+    } catch (const std::bad_alloc&) { }
+}
+
+void WaveformLoader::readOutline(const std::filesystem::path& path, const Key& key, int generation,
+                                 const std::atomic<bool>& stop) {
     const auto reader = engine::WaveformReader::open(path, columns);
     if (!reader) return;
     if (reader->overview().seconds >= sampledFromSeconds) {
-        reader->sampleColumns(sampleFrames, sampleStep, *stop);
-        if (*stop) return;
+        reader->sampleColumns(sampleFrames, sampleStep, stop);
+        if (stop) return;
         report(generation, reader->overview(), key);
     }
     auto reported = std::chrono::steady_clock::now();
-    while (!*stop) {
-        const bool done = reader->readExactly(exactBlockFrames, *stop) || reader->overview().complete();
+    while (!stop) {
+        const bool done = reader->readExactly(exactBlockFrames, stop) || reader->overview().complete();
         const auto now = std::chrono::steady_clock::now();
         if (done || now - reported >= reportEvery) {
             report(generation, reader->overview(), key);

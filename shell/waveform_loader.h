@@ -46,6 +46,7 @@ private:
     // On the reading thread; std::thread hands it copies of its own.
     void read(const std::filesystem::path& path, const Key& key, int generation,
               const std::shared_ptr<std::atomic<bool>>& stop);
+    void readOutline(const std::filesystem::path& path, const Key& key, int generation, const std::atomic<bool>& stop);
     void report(int generation, engine::WaveformOverview outline, const Key& key);
 
     std::string path_;

@@ -143,10 +143,10 @@ bool setPan(Handle channel, float pan);
 // The volume last set (after clamping). NaN and badHandle on failure.
 float volumeOf(Handle channel);
 
-// A decode-only mixer's output passes a look-ahead peak limiter from now on: its true
-// peak stays at or under `ceilingDb` (dB to full scale, below 0), and samples where no
-// peak is near come out as without it. badHandle for other channels, badArgument for a
-// ceiling that is not a number below 0.
+// A mixer's output passes a look-ahead peak limiter from now on: its true peak stays at
+// or under `ceilingDb` (dB to full scale, below 0), and samples where no peak is near come
+// out as without it; a playing mixer sounds later by the look-ahead. badHandle for streams,
+// badArgument for a ceiling that is not a number below 0.
 bool setLimiter(Handle mixer, double ceilingDb);
 
 // Playback of a playing mixer through the output device opened by init().

@@ -177,9 +177,10 @@ std::size_t Mixer::render(std::int16_t* out, std::size_t frames, bool endless) {
             for (std::size_t i = 0; !silent && i < produced * channels_; ++i)
                 out[i] = to16(mix_[i] * gainOf(i));
         } else {
-            // Mixed ahead of what is yielded by the limiter's look-ahead.
+            // Mixed ahead of what is yielded by the limiter's look-ahead. Playback mixes
+            // silence on and never ends, so its block is always full.
             while (limiter_->ready() < frames && !limiterFinished_) {
-                const std::size_t mixed = mixBlock(frames, false, silent, toFree);
+                const std::size_t mixed = mixBlock(frames, endless, silent, toFree);
                 if (mixed == 0) {
                     limiter_->finish();
                     limiterFinished_ = true;

@@ -51,7 +51,7 @@ public:
     bool hasSounding();
 
     // From now on the mix passes a look-ahead peak limiter with this ceiling (dBTP) before
-    // its 16-bit conversion. For decode-only mixers: what render() yields trails the mix.
+    // its 16-bit conversion: what render() yields trails the mix by its look-ahead.
     void setLimiter(double ceilingDb);
 
     // Installs an encoder fed by render(); a running one is finished first.

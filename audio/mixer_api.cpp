@@ -114,7 +114,6 @@ bool play(Handle mixer, bool restart) {
 bool setLimiter(Handle mixer, double ceilingDb) {
     auto m = mixerFor(mixer);
     if (!m) return false;
-    if (m->mode() != MixerMode::decodeOnly) return fail(ErrorCode::badHandle);
     if (!(ceilingDb < 0)) return fail(ErrorCode::badArgument);
     try {
         m->setLimiter(ceilingDb);

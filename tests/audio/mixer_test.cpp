@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Mixers: sample-exact placement, pass-through, gains, conversion, ending, long offsets.
+#include "audio/channel_access.h"
 #include "channel_helpers.h"
 #include "temp_dir.h"
 #include "test_audio.h"
@@ -422,3 +423,27 @@ TEST(MixerLong, SourceLongerThanTwoGigabytes) {
 }
 
 }  // namespace
+
+// A playing mixer under a limiter, pulled as the device pulls it: every block full from
+// the first, the mix held under the ceiling, and silence on after its sources end.
+TEST(MixerLimiter, PlayingMixerFillsEveryBlockUnderTheCeiling) {
+    TempDir dir;
+    writeAudio(dir / "loud.wav", Format::wav, 44100, 2, sine(4410, 2, 44100, 440, 0.9));
+    const audio::Handle mix = audio::createMixer(44100, 2, audio::MixerMode::playing);
+    ASSERT_TRUE(audio::addSource(mix, audio::openFile(dir / "loud.wav"), true));
+    ASSERT_TRUE(audio::setLimiter(mix, -6.0));
+    const auto mixer = audio::detail::mixerFor(mix);
+    ASSERT_NE(mixer, nullptr);
+    const double ceiling = 32768 * std::pow(10.0, -6.0 / 20);
+    std::vector<std::int16_t> block(1024 * 2);
+    int loudest = 0;
+    for (int i = 0; i < 20; ++i) {  // 0.46 s: the source's 0.1 s and silence after it
+        ASSERT_EQ(mixer->render(block.data(), 1024, true), 1024u) << i;
+        for (const std::int16_t sample : block)
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, ceiling * 0.8);
+    EXPECT_LE(loudest, ceiling + 1);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](std::int16_t s) { return s == 0; }));
+    audio::freeChannel(mix);
+}

@@ -132,6 +132,7 @@ RenderOutcome FileRender::previewFile(const std::string& path) {
         if (!openSource(path)) return RenderOutcome::sourceFailed;
         audio::addSource(previewMixer_, sourceChannel_, false);
         watermark_.scheduleWatermarks(previewMixer_, sourceLength_, ScheduleTarget::preview);
+        applyLevels(previewMixer_, path);
         return RenderOutcome::previewed;
     } catch (const std::bad_alloc&) {
         // The preview mixer plays on, silent.
@@ -141,6 +142,14 @@ RenderOutcome FileRender::previewFile(const std::string& path) {
         context_.feedback().message("not enough memory to preview " + path);
         return RenderOutcome::sourceFailed;
     }
+}
+
+// The preview and the render take the same copy gain and the same limiter.
+void FileRender::applyLevels(audio::Handle mixer, const std::string& path) {
+    const RenderSettings& settings = context_.settings();
+    if (const auto level = settings.tagLevel) watermark_.setCopyLevelRelativeTo(path, *level);
+    if (const auto ceiling = settings.limitCeiling; ceiling && !audio::setLimiter(mixer, *ceiling))
+        throwIfOutOfMemory();
 }
 
 bool FileRender::seekPreview(double fraction) {
@@ -170,10 +179,7 @@ bool FileRender::prepareRender(const std::string& path) {
     // Kept open once it ends, so that where its reading stopped can be checked.
     audio::addSource(renderMixer_, sourceChannel_, false);
     watermark_.scheduleWatermarks(renderMixer_, sourceLength_, ScheduleTarget::render);
-    const RenderSettings& settings = context_.settings();
-    if (const auto level = settings.tagLevel) watermark_.setCopyLevelRelativeTo(path, *level);
-    if (const auto ceiling = settings.limitCeiling; ceiling && !audio::setLimiter(renderMixer_, *ceiling))
-        throwIfOutOfMemory();
+    applyLevels(renderMixer_, path);
     return true;
 }
 

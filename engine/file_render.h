@@ -67,9 +67,10 @@ public:
     int outputRate() const { return outputRate_; }
     int outputChannels() const { return outputChannels_; }
 
-    // Puts `path` and its copies on the preview mixer (see setPreviewMixer): previewed,
-    // or sourceFailed after the error box when the source cannot be opened, or after the
-    // message "not enough memory to preview <path>" (the mixer then plays silence).
+    // Puts `path` and its copies on the preview mixer (see setPreviewMixer) at the level
+    // and under the limiter a render gives them: previewed, or sourceFailed after the
+    // error box when the source cannot be opened, or after the message "not enough memory
+    // to preview <path>" (the mixer then plays silence).
     RenderOutcome previewFile(const std::string& path);
     // Mixes `path` with its copies and encodes the mix into its output file, under a
     // temporary file that is put in place once complete. rendered, sourceFailed
@@ -108,6 +109,8 @@ private:
     bool openSource(const std::string& path);
     // Source opened, attached and its copies scheduled on the render mixer.
     bool prepareRender(const std::string& path);
+    // The copies of `path` at the settings' tag level, and `mixer` under their limiter.
+    void applyLevels(audio::Handle mixer, const std::string& path);
     // Whether the prepared mix can give a useful output: the source has audio, and the
     // output format can hold the mix's length. False after saying why.
     bool outputPossible(const std::string& path);

@@ -194,6 +194,7 @@ void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double rel
     // Nothing of an earlier source may pass for this one's.
     sourceLoudness_.reset();
     copyGainDb_.reset();
+    levelGainDb_.reset();
     if (copies_.empty()) return;
     if (measuredWatermark_ != watermarkData_.get()) {
         watermarkLoudness_ = loudnessOf(audio::openMemory(watermarkData_));
@@ -206,6 +207,7 @@ void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double rel
         return;
     }
     copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
+    levelGainDb_ = copyGainDb_;
     double volume = context_.settings().volume * std::pow(10.0, *copyGainDb_ / 20);
     // Copies go up to 5x; past that the gain recorded is the one they really get.
     constexpr double loudestVolume = volumeRange.max;
@@ -218,6 +220,11 @@ void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double rel
         context_.feedback().message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
     }
     setCopyVolume(volume);
+}
+
+void WatermarkCopies::setCopyVolumeAtLevel(double volume) {
+    const double gain = levelGainDb_ ? std::pow(10.0, *levelGainDb_ / 20) : 1.0;
+    setCopyVolume(std::min(volume * gain, static_cast<double>(volumeRange.max)));
 }
 
 void WatermarkCopies::setCopyPan(double pan) {
@@ -251,6 +258,7 @@ void WatermarkCopies::freeCopies() {
     copies_.clear();
     copyOffsets_.clear();
     copyPans_.clear();
+    levelGainDb_.reset();
 }
 
 }  // namespace engine

@@ -70,6 +70,10 @@ public:
     // loudness of either, a message and the volume setting alone. Throws std::bad_alloc
     // when memory runs out.
     void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
+    // Every copy's volume := volume / 100 times the gain to the tag level that the last
+    // setCopyLevelRelativeTo found for these copies (none: the volume alone), held at 5x:
+    // the volume slider moved while a preview plays keeps the tag level.
+    void setCopyVolumeAtLevel(double volume);
     // The source's loudness (LUFS) and the gain (dB) the last call found, if any.
     std::optional<double> sourceLoudness() const { return sourceLoudness_; }
     std::optional<double> copyGainDb() const { return copyGainDb_; }
@@ -82,7 +86,7 @@ public:
     // or before it stays off. The scheduled times and the copy lists are left as they are.
     // Called with the mixer held, so the source and every copy move on the same sample.
     void followSeek(audio::Handle mixer, double seconds);
-    // Frees every copy and empties copies, copyOffsets and copyPans.
+    // Frees every copy and empties copies, copyOffsets and copyPans (and the gain to the tag level).
     void freeCopies();
     // Whether the last schedule decoded the watermark and ran to its end, yet no copy
     // fitted the source (shorter than the first insertion, or no copy within keep-length).
@@ -110,6 +114,7 @@ private:
     std::optional<double> watermarkLoudness_;
     std::optional<double> sourceLoudness_;
     std::optional<double> copyGainDb_;
+    std::optional<double> levelGainDb_;  // to the tag level before the 5x hold; none once the copies go
     double watermarkLength_ = 0;
     double watermarkEnd_ = 0;
     double firstCopyAt_ = 0;

@@ -189,7 +189,7 @@ void MainWindow::connectPreview() {
 // output format follows the user's picks.
 void MainWindow::connectSettingsPanel() {
     connect(settingsPanel, &SettingsPanel::volumeChanged, this,
-            [this](int percent) { render_->watermark().setCopyVolume(percent); });
+            [this](int percent) { render_->watermark().setCopyVolumeAtLevel(percent); });
     connect(settingsPanel, &SettingsPanel::panChanged, this,
             [this](int position) { renderWithCurrentSettings().watermark().setCopyPan(position); });
     connect(settingsPanel, &SettingsPanel::outputChannelsChosen, this,

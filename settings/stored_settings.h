@@ -57,10 +57,11 @@ inline constexpr std::array<StoredEntry, 17> storedEntries {{
 // The section every settings and preset file keeps them in: the main window's name.
 inline constexpr std::string_view settingsSection = "Form1";
 
-// Settings of the command line alone, which a preset may carry for it in the same
-// section. The window has no control of that name, so it passes over them.
+// What an output carries beyond the mix, in the same section under the names the command
+// line gave them first; the window stores its level controls under them too. An empty or
+// missing key means the first of each: tags copied, no limiter, no tag level.
 inline constexpr std::string_view tagsKey = "CommandLine.Tags";          // True or False
-inline constexpr std::string_view limitKey = "CommandLine.Limit";        // the limiter's ceiling, dBTP
-inline constexpr std::string_view tagLevelKey = "CommandLine.TagLevel";  // LU from each source's loudness
+inline constexpr std::string_view limitKey = "CommandLine.Limit";        // the limiter's ceiling, dBTP; empty: none
+inline constexpr std::string_view tagLevelKey = "CommandLine.TagLevel";  // LU from each source's loudness; empty: none
 
 }  // namespace settings

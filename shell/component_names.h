@@ -47,9 +47,17 @@ enum class MainControl {
     suffixBox,
     volumeLabel,
     volumeSlider,
+    volumeGainLabel,
     panLabel,
     panSlider,
     randomPanCheck,
+    copyTagsCheck,
+    limitPeaksCheck,
+    limitCeilingSpin,
+    limitCeilingUnit,
+    matchTagLevelCheck,
+    tagLevelSpin,
+    tagLevelUnit,
     savePresetButton,
     loadPresetButton,
     presetMenu,
@@ -110,9 +118,17 @@ inline constexpr auto mainWindowComponents = std::to_array<Component<MainControl
     {MainControl::suffixBox, "Edit3"},
     {MainControl::volumeLabel, "Label10"},
     {MainControl::volumeSlider, "TrackBar1"},
+    {MainControl::volumeGainLabel, "VolumeGainLabel"},
     {MainControl::panLabel, "Label13"},
     {MainControl::panSlider, "TrackBar2"},
     {MainControl::randomPanCheck, "CheckBox4"},
+    {MainControl::copyTagsCheck, "CopyTagsCheck"},
+    {MainControl::limitPeaksCheck, "LimitPeaksCheck"},
+    {MainControl::limitCeilingSpin, "LimitCeilingSpin"},
+    {MainControl::limitCeilingUnit, "LimitCeilingUnitLabel"},
+    {MainControl::matchTagLevelCheck, "MatchTagLevelCheck"},
+    {MainControl::tagLevelSpin, "TagLevelSpin"},
+    {MainControl::tagLevelUnit, "TagLevelUnitLabel"},
     {MainControl::savePresetButton, "Button10"},
     {MainControl::loadPresetButton, "Button11"},
     {MainControl::presetMenu, "PopupActionBar2"},
@@ -215,7 +231,7 @@ template <typename Role, std::size_t N> constexpr bool inRoleOrder(const std::ar
 }
 }  // namespace detail
 
-static_assert(detail::inRoleOrder(mainWindowComponents) && mainWindowComponents.size() == 58);
+static_assert(detail::inRoleOrder(mainWindowComponents) && mainWindowComponents.size() == 66);
 static_assert(detail::inRoleOrder(progressDialogComponents) && progressDialogComponents.size() == 13);
 static_assert(detail::inRoleOrder(aboutWindowComponents) && aboutWindowComponents.size() == 7);
 static_assert(detail::inRoleOrder(scanDialogComponents) && scanDialogComponents.size() == 7);

@@ -10,21 +10,47 @@ namespace {
 std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 }  // namespace
 
+class ControlStore::Target final : public settings::PropertyTarget {
+public:
+    Target(ControlProperties& controls, LevelSettings* levels) : controls_(controls), levels_(levels) { }
+
+    bool hasComponent(std::string_view component) const override { return of(component).hasComponent(component); }
+    std::optional<std::string> readProperty(std::string_view component, std::string_view property) const override {
+        return of(component).readProperty(component, property);
+    }
+    bool writeProperty(std::string_view component, std::string_view property, std::string_view value) override {
+        return of(component).writeProperty(component, property, value);
+    }
+
+private:
+    settings::PropertyTarget& of(std::string_view component) const {
+        if (levels_ && levels_->hasComponent(component)) return *levels_;
+        return controls_;
+    }
+
+    ControlProperties& controls_;
+    LevelSettings* levels_;
+};
+
 ControlStore::ControlStore(QWidget* owner, std::string_view section, std::vector<std::string_view> componentNames)
     : section_(section), controls_(owner, std::move(componentNames)) { }
 
 void ControlStore::appendStoredProps(const QStringList& entries) { storedProps_ += entries; }
 
-bool ControlStore::saveSettings() const {
+bool ControlStore::saveSettings() {
     std::vector<std::string> entries;
     for (const QString& entry : storedProps_)
         entries.push_back(entry.toStdString());
-    return settings::saveProperties(localPath(iniFile_), section_, entries, controls_);
+    return settings::saveProperties(localPath(iniFile_), section_, entries, Target(controls_, levels_));
 }
 
 settings::LoadReport ControlStore::loadSettings() {
     if (storedProps_.isEmpty()) return {};
-    return settings::loadProperties(localPath(iniFile_), section_, controls_);
+    if (levels_) levels_->startLoad();
+    Target target(controls_, levels_);
+    settings::LoadReport report = settings::loadProperties(localPath(iniFile_), section_, target);
+    if (levels_ && report.fileFound) levels_->finishLoad();
+    return report;
 }
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 
 #include "settings/property_store.h"
 #include "shell/settings_panel/control_properties.h"
+#include "shell/settings_panel/level_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,10 @@ public:
     // section `section`.
     ControlStore(QWidget* owner, std::string_view section, std::vector<std::string_view> componentNames);
 
+    // The level controls answer the command line's keys from here on; a file loaded
+    // without them gives them their meaning for such a file (see LevelSettings).
+    void setLevelSettings(LevelSettings* levels) { levels_ = levels; }
+
     // Appends entries to the stored list; the list is never cleared.
     void appendStoredProps(const QStringList& entries);
     const QStringList& storedProps() const { return storedProps_; }
@@ -30,14 +35,18 @@ public:
 
     // Writes each stored entry's current value into the file, other sections kept.
     // Nothing happens with an empty list; false when the file was not written.
-    bool saveSettings() const;
+    bool saveSettings();
     // Sets every key of the file's section into its control. Nothing happens with an
     // empty list; the report says what was not applied.
     settings::LoadReport loadSettings();
 
 private:
+    // The controls and the level settings as one target.
+    class Target;
+
     std::string section_;
     ControlProperties controls_;
+    LevelSettings* levels_ = nullptr;
     QStringList storedProps_;
     QString iniFile_ = QStringLiteral("Settings.ini");
 };

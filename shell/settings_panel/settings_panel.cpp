@@ -8,6 +8,7 @@
 #include "shell/look/theme.h"
 #include "shell/settings_panel/control_presets.h"
 #include "shell/settings_panel/control_store.h"
+#include "shell/settings_panel/level_settings.h"
 #include "shell/settings_panel/path_boxes.h"
 #include "shell/settings_panel/recent_paths.h"
 #include "shell/settings_panel/slider_labels.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +44,9 @@ namespace {
 
 std::string text(const QString& value) { return value.toStdString(); }
 
+// The tag level the box offers first: copies clearly under the track, yet heard.
+constexpr double defaultTagLevel = -16;
+
 // Places a widget at x, y with its natural size (captions size themselves).
 void placeAt(QWidget* widget, int x, int y) {
     widget->adjustSize();
@@ -61,6 +66,19 @@ QSpinBox* numberBox(QWidget* parent, MainControl role, engine::IntRange range, i
     spin->setRange(range.min, range.max);
     spin->setValue(value);
     spin->setGeometry(x, y, 54, 22);
+    spin->setAccessibleName(accessibleName);
+    return spin;
+}
+
+// A number box of one decimal over `min`..`max`, showing `value`.
+QDoubleSpinBox* decimalBox(QWidget* parent, MainControl role, double min, double max, double value, int x, int y,
+                           const QString& accessibleName) {
+    auto* spin = named(new QDoubleSpinBox(parent), role);
+    spin->setDecimals(1);
+    spin->setSingleStep(0.1);
+    spin->setRange(min, max);
+    spin->setValue(value);
+    spin->setGeometry(x, y, 60, 22);
     spin->setAccessibleName(accessibleName);
     return spin;
 }
@@ -176,6 +194,10 @@ void SettingsPanel::buildControls() {
     volumeLabel->setGeometry(12, 210, 131, 15);
     volumeSlider = slider(area, MainControl::volumeSlider, engine::volumeRange, defaults.volume, 143, 206,
                           QStringLiteral("Watermark volume"));
+    // The volume label has no room left for the gain in dB: it shows right of the slider.
+    volumeGainLabel = named(new QLabel(volumeGainText(defaults.volume), area), MainControl::volumeGainLabel);
+    volumeGainLabel->setGeometry(350, 210, 58, 15);
+    volumeSlider->setAccessibleDescription(volumeGainLabel->text());
     panLabel = named(new ClickableLabel(QStringLiteral("Watermark pan: Center"), area), MainControl::panLabel);
     panLabel->setGeometry(12, 235, 131, 15);
     panSlider = slider(area, MainControl::panSlider, engine::panRange, defaults.pan, 143, 232,
@@ -216,7 +238,41 @@ void SettingsPanel::buildControls() {
     aboutLabel->setAccessibleName(QStringLiteral("About"));
     aboutLabel->setFocusPolicy(Qt::StrongFocus);
 
+    buildLevelControls();
     buildQualityGroup();
+}
+
+// What an output carries beyond the mix, in the free room right of the suffix and the
+// sliders: a column beside the existing rows, every other control where it was.
+void SettingsPanel::buildLevelControls() {
+    const engine::RenderSettings defaults;
+    QWidget* area = this;
+    constexpr int checkX = 410;
+    constexpr int numberX = 580;
+    constexpr int unitX = 646;
+
+    copyTagsCheck = checkBox(area, MainControl::copyTagsCheck, QStringLiteral("Copy tags and cover"), checkX, 156,
+                             defaults.copyTags);
+    copyTagsCheck->setToolTip(QStringLiteral("Outputs carry their source's tags and cover picture"));
+
+    limitPeaksCheck = checkBox(area, MainControl::limitPeaksCheck, QStringLiteral("Limit peaks to"), checkX, 183,
+                               defaults.limitCeiling.has_value());
+    // One decimal: the highest ceiling the box shows is the one under 0 dBTP.
+    limitCeilingSpin = decimalBox(area, MainControl::limitCeilingSpin, engine::minCeiling, -0.1,
+                                  defaults.limitCeiling.value_or(engine::defaultCeiling), numberX, 180,
+                                  QStringLiteral("Limit peaks to, dBTP"));
+    limitCeilingUnit = plainLabel(area, MainControl::limitCeilingUnit, QStringLiteral("dBTP"), unitX, 183);
+    limitPeaksCheck->setToolTip(QStringLiteral("A limiter keeps the mix's true peak at or under this level"));
+
+    matchTagLevelCheck = checkBox(area, MainControl::matchTagLevelCheck, QStringLiteral("Match tag to track loudness"),
+                                  checkX, 209, defaults.tagLevel.has_value());
+    tagLevelSpin = decimalBox(area, MainControl::tagLevelSpin, engine::minTagLevel, engine::maxTagLevel,
+                              defaults.tagLevel.value_or(defaultTagLevel), numberX, 206,
+                              QStringLiteral("Match tag to track loudness, LU"));
+    tagLevelUnit = plainLabel(area, MainControl::tagLevelUnit, QStringLiteral("LU"), unitX, 209);
+    matchTagLevelCheck->setToolTip(
+        QStringLiteral("The copies' loudness this far from each track's, the volume setting on top"));
+    updateLevelNumbersEnabled();
 }
 
 void SettingsPanel::buildQualityGroup() {
@@ -274,6 +330,8 @@ void SettingsPanel::connectHandlers() {
     connect(mergeCheck, &QCheckBox::toggled, this, &SettingsPanel::updateFolderPerFileEnabled);
     connect(sameDirCheck, &QCheckBox::toggled, this, &SettingsPanel::updateFolderPerFileEnabled);
     connect(aboutLabel, &ClickableLabel::clicked, this, &SettingsPanel::aboutRequested);
+    for (QCheckBox* check : {limitPeaksCheck, matchTagLevelCheck})
+        connect(check, &QCheckBox::toggled, this, &SettingsPanel::updateLevelNumbersEnabled);
     for (QCheckBox* check : {insertAtCheck, repeatCheck, keepLengthCheck, randomPanCheck})
         connect(check, &QCheckBox::toggled, this, &SettingsPanel::placementChanged);
     for (QSpinBox* spin : {insertAtSpin, repeatSpin})
@@ -289,7 +347,13 @@ void SettingsPanel::keepInFiles() {
     QStringList entries;
     for (const settings::StoredEntry& entry : settings::storedEntries)
         entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
+    // The level controls under the command line's keys, so a preset means the same there.
+    for (const std::string_view key : {settings::tagsKey, settings::limitKey, settings::tagLevelKey})
+        entries << QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
     store_->appendStoredProps(entries);
+    levelSettings_ = std::make_unique<LevelSettings>(
+        LevelSettings::Controls {copyTagsCheck, limitPeaksCheck, limitCeilingSpin, matchTagLevelCheck, tagLevelSpin});
+    store_->setLevelSettings(levelSettings_.get());
 
     recentPaths_ = std::make_unique<RecentPaths>(programFolder_, watermarkFileBox, outputDirBox, dialogs_, this);
     presets_ = new ControlPresets({programFolder_, *store_, *recentPaths_, dialogs_, watermarkFileBox, outputDirBox,
@@ -301,13 +365,22 @@ void SettingsPanel::keepInFiles() {
 }
 
 QList<QWidget*> SettingsPanel::tabOrder() const {
-    // The paths, the placement row by row, the level, the presets, the quality group and About.
-    QList<QWidget*> order {
-        watermarkFileBox,   chooseWatermarkButton, outputDirBox,     browseOutputDirButton, sameDirCheck,
-        folderPerFileCheck, insertAtCheck,         insertAtSpin,     repeatCheck,           repeatSpin,
-        mergeCheck,         mergeGapSpin,          savePresetButton, loadPresetButton,      keepLengthCheck,
-        suffixBox,          volumeSlider,          panSlider,        randomPanCheck,        channelsBox,
-        sampleRateBox,      mp3BitrateBox,         oggQualityBox};
+    // The paths, the placement row by row, the level controls row by row beside the suffix
+    // and the sliders, the quality group and About.
+    QList<QWidget*> order {watermarkFileBox,   chooseWatermarkButton,
+                           outputDirBox,       browseOutputDirButton,
+                           sameDirCheck,       folderPerFileCheck,
+                           insertAtCheck,      insertAtSpin,
+                           repeatCheck,        repeatSpin,
+                           mergeCheck,         mergeGapSpin,
+                           savePresetButton,   loadPresetButton,
+                           keepLengthCheck,    copyTagsCheck,
+                           suffixBox,          limitPeaksCheck,
+                           limitCeilingSpin,   volumeSlider,
+                           matchTagLevelCheck, tagLevelSpin,
+                           panSlider,          randomPanCheck,
+                           channelsBox,        sampleRateBox,
+                           mp3BitrateBox,      oggQualityBox};
     for (int i = 0; i < formatGroup->count(); ++i)
         order << formatGroup->button(i);
     order << aboutLabel;
@@ -335,6 +408,8 @@ void SettingsPanel::raiseNegativeInsertAt() {
 // The label and the copies that exist now (a playing preview's included) follow the slider.
 void SettingsPanel::applyVolume() {
     volumeLabel->setText(volumeLabelText(volumeSlider->value()));
+    volumeGainLabel->setText(volumeGainText(volumeSlider->value()));
+    volumeSlider->setAccessibleDescription(volumeGainLabel->text());
     emit volumeChanged(volumeSlider->value());
 }
 
@@ -352,6 +427,12 @@ void SettingsPanel::resetPan() { panSlider->setValue(engine::RenderSettings {}.p
 // greyed out.
 void SettingsPanel::updateFolderPerFileEnabled() {
     folderPerFileCheck->setEnabled(renderSettings().folderPerFileOffered());
+}
+
+// A number counts only while its box is checked; greyed out, it keeps its value.
+void SettingsPanel::updateLevelNumbersEnabled() {
+    limitCeilingSpin->setEnabled(limitPeaksCheck->isChecked());
+    tagLevelSpin->setEnabled(matchTagLevelCheck->isChecked());
 }
 
 engine::RenderSettings SettingsPanel::renderSettings() const {
@@ -377,6 +458,9 @@ engine::RenderSettings SettingsPanel::renderSettings() const {
     s.folderPerFile = folderPerFileCheck->isChecked();
     s.merge = mergeCheck->isChecked();
     s.mergeGap = engine::mergeGapRange.clamp(mergeGapSpin->value());
+    s.copyTags = copyTagsCheck->isChecked();
+    if (limitPeaksCheck->isChecked()) s.limitCeiling = limitCeilingSpin->value();
+    if (matchTagLevelCheck->isChecked()) s.tagLevel = tagLevelSpin->value();
     return s;
 }
 

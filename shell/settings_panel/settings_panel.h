@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,6 +29,7 @@ class ClickableLabel;
 class ControlPresets;
 class ControlStore;
 class Dialogs;
+class LevelSettings;
 class PathBoxes;
 class RadioGroup;
 class RecentPaths;
@@ -41,8 +43,7 @@ public:
     SettingsPanel(const QString& programFolder, Dialogs& dialogs, QWidget* parent);
     ~SettingsPanel() override;
 
-    // The render settings as the controls show them now. Tags, the limiter and the tag
-    // level have no controls: they keep their defaults.
+    // The render settings as the controls show them now.
     engine::RenderSettings renderSettings() const;
 
     // The controls that take the keyboard, in reading order.
@@ -79,6 +80,7 @@ signals:
 private:
     void buildControls();
     void buildQualityGroup();
+    void buildLevelControls();
     void connectHandlers();
     // The store, the presets, the recent paths and the path boxes over the built controls.
     void keepInFiles();
@@ -90,11 +92,13 @@ private:
     void resetVolume();
     void resetPan();
     void updateFolderPerFileEnabled();
+    void updateLevelNumbersEnabled();
 
     QString programFolder_;
     Dialogs& dialogs_;
     // What keeps the controls; made once the controls exist.
     std::unique_ptr<ControlStore> store_;
+    std::unique_ptr<LevelSettings> levelSettings_;
     std::unique_ptr<RecentPaths> recentPaths_;
     ControlPresets* presets_ = nullptr;
     PathBoxes* pathBoxes_ = nullptr;
@@ -118,9 +122,17 @@ private:
     QLineEdit* suffixBox = nullptr;
     ClickableLabel* volumeLabel = nullptr;
     QSlider* volumeSlider = nullptr;
+    QLabel* volumeGainLabel = nullptr;
     ClickableLabel* panLabel = nullptr;
     QSlider* panSlider = nullptr;
     QCheckBox* randomPanCheck = nullptr;
+    QCheckBox* copyTagsCheck = nullptr;
+    QCheckBox* limitPeaksCheck = nullptr;
+    QDoubleSpinBox* limitCeilingSpin = nullptr;
+    QLabel* limitCeilingUnit = nullptr;
+    QCheckBox* matchTagLevelCheck = nullptr;
+    QDoubleSpinBox* tagLevelSpin = nullptr;
+    QLabel* tagLevelUnit = nullptr;
     QPushButton* savePresetButton = nullptr;
     QToolButton* loadPresetButton = nullptr;
     QMenu* presetMenu = nullptr;

@@ -2,6 +2,8 @@
 // Builds the slider label texts shown in the settings area.
 #include "shell/settings_panel/slider_labels.h"
 
+#include <cmath>
+
 namespace shell {
 
 QString volumeLabelText(int position, const QLocale& locale) {
@@ -10,6 +12,17 @@ QString volumeLabelText(int position, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return prefix + plain.toString(position / 100.0, 'g', 15);
+}
+
+QString volumeGainText(int position, const QLocale& locale) {
+    if (position <= 0) return QStringLiteral("(-inf dB)");
+    const double db = 20 * std::log10(position / 100.0);
+    const QString number = locale.toString(std::abs(db), 'f', 1);
+    // A gain that rounds to 0.0 has no sign.
+    const QString sign = number == locale.toString(0.0, 'f', 1) ? QString()
+        : db > 0                                                ? QStringLiteral("+")
+                                                                : QStringLiteral("-");
+    return QStringLiteral("(") + sign + number + QStringLiteral(" dB)");
 }
 
 QString panLabelText(int position) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,9 @@
 #include <QToolButton>
 
 #include "shell/widgets/radio_group.h"
+
+#include <cmath>
+#include <optional>
 
 using shell::MainControl;
 using testing_support::asWritten;
@@ -51,6 +55,9 @@ const QStringList firstStartSettings {
     QStringLiteral("combobox3.itemindex=3"),
     QStringLiteral("combobox6.itemindex=4"),
     QStringLiteral("radiogroup1.itemindex=0"),
+    QStringLiteral("CommandLine.Tags=True"),
+    QStringLiteral("CommandLine.Limit="),
+    QStringLiteral("CommandLine.TagLevel="),
     QString(),
 };
 
@@ -84,7 +91,8 @@ private slots:
     void aPresetThatCannotBeWrittenIsSaid();
     void theMenuListsThePresetsFolderEachTimeItOpens();
     void theCommandLineReadsAWindowPresetAsTheWindowDoes();
-    void theWindowPassesOverTheCommandLinesOwnKeys();
+    void theCommandLinesKeysSetTheLevelControlsAsTheyDoThere_data();
+    void theCommandLinesKeysSetTheLevelControlsAsTheyDoThere();
 };
 
 void PresetsTest::closingAfterAFirstStartWritesTheSettingsFile() {
@@ -259,6 +267,11 @@ void PresetsTest::theCommandLineReadsAWindowPresetAsTheWindowDoes() {
     f.find<QComboBox>(MainControl::mp3BitrateBox)->setCurrentIndex(2);
     f.find<QComboBox>(MainControl::oggQualityBox)->setCurrentIndex(10);
     f.find<shell::RadioGroup>(MainControl::formatGroup)->setItemIndex(3);
+    f.find<QCheckBox>(MainControl::copyTagsCheck)->setChecked(false);
+    f.find<QCheckBox>(MainControl::limitPeaksCheck)->setChecked(true);
+    f.find<QDoubleSpinBox>(MainControl::limitCeilingSpin)->setValue(-2.5);
+    f.find<QCheckBox>(MainControl::matchTagLevelCheck)->setChecked(true);
+    f.find<QDoubleSpinBox>(MainControl::tagLevelSpin)->setValue(-12.3);
     const QString preset = f.folder() + QStringLiteral("presets/beat.wp");
     f.dialogs.setNextFileName(preset);
     f.find<QPushButton>(MainControl::savePresetButton)->click();
@@ -287,35 +300,74 @@ void PresetsTest::theCommandLineReadsAWindowPresetAsTheWindowDoes() {
     QCOMPARE(byPreset.mp3BitrateText, window.mp3BitrateText);
     QCOMPARE(byPreset.oggQualityText, window.oggQualityText);
     QCOMPARE(byPreset.merge, window.merge);
+    QCOMPARE(byPreset.copyTags, window.copyTags);
+    QCOMPARE(byPreset.limitCeiling, std::optional<double>(-2.5));
+    QCOMPARE(byPreset.limitCeiling, window.limitCeiling);
+    QCOMPARE(byPreset.tagLevel, std::optional<double>(-12.3));
+    QCOMPARE(byPreset.tagLevel, window.tagLevel);
+    QVERIFY(parsed.options.presetNotes.empty());
 }
 
-void PresetsTest::theWindowPassesOverTheCommandLinesOwnKeys() {
-    ShellFixture f([](const QString& folder) {
+void PresetsTest::theCommandLinesKeysSetTheLevelControlsAsTheyDoThere_data() {
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("copyTags");
+    QTest::addColumn<double>("ceiling");   // NaN: no limiter
+    QTest::addColumn<double>("tagLevel");  // NaN: no tag level
+    const double off = std::nan("");
+    QTest::newRow("every key") << QStringList {QStringLiteral("CommandLine.Tags=False"),
+                                               QStringLiteral("CommandLine.Limit=-2"),
+                                               QStringLiteral("commandline.taglevel=-16")}
+                               << false << -2.0 << -16.0;
+    // A preset without them, or with them empty, means tags on, no limiter, no tag level.
+    QTest::newRow("none") << QStringList {} << true << off << off;
+    QTest::newRow("empty") << QStringList {QStringLiteral("CommandLine.Tags="), QStringLiteral("CommandLine.Limit="),
+                                           QStringLiteral("CommandLine.TagLevel=")}
+                           << true << off << off;
+    // Out of the engine's range: not taken, there as here.
+    QTest::newRow("out of range") << QStringList {QStringLiteral("CommandLine.Limit=0"),
+                                                  QStringLiteral("CommandLine.TagLevel=20.5")}
+                                  << true << off << off;
+    QTest::newRow("range ends") << QStringList {QStringLiteral("CommandLine.Limit=-60"),
+                                                QStringLiteral("CommandLine.TagLevel=20")}
+                                << true << -60.0 << 20.0;
+}
+
+void PresetsTest::theCommandLinesKeysSetTheLevelControlsAsTheyDoThere() {
+    QFETCH(QStringList, keys);
+    QFETCH(bool, copyTags);
+    QFETCH(double, ceiling);
+    QFETCH(double, tagLevel);
+    ShellFixture f([&](const QString& folder) {
         putFile(folder + QStringLiteral("presets/cli.wp"),
-                asWritten({QStringLiteral("[Form1]"), QStringLiteral("spinedit2.value=20"),
-                           QStringLiteral("CommandLine.Tags=False"), QStringLiteral("CommandLine.Limit=-2"),
-                           QStringLiteral("CommandLine.TagLevel=-16"), QStringLiteral("trackbar1.position=300")}));
+                asWritten(QStringList {QStringLiteral("[Form1]"), QStringLiteral("spinedit2.value=20")} + keys
+                          + QStringList {QStringLiteral("trackbar1.position=300")}));
     });
+    // Every level control away from what the preset means, so each must be set or reset.
+    f.find<QCheckBox>(MainControl::copyTagsCheck)->setChecked(!copyTags);
+    f.find<QCheckBox>(MainControl::limitPeaksCheck)->setChecked(std::isnan(ceiling));
+    f.find<QCheckBox>(MainControl::matchTagLevelCheck)->setChecked(std::isnan(tagLevel));
     const QString preset = f.folder() + QStringLiteral("presets/cli.wp");
     f.dialogs.setNextFileName(preset);
     f.find<QToolButton>(MainControl::loadPresetButton)->click();
-    // The keys on either side of them are set; the window says nothing and has no such settings.
+    // The keys on either side of them are set; the window says nothing.
     QCOMPARE(f.find<QSpinBox>(MainControl::repeatSpin)->value(), 20);
     QCOMPARE(f.find<QSlider>(MainControl::volumeSlider)->value(), 300);
     QCOMPARE(f.dialogs.shown().size(), 1);  // the open dialog
+
+    const auto optional = [](double value) { return std::isnan(value) ? std::nullopt : std::optional<double>(value); };
     const engine::RenderSettings window = f.mainWindow().settingsFromControls();
-    QVERIFY(window.copyTags);
-    QVERIFY(!window.limitCeiling.has_value());
-    QVERIFY(!window.tagLevel.has_value());
+    QCOMPARE(window.copyTags, copyTags);
+    QCOMPARE(window.limitCeiling, optional(ceiling));
+    QCOMPARE(window.tagLevel, optional(tagLevel));
+    QCOMPARE(f.find<QDoubleSpinBox>(MainControl::limitCeilingSpin)->isEnabled(), !std::isnan(ceiling));
+    QCOMPARE(f.find<QDoubleSpinBox>(MainControl::tagLevelSpin)->isEnabled(), !std::isnan(tagLevel));
 
     const cli::ParseResult parsed = parseWithPreset(preset);
     QCOMPARE(QString::fromStdString(parsed.error), QString());
-    QVERIFY(parsed.options.skipped.empty());
     const engine::RenderSettings& byPreset = parsed.options.settings;
-    QVERIFY(!byPreset.copyTags);
-    QCOMPARE(byPreset.limitCeiling, std::optional<double>(-2.0));
-    QCOMPARE(byPreset.tagLevel, std::optional<double>(-16.0));
-    QCOMPARE(byPreset.repeatInterval, 20);
+    QCOMPARE(byPreset.copyTags, window.copyTags);
+    QCOMPARE(byPreset.limitCeiling, window.limitCeiling);
+    QCOMPARE(byPreset.tagLevel, window.tagLevel);
 }
 
 QTEST_MAIN(PresetsTest)

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,6 +127,11 @@ void showOnControls(ShellFixture& f, const engine::RenderSettings& s) {
     check(MainControl::folderPerFileCheck, s.folderPerFile);
     check(MainControl::mergeCheck, s.merge);
     f.find<QSpinBox>(MainControl::mergeGapSpin)->setValue(s.mergeGap);
+    check(MainControl::copyTagsCheck, s.copyTags);
+    check(MainControl::limitPeaksCheck, s.limitCeiling.has_value());
+    if (s.limitCeiling) f.find<QDoubleSpinBox>(MainControl::limitCeilingSpin)->setValue(*s.limitCeiling);
+    check(MainControl::matchTagLevelCheck, s.tagLevel.has_value());
+    if (s.tagLevel) f.find<QDoubleSpinBox>(MainControl::tagLevelSpin)->setValue(*s.tagLevel);
 }
 
 // "got {...}, expected {...}" for a failed comparison.
@@ -520,15 +526,13 @@ void RenderRunTest::mergeOnlyThroughTheWindow() {
 
 // Every setting changed from its default on the controls: the run renders with exactly
 // those, and a preset the window saves gives the command line's reader all it stores.
-// The command line's own settings have no control and keep their defaults here.
 void RenderRunTest::everySettingReachesTheRunAndThePreset() {
     using enginetest::Carrier;
     TempDir dir;
     ShellFixture f;
     RenderSetup setup(f, dir, 2, 2);
     const auto rows = enginetest::settingChanges((dir / "wm.wav").string(), (dir / "out").string());
-    const engine::RenderSettings onControls
-        = enginetest::changedSettings(rows, [](Carrier c) { return c != Carrier::commandLineOnly; });
+    const engine::RenderSettings onControls = enginetest::changedSettings(rows);
     showOnControls(f, onControls);
     const engine::RenderSettings fromControls = f.mainWindow().settingsFromControls();
     QVERIFY2(fromControls == onControls, comparison(fromControls, onControls).c_str());

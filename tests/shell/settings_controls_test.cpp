@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings controls' handlers: slider labels, double clicks, the folder-per-file
-// box's enabling, the derived rate and channels, and values held in their ranges.
+// box's enabling, the level controls, the derived rate and channels, and values held in their ranges.
 #include "support/shell_fixture.h"
 
 #include "shell/main_window.h"
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using shell::MainControl;
 using testing_support::ShellFixture;
@@ -39,6 +41,9 @@ private slots:
     void sliderLabel_data();
     void sliderLabel();
     void volumeLabelUsesTheUsersDecimalSeparator();
+    void volumeGainInDecibels_data();
+    void volumeGainInDecibels();
+    void levelControlsReachTheRenderSettings();
     void doubleClickResetsSliders();
     void folderPerFileEnabledOnlyWithoutMergeOrSameFolder_data();
     void folderPerFileEnabledOnlyWithoutMergeOrSameFolder();
@@ -99,6 +104,73 @@ void SettingsControlsTest::volumeLabelUsesTheUsersDecimalSeparator() {
              QStringLiteral("Watermark volume: 1,5"));
     QCOMPARE(shell::volumeLabelText(5, QLocale(QLocale::French, QLocale::France)),
              QStringLiteral("Watermark volume: 0,05"));
+}
+
+void SettingsControlsTest::volumeGainInDecibels_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mute") << 0 << "(-inf dB)";
+    QTest::newRow("lowest") << 1 << "(-40.0 dB)";
+    QTest::newRow("half") << 50 << "(-6.0 dB)";
+    QTest::newRow("just under unity") << 99 << "(-0.1 dB)";
+    QTest::newRow("unity") << 100 << "(0.0 dB)";
+    QTest::newRow("just over unity") << 101 << "(+0.1 dB)";
+    QTest::newRow("double") << 200 << "(+6.0 dB)";
+    QTest::newRow("top") << 500 << "(+14.0 dB)";
+}
+
+// Beside the slider, and in its description for a screen reader.
+void SettingsControlsTest::volumeGainInDecibels() {
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    ShellFixture f;
+    auto* slider = f.find<QSlider>(MainControl::volumeSlider);
+    slider->setValue(position == 1 ? 2 : 1);
+    slider->setValue(position);
+    QCOMPARE(f.find<QLabel>(MainControl::volumeGainLabel)->text(), text);
+    QCOMPARE(slider->accessibleDescription(), text);
+    QCOMPARE(shell::volumeGainText(position, QLocale(QLocale::German, QLocale::Germany)),
+             QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+void SettingsControlsTest::levelControlsReachTheRenderSettings() {
+    ShellFixture f;
+    auto* copyTags = f.find<QCheckBox>(MainControl::copyTagsCheck);
+    auto* limit = f.find<QCheckBox>(MainControl::limitPeaksCheck);
+    auto* ceiling = f.find<QDoubleSpinBox>(MainControl::limitCeilingSpin);
+    auto* match = f.find<QCheckBox>(MainControl::matchTagLevelCheck);
+    auto* level = f.find<QDoubleSpinBox>(MainControl::tagLevelSpin);
+    // At first: tags copied, no limiter, no tag level, the numbers offered greyed out.
+    engine::RenderSettings s = f.mainWindow().settingsFromControls();
+    QVERIFY(s.copyTags);
+    QVERIFY(!s.limitCeiling && !s.tagLevel);
+    QCOMPARE(ceiling->value(), -1.0);
+    QCOMPARE(level->value(), -16.0);
+    QVERIFY(!ceiling->isEnabled() && !level->isEnabled());
+
+    copyTags->setChecked(false);
+    limit->setChecked(true);
+    match->setChecked(true);
+    QVERIFY(ceiling->isEnabled() && level->isEnabled());
+    // The boxes hold the engine's ranges, with one decimal: no ceiling at or over 0 dBTP.
+    ceiling->setValue(0.0);
+    level->setValue(99.0);
+    s = f.mainWindow().settingsFromControls();
+    QVERIFY(!s.copyTags);
+    QCOMPARE(s.limitCeiling, std::optional<double>(-0.1));
+    QCOMPARE(s.tagLevel, std::optional<double>(20.0));
+    ceiling->setValue(-99.0);
+    level->setValue(-99.0);
+    s = f.mainWindow().settingsFromControls();
+    QCOMPARE(s.limitCeiling, std::optional<double>(-60.0));
+    QCOMPARE(s.tagLevel, std::optional<double>(-60.0));
+    QVERIFY(engine::validCeiling(*s.limitCeiling) && engine::validTagLevel(*s.tagLevel));
+
+    // Unchecked, a number no longer counts and keeps its value for the next time.
+    limit->setChecked(false);
+    QVERIFY(!f.mainWindow().settingsFromControls().limitCeiling);
+    QVERIFY(!ceiling->isEnabled());
+    QCOMPARE(ceiling->value(), -60.0);
 }
 
 void SettingsControlsTest::doubleClickResetsSliders() {

@@ -42,9 +42,8 @@ namespace enginetest {
 
 // Who carries a setting besides the command line and a preset read by it.
 enum class Carrier {
-    window,           // a control of the window, saved in the window's presets
-    windowUnsaved,    // a control of the window that its presets do not hold
-    commandLineOnly,  // no control: the window passes over its preset key
+    window,         // a control of the window, saved in the window's presets
+    windowUnsaved,  // a control of the window that its presets do not hold
 };
 
 struct SettingChange {
@@ -87,9 +86,9 @@ inline std::vector<SettingChange> settingChanges(const std::string& watermark, c
         row<&S::folderPerFile>("CheckBox5.Checked", "True", windowUnsaved, true),
         row<&S::merge>("CheckBox1.Checked", "True", windowUnsaved, true),
         row<&S::mergeGap>("spinedit3.value", "5", window, 5),
-        row<&S::copyTags>("CommandLine.Tags", "False", commandLineOnly, false),
-        row<&S::limitCeiling>("CommandLine.Limit", "-2.5", commandLineOnly, std::optional<double>(-2.5)),
-        row<&S::tagLevel>("CommandLine.TagLevel", "-12", commandLineOnly, std::optional<double>(-12)),
+        row<&S::copyTags>("CommandLine.Tags", "False", window, false),
+        row<&S::limitCeiling>("CommandLine.Limit", "-2.5", window, std::optional<double>(-2.5)),
+        row<&S::tagLevel>("CommandLine.TagLevel", "-12", window, std::optional<double>(-12)),
     };
 }
 

@@ -15,8 +15,6 @@ namespace shell {
 
 namespace {
 
-const QColor unplayed {51, 102, 153};
-const QColor played {31, 63, 95};
 const QColor outlineColor {150, 196, 232};
 const QColor copyColor {255, 176, 48};
 const QColor randomPanColor {214, 112, 255};
@@ -68,15 +66,12 @@ QString WaveformStrip::copyTextAt(int x) const {
     return {};
 }
 
-void WaveformStrip::paintEvent(QPaintEvent*) {
+void WaveformStrip::paintEvent(QPaintEvent* event) {
+    // The position bar first; the copies and the outline over it.
+    FlatGauge::paintEvent(event);
+    if (!hasOutline()) return;
     QPainter painter(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
-    painter.fillRect(rect(), Qt::black);
-    painter.fillRect(inner, unplayed);
-    QRect filled = inner;
-    filled.setWidth(inner.width() * value() / 100);
-    painter.fillRect(filled, played);
-    if (!hasOutline()) return;
 
     // Copies under the outline, so the music stays readable over them.
     const QColor tint = randomPan_ ? randomPanColor : copyColor;

@@ -100,6 +100,25 @@ struct RenderSetup {
 thread_local QString workerFile;
 thread_local int workerBlocks = 0;
 
+// Holds the run's one worker in file `file` (counted from 1) until `released`; `holding`
+// turns true once it waits there.
+struct HoldInFile {
+    HoldInFile(batch::RenderCommand& command, int file) {
+        // Without a context object this runs on the worker, as the file begins.
+        QObject::connect(&command.run(), &batch::RunThread::fileBegun,
+                         [this](int n, int, const QString&) { begun = n; });
+        command.run().setBlockObserver([this, file](int) {
+            while (begun.load() == file && !released.load()) {
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    std::atomic<int> begun {0};
+    std::atomic<bool> holding {false};
+    std::atomic<bool> released {false};
+};
+
 // Sets every control to what `s` holds.
 void showOnControls(ShellFixture& f, const engine::RenderSettings& s) {
     const auto check = [&](MainControl role, bool on) { f.find<QCheckBox>(role)->setChecked(on); };
@@ -242,15 +261,8 @@ void RenderRunTest::cancelCleansUpAfterTheRunStops() {
         ShellFixture f;
         RenderSetup setup(f, dir, 5, 5, 2);
         batch::RenderCommand& command = f.mainWindow().renderCommand();
-        // Without a context object this runs on the worker, as the file begins.
-        std::atomic<int> begun {0};
-        QObject::connect(&command.run(), &batch::RunThread::fileBegun, [&](int n, int, const QString&) { begun = n; });
         // The worker waits in file 3 until the test has clicked Cancel.
-        std::atomic<bool> released {false};
-        command.run().setBlockObserver([&](int) {
-            while (begun.load() == 3 && !released.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        HoldInFile hold(command, 3);
         auto* overall = setup.dialogChild<QProgressBar>(shell::ProgressControl::overallBar);
         setup.render();
         QTRY_COMPARE_WITH_TIMEOUT(overall->value(), 60, 20000);
@@ -259,7 +271,7 @@ void RenderRunTest::cancelCleansUpAfterTheRunStops() {
         QObject::connect(overall, &QProgressBar::valueChanged, [&](int value) { countdown << value; });
         QSignalSpy closed(&command, &batch::RenderCommand::closed);
         QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton), Qt::LeftButton);
-        released = true;
+        hold.released = true;
         QVERIFY(closed.wait(20000));
         QVERIFY(!setup.dialog().isVisible());
         QVERIFY(f.mainWindow().isEnabled());
@@ -356,23 +368,14 @@ void RenderRunTest::cancelledRunStillSaysWhatFailed() {
     RenderSetup setup(f, dir, 3, 3, 2);
     QVERIFY(fs::remove(dir / "s1.wav"));
     batch::RenderCommand& command = f.mainWindow().renderCommand();
-    std::atomic<int> begun {0};
-    QObject::connect(&command.run(), &batch::RunThread::fileBegun, [&](int n, int, const QString&) { begun = n; });
-    std::atomic<bool> holding {false};
-    std::atomic<bool> released {false};
-    command.run().setBlockObserver([&](int) {
-        while (begun.load() == 3 && !released.load()) {
-            holding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    HoldInFile hold(command, 3);
     f.dialogs.clear();
     setup.render();
-    QTRY_VERIFY_WITH_TIMEOUT(holding.load(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.holding.load(), 20000);
     setup.dialogChild<QCheckBox>(shell::ProgressControl::deleteOnCancelCheck)->setChecked(false);
     QSignalSpy closed(&command, &batch::RenderCommand::closed);
     QTest::mouseClick(setup.dialogChild<QPushButton>(shell::ProgressControl::cancelButton), Qt::LeftButton);
-    released = true;
+    hold.released = true;
     QVERIFY(closed.wait(20000));
     QCOMPARE(f.dialogs.shown().size(), 1);
     const QString said = f.dialogs.texts(RecordingDialogs::Kind::message).value(0);
@@ -447,32 +450,23 @@ void RenderRunTest::stopSignalEndsTheRunAndTheProgram() {
         for (int i = 0; i < 3; ++i)
             sources.push_back(testing_support::fileBytes(qpath(dir / ("s" + std::to_string(i) + ".wav"))));
         batch::RenderCommand& command = f.mainWindow().renderCommand();
-        std::atomic<int> begun {0};
-        QObject::connect(&command.run(), &batch::RunThread::fileBegun, [&](int n, int, const QString&) { begun = n; });
         // The worker holds in file 2 until the window has taken the signal's close.
-        std::atomic<bool> holding {false};
-        std::atomic<bool> released {false};
-        command.run().setBlockObserver([&](int) {
-            while (begun.load() == 2 && !released.load()) {
-                holding = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        HoldInFile hold(command, 2);
         shell::QuitOnSignals quitOnSignals(f.mainWindow());
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!holding.load()) return;
+            if (!hold.holding.load()) return;
             poll.stop();
             ::raise(SIGTERM);
             // Released once the close has cancelled the run, from the event loop.
-            QTimer::singleShot(50, [&] { released = true; });
+            QTimer::singleShot(50, [&] { hold.released = true; });
         });
         QTimer::singleShot(0, [&] {
             setup.render();
             poll.start(5);
         });
         QCOMPARE(f.program().run(), 0);
-        QVERIFY(released.load());
+        QVERIFY(hold.released.load());
         QVERIFY(!f.mainWindow().isVisible());
         QVERIFY(!setup.dialog().isVisible());
         QVERIFY(!command.isRunning());

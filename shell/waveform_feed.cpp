@@ -7,9 +7,6 @@
 #include "filelist/file_list.h"
 #include "shell/widgets/waveform_strip.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace shell {
 
 WaveformFeed::WaveformFeed(filelist::FileList& list, WaveformStrip& strip,
@@ -33,16 +30,13 @@ void WaveformFeed::showSelectedRow() {
 }
 
 double WaveformFeed::watermarkLength(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    const auto date = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
-    std::pair<std::string, std::string> key {path, std::to_string(size) + "/" + std::to_string(date)};
+    WaveformLoader::Key key = WaveformLoader::keyOf(path);
     if (key == watermarkKey_) return watermarkLength_;
     watermarkKey_ = std::move(key);
     watermarkLength_ = 0;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        const audio::Handle stream = audio::openFile(path);
-        if (stream != 0) watermarkLength_ = engine::lengthInSeconds(stream);
+    // Opening refuses anything but a regular file.
+    if (const audio::Handle stream = audio::openFile(path); stream != 0) {
+        watermarkLength_ = engine::lengthInSeconds(stream);
         audio::freeChannel(stream);
     }
     return watermarkLength_;

@@ -41,7 +41,7 @@ private:
     WaveformStrip& strip_;
     std::function<engine::RenderSettings()> settings_;
     WaveformLoader loader_;
-    std::pair<std::string, std::string> watermarkKey_;  // the path, and its size and date
+    WaveformLoader::Key watermarkKey_;
     double watermarkLength_ = 0;
 };
 

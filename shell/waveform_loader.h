@@ -33,6 +33,10 @@ public:
     void load(const std::string& path);
     const std::string& path() const { return path_; }
 
+    // What tells one version of a file from another: its path, and its size and date.
+    using Key = std::pair<std::string, std::string>;
+    static Key keyOf(const std::string& path);
+
 signals:
     // The outline of the current path grew (or came whole from the store).
     void outlineChanged(const engine::WaveformOverview& outline);
@@ -40,8 +44,6 @@ signals:
     void outlineCleared();
 
 private:
-    using Key = std::pair<std::string, std::string>;  // the path, and its size and date
-    static Key keyOf(const std::string& path);
     void stopReading();
     // On the reading thread; std::thread hands it copies of its own.
     void read(const std::filesystem::path& path, const Key& key, int generation,

@@ -6,6 +6,7 @@
 
 #include "audio/loudness.h"
 #include "engine/copy_schedule.h"
+#include "settings/text_file.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -50,17 +50,12 @@ std::optional<double> loudnessOf(audio::Handle stream) {
 // The whole of the regular file at `path`; nothing, with the system's `reason`, when it
 // cannot be read. Opening waits for no writer and reaches no device.
 std::optional<std::vector<std::byte>> readRegularFile(const std::string& path, std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        reason = std::generic_category().message(errno);
-        return std::nullopt;
-    }
+    const int fd = settings::openRegularFile(path, reason);
+    if (fd < 0) return std::nullopt;
     std::optional<std::vector<std::byte>> bytes;
     struct stat status { };
     if (::fstat(fd, &status) != 0) {
         reason = std::generic_category().message(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
     } else {
         // Read to its real end: the size is only where the buffer starts.
         std::vector<std::byte> data(static_cast<std::size_t>(status.st_size));

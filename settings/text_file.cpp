@@ -119,13 +119,19 @@ std::string encodeLines(const std::vector<std::string>& lines) {
 
 int openRegularFile(const std::filesystem::path& path, std::string& reason) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // O_NOCTTY: a terminal named here must not become the program's own.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file < 0) {
         reason = std::strerror(errno);
         return -1;
     }
     struct stat status { };
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(file, &status) != 0) {
+        reason = std::strerror(errno);
+        ::close(file);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
         reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
         ::close(file);
         return -1;

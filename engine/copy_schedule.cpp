@@ -27,3 +27,15 @@ std::vector<double> copyStartTimes(const RenderSettings& settings, double source
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::vector<CopyPlace> copyPlaces(const RenderSettings& settings, const ScheduleInput& input) {
+    std::vector<CopyPlace> places;
+    const double length = input.watermarkLengths.empty() ? 0 : input.watermarkLengths.front();
+    for (const double start : copyStartTimes(settings, input.sourceLength, length))
+        places.push_back({start, 0});
+    return places;
+}
+
+}  // namespace engine

@@ -13,11 +13,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 enum class OutputFormat { wav = 0, mp3 = 1, ogg = 2, aiff = 3 };
 inline constexpr int outputFormatCount = 4;
+
+// How several watermark files take turns over a source's copies.
+enum class TagRotation { inTurn = 0, random = 1 };
+
+// A watermark file besides the first, with a gain of its own.
+struct ExtraWatermark {
+    std::string file;
+    double gainDb = 0;  // added to its copies' level (validWatermarkGain)
+    bool operator==(const ExtraWatermark&) const = default;
+};
 
 struct RenderSettings {
     // Watermark placement and level.
@@ -50,6 +61,26 @@ struct RenderSettings {
     bool copyTags = true;                // outputs carry their source's tags
     std::optional<double> limitCeiling;  // a limiter's true-peak ceiling on the mix (validCeiling); none: off
     std::optional<double> tagLevel;      // the watermark's loudness relative to each source's (validTagLevel)
+
+    // Placement on the source's beat, and varied placement.
+    bool onBeat = false;        // copies every everyBars bars from bar fromBar instead of whole seconds
+    int everyBars = 8;          // in barsRange
+    int fromBar = 1;            // 1: the bar that starts at the first beat; in fromBarRange
+    std::optional<double> bpm;  // a typed tempo (validBpm); none: the source's tempo tag, else detected
+    int repeatIntervalMax = 0;  // above the interval (in bars on the beat): each gap drawn from interval to this
+    int jitter = 0;             // the first copy later by a random 0 to jitter seconds (whole bars on the beat)
+    bool endTag = false;        // one more copy, the last, ending where the source ends
+
+    // Several watermark files, and each copy's shape and level.
+    double watermarkGainDb = 0;                 // the first watermark's own gain (validWatermarkGain)
+    std::vector<ExtraWatermark> moreWatermarks; // taking turns with the first, as rotation says
+    TagRotation rotation = TagRotation::inTurn;
+    int fadeMs = 0;                             // each copy fades in and out over this long; in fadeRange
+    std::optional<double> duckDb;               // the music lowered this many dB under each copy (validDuck)
+    int duckAttackMs = 50;                      // the ramp down before a copy, in duckRampRange
+    int duckReleaseMs = 250;                    // the ramp back up after it, in duckRampRange
+    bool tagLevelPerCopy = false;               // with tagLevel: each copy from the music's loudness around it
+    double perCopyRangeDb = 6;                  // how far a copy's gain may move from the whole track's (validPerCopyRange)
 
     // A folder per source is offered only for separate outputs in a chosen folder.
     bool folderPerFileOffered() const { return !sameDirectory && !merge; }

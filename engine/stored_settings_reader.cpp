@@ -50,7 +50,15 @@ struct Decimal {
     std::optional<double>* value;
     bool (*accepts)(double);
 };
-using Field = std::variant<Text, Number, Index, Item, Format, Flag, Decimal>;
+// A decimal that always has a value.
+struct Real {
+    double* value;
+    bool (*accepts)(double);
+};
+struct Rotation {
+    TagRotation* value;
+};
+using Field = std::variant<Text, Number, Index, Item, Format, Flag, Decimal, Real, Rotation>;
 
 // Where each stored setting goes, with the range its control keeps.
 Field fieldOf(StoredSetting setting, RenderSettings& v) {
@@ -106,6 +114,21 @@ public:
         add(tagsKey, Flag {&v.copyTags});
         add(limitKey, Decimal {&v.limitCeiling, validCeiling});
         add(tagLevelKey, Decimal {&v.tagLevel, validTagLevel});
+        add(onBeatKey, Flag {&v.onBeat});
+        add(everyBarsKey, Number {&v.everyBars, barsRange.min, barsRange.max});
+        add(fromBarKey, Number {&v.fromBar, fromBarRange.min, fromBarRange.max});
+        add(bpmKey, Decimal {&v.bpm, validBpm});
+        add(intervalMaxKey, Number {&v.repeatIntervalMax, 0, repeatIntervalRange.max});
+        add(jitterKey, Number {&v.jitter, jitterRange.min, jitterRange.max});
+        add(endTagKey, Flag {&v.endTag});
+        add(watermarkGainKey, Real {&v.watermarkGainDb, validWatermarkGain});
+        add(rotationKey, Rotation {&v.rotation});
+        add(fadeKey, Number {&v.fadeMs, fadeRange.min, fadeRange.max});
+        add(duckKey, Decimal {&v.duckDb, validDuck});
+        add(duckAttackKey, Number {&v.duckAttackMs, duckRampRange.min, duckRampRange.max});
+        add(duckReleaseKey, Number {&v.duckReleaseMs, duckRampRange.min, duckRampRange.max});
+        add(perCopyLevelKey, Flag {&v.tagLevelPerCopy});
+        add(perCopyRangeKey, Real {&v.perCopyRangeDb, validPerCopyRange});
     }
 
     bool hasComponent(std::string_view component) const override {
@@ -126,6 +149,10 @@ public:
                     return booleanText(*f.value);
                 else if constexpr (std::is_same_v<Kind, Decimal>)
                     return f.value->has_value() ? std::to_string(**f.value) : std::string();
+                else if constexpr (std::is_same_v<Kind, Real>)
+                    return std::to_string(*f.value);
+                else if constexpr (std::is_same_v<Kind, Rotation>)
+                    return std::to_string(static_cast<int>(*f.value));
                 else if constexpr (std::is_same_v<Kind, Item>)
                     return std::to_string(std::find(f.items.begin(), f.items.end(), *f.value) - f.items.begin());
                 else if constexpr (std::is_same_v<Kind, Format>)
@@ -154,6 +181,16 @@ public:
                     const bool inRange = number && f.accepts(*number);
                     if (inRange) *f.value = *number;
                     return inRange;
+                } else if constexpr (std::is_same_v<Kind, Real>) {
+                    const std::optional<double> number = parseDecimal(value);
+                    const bool inRange = number && f.accepts(*number);
+                    if (inRange) *f.value = *number;
+                    return inRange;
+                } else if constexpr (std::is_same_v<Kind, Rotation>) {
+                    const std::optional<int> index = parseInteger(value);
+                    const bool inList = index && (*index == 0 || *index == 1);
+                    if (inList) *f.value = static_cast<TagRotation>(*index);
+                    return inList;
                 } else if constexpr (std::is_same_v<Kind, Number>) {
                     const std::optional<int> number = parseInteger(value);
                     if (number) *f.value = std::clamp(*number, f.min, f.max);

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsndfile1-dev libmp3lame-dev libvorbis-dev libogg-dev libsoxr-dev libsdl2-dev
   libcli11-dev nlohmann-json3-dev
-  libtag1-dev libebur128-dev
+  libtag1-dev libebur128-dev libaubio-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick ffmpeg sox libsox-fmt-mp3 bc
   fonts-liberation2

@@ -20,8 +20,13 @@ namespace engine {
 inline void PrintTo(const RenderSettings& s, std::ostream* out) {
     const auto& [insertWatermark, insertAt, repeat, repeatInterval, keepLength, volume, pan, randomPan, watermarkFile,
                  outputFormat, channelsIndex, sampleRateText, mp3BitrateText, oggQualityText, suffix, sameDirectory,
-                 outputDirectory, folderPerFile, merge, mergeGap, copyTags, limitCeiling, tagLevel]
+                 outputDirectory, folderPerFile, merge, mergeGap, copyTags, limitCeiling, tagLevel, onBeat, everyBars,
+                 fromBar, bpm, repeatIntervalMax, jitter, endTag, watermarkGainDb, moreWatermarks, rotation, fadeMs,
+                 duckDb, duckAttackMs, duckReleaseMs, tagLevelPerCopy, perCopyRangeDb]
         = s;
+    const auto optional = [](const std::optional<double>& v) {
+        return v ? std::to_string(*v) : std::string("(none)");
+    };
     *out << "{insertWatermark " << insertWatermark << ", insertAt " << insertAt << ", repeat " << repeat
          << ", repeatInterval " << repeatInterval << ", keepLength " << keepLength << ", volume " << volume << ", pan "
          << pan << ", randomPan " << randomPan << ", watermarkFile " << watermarkFile << ", outputFormat "
@@ -30,11 +35,19 @@ inline void PrintTo(const RenderSettings& s, std::ostream* out) {
          << ", suffix " << suffix << ", sameDirectory " << sameDirectory << ", outputDirectory " << outputDirectory
          << ", folderPerFile " << folderPerFile << ", merge " << merge << ", mergeGap " << mergeGap << ", copyTags "
          << copyTags << ", limitCeiling " << limitCeiling.value_or(0) << (limitCeiling ? "" : " (none)")
-         << ", tagLevel " << tagLevel.value_or(0) << (tagLevel ? "" : " (none)") << "}";
+         << ", tagLevel " << tagLevel.value_or(0) << (tagLevel ? "" : " (none)") << ", onBeat " << onBeat
+         << ", everyBars " << everyBars << ", fromBar " << fromBar << ", bpm " << optional(bpm)
+         << ", repeatIntervalMax " << repeatIntervalMax << ", jitter " << jitter << ", endTag " << endTag
+         << ", watermarkGainDb " << watermarkGainDb << ", moreWatermarks [";
+    for (const engine::ExtraWatermark& w : moreWatermarks)
+        *out << w.file << " " << w.gainDb << " dB; ";
+    *out << "], rotation " << static_cast<int>(rotation) << ", fadeMs " << fadeMs << ", duckDb " << optional(duckDb)
+         << ", duckAttackMs " << duckAttackMs << ", duckReleaseMs " << duckReleaseMs << ", tagLevelPerCopy "
+         << tagLevelPerCopy << ", perCopyRangeDb " << perCopyRangeDb << "}";
 }
 
 // The number of fields PrintTo names.
-inline constexpr std::size_t renderSettingsFieldCount = 23;
+inline constexpr std::size_t renderSettingsFieldCount = 39;
 
 }  // namespace engine
 
@@ -89,6 +102,23 @@ inline std::vector<SettingChange> settingChanges(const std::string& watermark, c
         row<&S::copyTags>("CommandLine.Tags", "False", window, false),
         row<&S::limitCeiling>("CommandLine.Limit", "-2.5", window, std::optional<double>(-2.5)),
         row<&S::tagLevel>("CommandLine.TagLevel", "-12", window, std::optional<double>(-12)),
+        row<&S::onBeat>("Placement.OnBeat", "True", window, true),
+        row<&S::everyBars>("Placement.EveryBars", "4", window, 4),
+        row<&S::fromBar>("Placement.FromBar", "3", window, 3),
+        row<&S::bpm>("Placement.Bpm", "87.5", window, std::optional<double>(87.5)),
+        row<&S::repeatIntervalMax>("Placement.IntervalMax", "12", window, 12),
+        row<&S::jitter>("Placement.Jitter", "2", window, 2),
+        row<&S::endTag>("Placement.EndTag", "True", window, true),
+        row<&S::watermarkGainDb>("Watermarks.Gain", "-3", window, -3.0),
+        row<&S::moreWatermarks>("Watermarks.File2", watermark, window,
+                                std::vector<engine::ExtraWatermark> {{watermark, 0}}),
+        row<&S::rotation>("Watermarks.Rotation", "1", window, engine::TagRotation::random),
+        row<&S::fadeMs>("Copies.Fade", "20", window, 20),
+        row<&S::duckDb>("Copies.Duck", "6", window, std::optional<double>(6)),
+        row<&S::duckAttackMs>("Copies.DuckAttack", "80", window, 80),
+        row<&S::duckReleaseMs>("Copies.DuckRelease", "400", window, 400),
+        row<&S::tagLevelPerCopy>("Copies.PerCopyLevel", "True", window, true),
+        row<&S::perCopyRangeDb>("Copies.PerCopyRange", "4.5", window, 4.5),
     };
 }
 

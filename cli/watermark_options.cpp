@@ -29,20 +29,25 @@ void addWatermarkOptions(CLI::App& app, WatermarkChoices& choices, engine::Rende
                    "take turns over the copies (up to "
                        + std::to_string(engine::maxWatermarkFiles) + ")")
         ->type_name("FILE")
+        ->option_text("FILE")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--watermark-gain", choices.gainsDb,
                    "the gain of a watermark file in dB, from -60 to 20 (default 0); the n-th for the n-th -w")
         ->type_name("DB")
+        ->option_text("DB")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check(gainValue());
-    const std::map<std::string, engine::TagRotation> rotations {{"in-turn", engine::TagRotation::inTurn},
-                                                                {"random", engine::TagRotation::random}};
-    app.add_option("--rotate", settings.rotation,
-                   "how several watermark files take turns: in-turn or random (the same for every run of a file)")
+    // How several files take turns; the help's "a or b (default a)" gives the completions their words.
+    app.add_option_function<std::string>(
+           "--rotate",
+           [&settings](const std::string& how) {
+               settings.rotation = how == "random" ? engine::TagRotation::random : engine::TagRotation::inTurn;
+           },
+           "in-turn or random (default in-turn)")
         ->type_name("HOW")
-        ->transform(CLI::CheckedTransformer(rotations));
+        ->check(CLI::IsMember({"in-turn", "random"}).description(""));
 }
 
 std::string applyWatermarkChoices(const WatermarkChoices& choices, engine::RenderSettings& settings) {

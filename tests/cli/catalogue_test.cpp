@@ -210,9 +210,11 @@ struct CatalogueRun : ::testing::Test {
             manifest << sources.back() << "\n";
         }
     }
-    int cli(const std::string& args) {
-        const std::string command = std::string(SONOGLYPH_CLI) + " -w " + quoted(dir / "wm.wav") + " --every 1 -q "
-            + args + " >>" + quoted(dir / "log.txt") + " 2>&1";
+    // With the fixture's watermark unless `watermark` names another.
+    int cli(const std::string& args, const std::string& watermark = {}) {
+        const std::string command = std::string(SONOGLYPH_CLI) + " -w "
+            + quoted(watermark.empty() ? (dir / "wm.wav").string() : watermark) + " --every 1 -q " + args + " >>"
+            + quoted(dir / "log.txt") + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -297,10 +299,10 @@ TEST_F(CatalogueRun, ReportGivesTheSourcesLoudnessAndTheCopiesGainWhenBothAreMea
     const std::string watermark = dir / "wm1s.wav";
     ASSERT_TRUE(testing_support::writeTone(watermark, 1, 44100, 2, 1000));
     const std::string& shortOne = sources[0];
-    const std::string files
-        = "-w " + quoted(watermark) + " " + quoted(loud) + " " + quoted(quiet) + " " + quoted(shortOne);
+    const std::string files = quoted(loud) + " " + quoted(quiet) + " " + quoted(shortOne);
     ASSERT_EQ(
-        cli("--tag-level -16 -o " + quoted(dir / "level") + " --report " + quoted(dir / "level.jsonl") + " " + files),
+        cli("--tag-level -16 -o " + quoted(dir / "level") + " --report " + quoted(dir / "level.jsonl") + " " + files,
+            watermark),
         0)
         << std::ifstream(dir / "log.txt").rdbuf();
     nlohmann::json summary;

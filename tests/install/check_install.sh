@@ -51,7 +51,7 @@ complete_bash() {
            COMP_POINT=${#COMP_LINE}; _sonoglyph_cli; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$usr/share/bash-completion/completions/sonoglyph-cli" "$@"
 }
-[ "$(complete_bash --waterm)" = --watermark ] || fail "bash does not complete --waterm to --watermark"
+[ "$(complete_bash --waterm | xargs)" = "--watermark --watermark-gain" ] || fail "bash does not complete --waterm to its two options"
 [ "$(complete_bash --format '' | xargs)" = "wav mp3 ogg aiff" ] || fail "bash does not offer the formats after --format"
 [ -z "$(complete_bash --volume '')" ] || fail "bash offers words for the number after --volume"
 zsh -n "$usr/share/zsh/vendor-completions/_sonoglyph-cli" || fail "the zsh completion does not parse"

@@ -6,6 +6,7 @@
 #include "cli/manifest.h"
 #include "cli/output_options.h"
 #include "cli/preset.h"
+#include "cli/watermark_options.h"
 
 #include "engine/file_types.h"
 #include "engine/setting_lists.h"
@@ -178,12 +179,10 @@ std::string formatName(engine::OutputFormat format) {
     return "wav";
 }
 
-// Where the settings come from: a preset, and the watermark file.
-void addSettingsSources(CLI::App& app, std::string& preset, engine::RenderSettings& s) {
+// Where the settings come from: a preset.
+void addSettingsSources(CLI::App& app, std::string& preset) {
     app.add_option("--preset", preset,
                    "every stored setting from a preset (.wp) or settings.ini; the options here override them")
-        ->type_name("FILE");
-    app.add_option("-w,--watermark", s.watermarkFile, "watermark file (required unless the preset names one)")
         ->type_name("FILE");
 }
 
@@ -376,7 +375,9 @@ ParseResult parseOptions(int argc, const char* const* argv) {
                            .ogg = settings::beforeFirst(o.settings.oggQualityText, " ")};
     std::string shard;
     std::vector<std::string> arguments;
-    addSettingsSources(app, preset, o.settings);
+    WatermarkChoices watermarks;
+    addSettingsSources(app, preset);
+    addWatermarkOptions(app, watermarks, o.settings);
     addLocationOptions(app, o.settings);
     addPlacementOptions(app, o.settings);
     addLevelOptions(app, o.settings);
@@ -413,6 +414,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         if (!o.shard) return result;
     }
     applyFormatChoices(choices, o.settings);
+    result.error = applyWatermarkChoices(watermarks, o.settings);
+    if (!result.error.empty()) return result;
     result.error = takeFiles(arguments, o);
     return result;
 }

@@ -33,8 +33,9 @@ namespace engine {
 std::vector<CopyPlace> copyPlaces(const RenderSettings& settings, const ScheduleInput& input) {
     std::vector<CopyPlace> places;
     const double length = input.watermarkLengths.empty() ? 0 : input.watermarkLengths.front();
+    const std::size_t files = 1 + settings.moreWatermarks.size();
     for (const double start : copyStartTimes(settings, input.sourceLength, length))
-        places.push_back({start, 0});
+        places.push_back({start, std::min(places.size() % files, input.watermarkLengths.size() - 1)});
     return places;
 }
 

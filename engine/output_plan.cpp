@@ -48,6 +48,8 @@ RunFiles runFilesOf(const RenderSettings& settings, const std::vector<std::strin
         if (settings.usesFolderPerFile()) files.copies.push_back(sourceCopyPathOf(settings, source));
     }
     if (!settings.watermarkFile.empty()) files.otherReads.push_back(settings.watermarkFile);
+    for (const ExtraWatermark& extra : settings.moreWatermarks)
+        files.otherReads.push_back(extra.file);
     files.otherReads.insert(files.otherReads.end(), otherReads.begin(), otherReads.end());
     return files;
 }

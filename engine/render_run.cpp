@@ -234,8 +234,15 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
     // Read once for the run: every worker's copies share one decoded copy of it.
     WorkerFeedback readFeedback(feedback_, 0);
     audio::SharedBytes watermark;
+    std::vector<audio::SharedBytes> moreWatermarks;
     try {
         watermark = readWatermarkBytes(settings_.watermarkFile, readFeedback);
+        for (const ExtraWatermark& extra :
+             settings_.insertWatermark ? settings_.moreWatermarks : std::vector<ExtraWatermark> {}) {
+            moreWatermarks.push_back(readWatermarkBytes(extra.file, readFeedback));
+            // One that cannot be read now gives no audio, as the first would: its turns fail their files.
+            if (!moreWatermarks.back()) moreWatermarks.back() = std::make_shared<const std::vector<std::byte>>();
+        }
     } catch (const std::bad_alloc&) {
         // Rendering without it would pass unmarked files off as done.
         const std::string said = "not enough memory to read watermark file " + settings_.watermarkFile;
@@ -262,6 +269,7 @@ void RenderRun::renderAll(const std::vector<std::string>& sources, const std::ve
         render.deriveOutputChannels();
         render.deriveOutputRate();
         render.watermark().setWatermarkData(watermark);
+        render.watermark().setMoreWatermarkData(moreWatermarks);
         for (std::size_t n; !cancelled() && (n = next++) < toRender.size();) {
             const std::size_t source = toRender[n];
             const std::string& path = sources[source];

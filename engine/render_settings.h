@@ -72,15 +72,15 @@ struct RenderSettings {
     bool endTag = false;        // one more copy, the last, ending where the source ends
 
     // Several watermark files, and each copy's shape and level.
-    double watermarkGainDb = 0;                 // the first watermark's own gain (validWatermarkGain)
-    std::vector<ExtraWatermark> moreWatermarks; // taking turns with the first, as rotation says
+    double watermarkGainDb = 0;                  // the first watermark's own gain (validWatermarkGain)
+    std::vector<ExtraWatermark> moreWatermarks;  // taking turns with the first, as rotation says
     TagRotation rotation = TagRotation::inTurn;
-    int fadeMs = 0;                             // each copy fades in and out over this long; in fadeRange
-    std::optional<double> duckDb;               // the music lowered this many dB under each copy (validDuck)
-    int duckAttackMs = 50;                      // the ramp down before a copy, in duckRampRange
-    int duckReleaseMs = 250;                    // the ramp back up after it, in duckRampRange
-    bool tagLevelPerCopy = false;               // with tagLevel: each copy from the music's loudness around it
-    double perCopyRangeDb = 6;                  // how far a copy's gain may move from the whole track's (validPerCopyRange)
+    int fadeMs = 0;                // each copy fades in and out over this long; in fadeRange
+    std::optional<double> duckDb;  // the music lowered this many dB under each copy (validDuck)
+    int duckAttackMs = 50;         // the ramp down before a copy, in duckRampRange
+    int duckReleaseMs = 250;       // the ramp back up after it, in duckRampRange
+    bool tagLevelPerCopy = false;  // with tagLevel: each copy from the music's loudness around it
+    double perCopyRangeDb = 6;     // how far a copy's gain may move from the whole track's (validPerCopyRange)
 
     // A folder per source is offered only for separate outputs in a chosen folder.
     bool folderPerFileOffered() const { return !sameDirectory && !merge; }

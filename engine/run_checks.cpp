@@ -23,6 +23,7 @@ RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowC
     const char* doing = "read";
     try {
         if (!render.watermark().loadWatermarkFile(settings.watermarkFile)) return check;
+        if (settings.insertWatermark && !render.watermark().loadMoreWatermarkFiles()) return check;
         doing = "decode";
         if (rules == CheckRules::commandLine && settings.insertWatermark) {
             if (const std::string problem = render.watermark().watermarkDecodeProblem(); !problem.empty()) {
@@ -30,8 +31,17 @@ RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowC
                 return check;
             }
         }
+        // Further files are held to what the first is.
+        for (std::size_t i = 0;
+             rules == CheckRules::commandLine && settings.insertWatermark && i < settings.moreWatermarks.size(); ++i) {
+            if (const std::string problem = render.watermark().moreWatermarkDecodeProblem(i); !problem.empty()) {
+                feedback.message("cannot decode watermark file " + settings.moreWatermarks[i].file + ": " + problem);
+                return check;
+            }
+        }
     } catch (const std::bad_alloc&) {
         render.watermark().setWatermarkData(nullptr);  // what did fit goes back
+        render.watermark().setMoreWatermarkData({});
         check.outOfMemory = true;
         feedback.message(std::string("not enough memory to ") + doing + " watermark file " + settings.watermarkFile);
         return check;

@@ -89,9 +89,9 @@ inline constexpr int maxTagLevel = 20;
 constexpr bool validCeiling(double db) { return db >= minCeiling && db < 0; }
 constexpr bool validTagLevel(double lu) { return lu >= minTagLevel && lu <= maxTagLevel; }
 // Placement on the beat and varied placement.
-inline constexpr IntRange barsRange {1, 1024};     // bars from one copy to the next
+inline constexpr IntRange barsRange {1, 1024};  // bars from one copy to the next
 inline constexpr IntRange fromBarRange {1, 100000};
-inline constexpr IntRange jitterRange {0, 3600};   // seconds, or bars on the beat
+inline constexpr IntRange jitterRange {0, 3600};  // seconds, or bars on the beat
 inline constexpr double minBpm = 20;
 inline constexpr double maxBpm = 400;
 constexpr bool validBpm(double bpm) { return bpm >= minBpm && bpm <= maxBpm; }

@@ -6,6 +6,7 @@
 #include "settings/stored_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 #include <variant>
@@ -105,6 +106,10 @@ Field fieldOf(StoredSetting setting, RenderSettings& v) {
 class ValuesTarget final : public PropertyTarget {
 public:
     ValuesTarget(RenderSettings& v, std::set<std::string>& setKeys) : setKeys_(setKeys) {
+        for (int i = 0; i < static_cast<int>(extraWatermarks_.size()); ++i) {
+            add(numberedKey(watermarkFileKeyStem, i + 2), Text {&extraWatermarks_[i].file});
+            add(numberedKey(watermarkGainKeyStem, i + 2), Real {&extraWatermarks_[i].gainDb, validWatermarkGain});
+        }
         for (const StoredEntry& entry : storedEntries)
             add(entry.key, fieldOf(entry.setting, v));
         // Controls the window does not store, but sets from a file that names them.
@@ -217,6 +222,18 @@ public:
         return taken;
     }
 
+    // The further watermark files the file named, in the order of their numbers; none
+    // when it named none.
+    std::optional<std::vector<ExtraWatermark>> extraWatermarks() const {
+        std::optional<std::vector<ExtraWatermark>> files;
+        for (int i = 0; i < static_cast<int>(extraWatermarks_.size()); ++i) {
+            if (!setKeys_.contains(lowerCase(numberedKey(watermarkFileKeyStem, i + 2)))) continue;
+            if (!files) files.emplace();
+            if (!extraWatermarks_[i].file.empty()) files->push_back(extraWatermarks_[i]);
+        }
+        return files;
+    }
+
 private:
     void add(std::string_view key, Field field) { fields_.emplace_back(lowerCase(key), field); }
 
@@ -230,6 +247,7 @@ private:
 
     std::set<std::string>& setKeys_;
     std::vector<std::pair<std::string, Field>> fields_;
+    std::array<ExtraWatermark, maxWatermarkFiles - 1> extraWatermarks_ {};
 };
 
 }  // namespace
@@ -241,6 +259,7 @@ StoredSettingsRead readStoredSettings(const std::filesystem::path& path, RenderS
     read.settings = std::move(start);
     ValuesTarget target(read.settings, read.setKeys);
     read.report = loadProperties(path, settingsSection, target);
+    if (auto files = target.extraWatermarks()) read.settings.moreWatermarks = std::move(*files);
     return read;
 }
 

@@ -99,6 +99,8 @@ WatermarkCopies::WatermarkCopies(RenderContext& context, std::uint32_t seed) : c
 WatermarkCopies::~WatermarkCopies() {
     freeCopies();
     audio::freeChannel(watermarkProbe_);
+    for (const audio::Handle probe : moreProbes_)
+        audio::freeChannel(probe);
 }
 
 bool WatermarkCopies::checkWatermarkFile(const std::string& path) {
@@ -125,9 +127,22 @@ bool WatermarkCopies::loadWatermarkFile(const std::string& path) {
     return checkWatermarkFile(path) && readWatermarkFile(path);
 }
 
-std::string WatermarkCopies::watermarkDecodeProblem() const {
-    const audio::Handle probe
-        = audio::openMemory(watermarkData_ ? watermarkData_ : std::make_shared<const std::vector<std::byte>>());
+bool WatermarkCopies::loadMoreWatermarkFiles() {
+    std::vector<audio::SharedBytes> data;
+    for (const ExtraWatermark& extra : context_.settings().moreWatermarks) {
+        if (!checkWatermarkFile(extra.file)) return false;
+        audio::SharedBytes bytes = readWatermarkBytes(extra.file, context_.feedback());
+        if (!bytes) return false;
+        data.push_back(std::move(bytes));
+    }
+    setMoreWatermarkData(std::move(data));
+    return true;
+}
+
+namespace {
+
+std::string decodeProblemOf(const audio::SharedBytes& data) {
+    const audio::Handle probe = audio::openMemory(data ? data : std::make_shared<const std::vector<std::byte>>());
     if (probe == 0) throwIfOutOfMemory();
     if (probe == 0) return audioErrorText(audio::lastError());
     // A header may claim any length: only decoded audio counts.
@@ -137,90 +152,141 @@ std::string WatermarkCopies::watermarkDecodeProblem() const {
     return got > 0 ? std::string() : "no audio";
 }
 
+// Keeps `probe` open over `data`, so that its decoded audio is shared by every copy; 0
+// when it cannot be opened.
+audio::Handle heldProbe(const audio::SharedBytes& data, audio::Handle& probe, audio::SharedBytes& probed) {
+    if (probed != data) {
+        audio::freeChannel(probe);
+        probe = audio::openMemory(data);
+        probed = data;
+    }
+    if (probe == 0) probed.reset();  // the next file tries again and has an error code to show
+    return probe;
+}
+
+}  // namespace
+
+std::string WatermarkCopies::watermarkDecodeProblem() const { return decodeProblemOf(watermarkData_); }
+
+std::string WatermarkCopies::moreWatermarkDecodeProblem(std::size_t index) const {
+    return decodeProblemOf(index < moreData_.size() ? moreData_[index] : nullptr);
+}
+
+double WatermarkCopies::watermarkGainDb(std::size_t watermark) const {
+    const RenderSettings& settings = context_.settings();
+    if (watermark == 0) return settings.watermarkGainDb;
+    return watermark <= settings.moreWatermarks.size() ? settings.moreWatermarks[watermark - 1].gainDb : 0;
+}
+
+const audio::SharedBytes& WatermarkCopies::dataOf(std::size_t watermark) const {
+    return watermark == 0 ? watermarkData_ : moreData_[watermark - 1];
+}
+
 void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target) {
     const RenderSettings& settings = context_.settings();
     noCopyFitted_ = false;
     if (!settings.insertWatermark) return;
     if (!watermarkData_) watermarkData_ = std::make_shared<const std::vector<std::byte>>();
-
-    if (probedWatermark_ != watermarkData_) {
-        audio::freeChannel(watermarkProbe_);
-        watermarkProbe_ = audio::openMemory(watermarkData_);
-        probedWatermark_ = watermarkData_;
+    // Further files the settings name but nobody read take no turn.
+    const std::size_t files = 1 + std::min(moreData_.size(), settings.moreWatermarks.size());
+    moreProbes_.resize(moreData_.size(), 0);
+    moreProbed_.resize(moreData_.size());
+    watermarkLengths_.clear();
+    for (std::size_t i = 0; i < files; ++i) {
+        const audio::Handle probe = i == 0 ? heldProbe(watermarkData_, watermarkProbe_, probedWatermark_)
+                                           : heldProbe(moreData_[i - 1], moreProbes_[i - 1], moreProbed_[i - 1]);
+        if (probe == 0) {
+            // Not a damaged watermark to render without: the file fails, as would its copies.
+            throwIfOutOfMemory();
+            context_.showLoadError();
+            return;
+        }
+        watermarkLengths_.push_back(lengthInSeconds(probe));
     }
-    if (watermarkProbe_ == 0) {
-        probedWatermark_.reset();  // the next file tries again and has an error code to show
-        // Not a damaged watermark to render without: the file fails, as would its copies.
-        throwIfOutOfMemory();
-        context_.showLoadError();
-        return;
-    }
-    watermarkLength_ = lengthInSeconds(watermarkProbe_);
+    watermarkLength_ = watermarkLengths_.front();
 
-    const std::vector<double> starts = copyStartTimes(settings, sourceLength, watermarkLength_);
+    ScheduleInput input;
+    input.sourceLength = sourceLength;
+    input.watermarkLengths = watermarkLengths_;
+    const std::vector<CopyPlace> places = copyPlaces(settings, input);
     firstCopyAt_ = firstCopyTime(settings);
-    for (const double t : starts) {
+    for (const CopyPlace& place : places) {
         if (target == ScheduleTarget::render && context_.cancelled()) break;
-        const audio::Handle copy = audio::openMemory(watermarkData_);
+        const audio::Handle copy = audio::openMemory(dataOf(place.watermark));
         if (copy == 0) throwIfOutOfMemory();
         copies_.push_back(copy);
-        const std::uint64_t offset = audio::secondsToBytes(mixer, t);
+        copyWatermarks_.push_back(place.watermark);
+        const std::uint64_t offset = audio::secondsToBytes(mixer, place.start);
         // The first copy at another rate converts the watermark for them all.
         if (!audio::addSource(mixer, copy, false, offset, 0)) throwIfOutOfMemory();
         copyOffsets_.push_back(offset);
     }
     // Where the copy after the last one scheduled would end.
     const double interval = repeatIntervalRange.clamp(settings.repeatInterval);
-    const double next = copies_.size() < starts.size() ? starts[copies_.size()]
-        : starts.empty()                               ? firstCopyAt_
-                                                       : starts.back() + interval;
+    const double next = copies_.size() < places.size() ? places[copies_.size()].start
+        : places.empty()                               ? firstCopyAt_
+                                                       : places.back().start + interval;
     watermarkEnd_ = next + watermarkLength_;
     noCopyFitted_ = copies_.empty() && !(target == ScheduleTarget::render && context_.cancelled());
     setCopyVolume(settings.volume);
     setCopyPan(settings.pan);
 }
 
-void WatermarkCopies::setCopyVolume(double volume) {
-    for (const audio::Handle copy : copies_)
-        audio::setVolume(copy, static_cast<float>(volume / 100));
+void WatermarkCopies::setCopyVolume(double volume) { setCopyVolumeWithGains(volume, {}); }
+
+void WatermarkCopies::setCopyVolumeWithGains(double volume, const std::vector<double>& gainsDb) {
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const std::size_t watermark = i < copyWatermarks_.size() ? copyWatermarks_[i] : 0;
+        double gainDb = watermarkGainDb(watermark);
+        if (watermark < gainsDb.size()) gainDb += gainsDb[watermark];
+        const double scaled = volume * std::pow(10.0, gainDb / 20);
+        audio::setVolume(copies_[i], static_cast<float>(std::min(scaled, static_cast<double>(volumeRange.max)) / 100));
+    }
 }
 
 void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double relativeLu) {
     // Nothing of an earlier source may pass for this one's.
     sourceLoudness_.reset();
     copyGainDb_.reset();
-    levelGainDb_.reset();
+    levelGainsDb_.clear();
     if (copies_.empty()) return;
-    if (measuredWatermark_ != watermarkData_.get()) {
-        watermarkLoudness_ = loudnessOf(audio::openMemory(watermarkData_));
-        measuredWatermark_ = watermarkData_.get();
+    const std::size_t files = watermarkLengths_.empty() ? 1 : watermarkLengths_.size();
+    measuredWatermarks_.resize(files, nullptr);
+    watermarkLoudness_.resize(files);
+    for (std::size_t i = 0; i < files; ++i) {
+        const audio::SharedBytes& data = dataOf(i);
+        if (measuredWatermarks_[i] == data.get()) continue;
+        watermarkLoudness_[i] = loudnessOf(audio::openMemory(data));
+        measuredWatermarks_[i] = data.get();
     }
     sourceLoudness_ = loudnessOf(audio::openFile(path));
-    if (!sourceLoudness_ || !watermarkLoudness_) {
+    const bool everyWatermark = std::all_of(watermarkLoudness_.begin(), watermarkLoudness_.end(),
+                                            [](const std::optional<double>& l) { return l.has_value(); });
+    if (!sourceLoudness_ || !everyWatermark) {
         context_.feedback().message(path + ": " + (sourceLoudness_ ? "the watermark" : "the source")
                                     + " has no measurable loudness; the copies keep the volume setting");
         return;
     }
-    copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
-    levelGainDb_ = copyGainDb_;
-    double volume = context_.settings().volume * std::pow(10.0, *copyGainDb_ / 20);
     // Copies go up to 5x; past that the gain recorded is the one they really get.
     constexpr double loudestVolume = volumeRange.max;
-    if (volume > loudestVolume) {
-        const double shortfall = 20 * std::log10(volume / loudestVolume);
-        *copyGainDb_ -= shortfall;
-        volume = loudestVolume;
+    double worstShortfall = 0;
+    for (std::size_t i = 0; i < files; ++i) {
+        const double gain = *sourceLoudness_ + relativeLu - *watermarkLoudness_[i];
+        levelGainsDb_.push_back(gain);
+        const double volume = context_.settings().volume * std::pow(10.0, (gain + watermarkGainDb(i)) / 20);
+        const double shortfall = volume > loudestVolume ? 20 * std::log10(volume / loudestVolume) : 0;
+        worstShortfall = std::max(worstShortfall, shortfall);
+        if (i == 0) copyGainDb_ = gain - shortfall;
+    }
+    if (worstShortfall > 0) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", shortfall);
+        std::snprintf(text, sizeof text, "%.1f", worstShortfall);
         context_.feedback().message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
     }
-    setCopyVolume(volume);
+    setCopyVolumeWithGains(context_.settings().volume, levelGainsDb_);
 }
 
-void WatermarkCopies::setCopyVolumeAtLevel(double volume) {
-    const double gain = levelGainDb_ ? std::pow(10.0, *levelGainDb_ / 20) : 1.0;
-    setCopyVolume(std::min(volume * gain, static_cast<double>(volumeRange.max)));
-}
+void WatermarkCopies::setCopyVolumeAtLevel(double volume) { setCopyVolumeWithGains(volume, levelGainsDb_); }
 
 void WatermarkCopies::setCopyPan(double pan) {
     static const std::array<float, 9> table = randomPanTable();
@@ -253,7 +319,8 @@ void WatermarkCopies::freeCopies() {
     copies_.clear();
     copyOffsets_.clear();
     copyPans_.clear();
-    levelGainDb_.reset();
+    copyWatermarks_.clear();
+    levelGainsDb_.clear();
 }
 
 }  // namespace engine

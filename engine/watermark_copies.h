@@ -48,10 +48,19 @@ public:
     // whose copies then share one decoded copy of the audio.
     void setWatermarkData(audio::SharedBytes data) { watermarkData_ = std::move(data); }
     const audio::SharedBytes& watermarkData() const { return watermarkData_; }
+    // The further watermark files' bytes, in the order of the settings' moreWatermarks; a
+    // run reads them once for all its workers too.
+    void setMoreWatermarkData(std::vector<audio::SharedBytes> data) { moreData_ = std::move(data); }
+    const std::vector<audio::SharedBytes>& moreWatermarkData() const { return moreData_; }
+    // Checks and reads every further watermark file of the settings, as loadWatermarkFile
+    // does the first; false after the message of the first that fails.
+    bool loadMoreWatermarkFiles();
     // Why watermarkData gives no audio ("no audio", or why it cannot be opened); empty
     // when at least one frame decodes. Throws std::bad_alloc when it does not fit in memory
     // decoded.
     std::string watermarkDecodeProblem() const;
+    // The same of the further watermark file `index` (0 the first of moreWatermarks).
+    std::string moreWatermarkDecodeProblem(std::size_t index) const;
     // The watermark's length in seconds, and where the copy after the last would end,
     // as the last schedule found them.
     double watermarkLength() const { return watermarkLength_; }
@@ -63,10 +72,10 @@ public:
     // error box "Can't Load File!" and schedules nothing. Throws std::bad_alloc when the
     // watermark, or its conversion to the mixer's format, does not fit in memory.
     void scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target);
-    // Every copy's volume := volume / 100.
+    // Every copy's volume := volume / 100 times its watermark file's own gain.
     void setCopyVolume(double volume);
-    // Every copy's volume := volume / 100 times the gain that puts the watermark's
-    // integrated loudness `relativeLu` from source `path`'s. Without a measurable
+    // Every copy's volume := volume / 100 times the gain that puts its watermark file's
+    // integrated loudness `relativeLu` from source `path`'s (and that file's own gain). Without a measurable
     // loudness of either, a message and the volume setting alone. Throws std::bad_alloc
     // when memory runs out.
     void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
@@ -74,7 +83,8 @@ public:
     // setCopyLevelRelativeTo found for these copies (none: the volume alone), held at 5x:
     // the volume slider moved while a preview plays keeps the tag level.
     void setCopyVolumeAtLevel(double volume);
-    // The source's loudness (LUFS) and the gain (dB) the last call found, if any.
+    // The source's loudness (LUFS) and the gain (dB) the last call found for the first
+    // watermark's copies, if any.
     std::optional<double> sourceLoudness() const { return sourceLoudness_; }
     std::optional<double> copyGainDb() const { return copyGainDb_; }
     // Every copy's pan := pan / 10, or a fresh random table value / 10 per copy when
@@ -98,8 +108,18 @@ public:
     const std::vector<std::uint64_t>& copyOffsets() const { return copyOffsets_; }
     // The pan each copy was last given, parallel to copies.
     const std::vector<float>& copyPans() const { return copyPans_; }
+    // Which watermark file each copy plays (0 the first, i the i-th of moreWatermarks),
+    // parallel to copies.
+    const std::vector<std::size_t>& copyWatermarks() const { return copyWatermarks_; }
 
 private:
+    // The gain in dB the settings give watermark file `watermark` of its own.
+    double watermarkGainDb(std::size_t watermark) const;
+    const audio::SharedBytes& dataOf(std::size_t watermark) const;
+    // Every copy's volume := volume / 100 times its file's own gain and its file's entry
+    // of `gainsDb` (none past its end), held at 5x.
+    void setCopyVolumeWithGains(double volume, const std::vector<double>& gainsDb);
+
     RenderContext& context_;
     std::mt19937 random_;
     audio::SharedBytes watermarkData_;
@@ -107,14 +127,23 @@ private:
     // format) outlives each file's copies instead of being decoded again per file.
     audio::Handle watermarkProbe_ = 0;
     audio::SharedBytes probedWatermark_;
+    // The same for the further watermark files.
+    std::vector<audio::SharedBytes> moreData_;
+    std::vector<audio::Handle> moreProbes_;
+    std::vector<audio::SharedBytes> moreProbed_;
     std::vector<audio::Handle> copies_;
     std::vector<std::uint64_t> copyOffsets_;
     std::vector<float> copyPans_;
-    const void* measuredWatermark_ = nullptr;  // the watermark data watermarkLoudness_ is of
-    std::optional<double> watermarkLoudness_;
+    std::vector<std::size_t> copyWatermarks_;
+    // The length of each watermark file, first and further, as the last schedule found them.
+    std::vector<double> watermarkLengths_;
+    // Each watermark file's integrated loudness, and the data it was measured of.
+    std::vector<const void*> measuredWatermarks_;
+    std::vector<std::optional<double>> watermarkLoudness_;
+    // Each watermark file's gain to the tag level; empty once the copies go.
+    std::vector<double> levelGainsDb_;
     std::optional<double> sourceLoudness_;
     std::optional<double> copyGainDb_;
-    std::optional<double> levelGainDb_;  // to the tag level before the 5x hold; none once the copies go
     double watermarkLength_ = 0;
     double watermarkEnd_ = 0;
     double firstCopyAt_ = 0;

@@ -76,6 +76,7 @@ void PreviewPlayer::start(int row) {
     render_.freeMixers();
     try {
         if (!render_.watermark().readWatermarkFile(render_.settings().watermarkFile)) return;
+        if (!render_.watermark().loadMoreWatermarkFiles()) return;
     } catch (const std::bad_alloc&) {
         feedback_.message("not enough memory to read watermark file " + render_.settings().watermarkFile);
         return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace settings {
@@ -66,20 +67,25 @@ inline constexpr std::string_view tagLevelKey = "CommandLine.TagLevel";  // LU f
 
 // Where the copies go and how they sound, beyond the window's first controls; a missing or
 // empty key means the default: whole seconds, one watermark, plain copies.
-inline constexpr std::string_view onBeatKey = "Placement.OnBeat";               // True or False
-inline constexpr std::string_view everyBarsKey = "Placement.EveryBars";         // bars
-inline constexpr std::string_view fromBarKey = "Placement.FromBar";             // bar, 1 the first
-inline constexpr std::string_view bpmKey = "Placement.Bpm";                     // empty: the tag, else detected
-inline constexpr std::string_view intervalMaxKey = "Placement.IntervalMax";     // 0: a fixed interval
-inline constexpr std::string_view jitterKey = "Placement.Jitter";               // seconds or bars
-inline constexpr std::string_view endTagKey = "Placement.EndTag";               // True or False
-inline constexpr std::string_view watermarkGainKey = "Watermarks.Gain";         // dB of the first watermark
-inline constexpr std::string_view rotationKey = "Watermarks.Rotation";          // 0 in turn, 1 random
-inline constexpr std::string_view fadeKey = "Copies.Fade";                      // ms
-inline constexpr std::string_view duckKey = "Copies.Duck";                      // dB; empty: none
-inline constexpr std::string_view duckAttackKey = "Copies.DuckAttack";          // ms
-inline constexpr std::string_view duckReleaseKey = "Copies.DuckRelease";        // ms
-inline constexpr std::string_view perCopyLevelKey = "Copies.PerCopyLevel";      // True or False
-inline constexpr std::string_view perCopyRangeKey = "Copies.PerCopyRange";      // dB
+inline constexpr std::string_view onBeatKey = "Placement.OnBeat";            // True or False
+inline constexpr std::string_view everyBarsKey = "Placement.EveryBars";      // bars
+inline constexpr std::string_view fromBarKey = "Placement.FromBar";          // bar, 1 the first
+inline constexpr std::string_view bpmKey = "Placement.Bpm";                  // empty: the tag, else detected
+inline constexpr std::string_view intervalMaxKey = "Placement.IntervalMax";  // 0: a fixed interval
+inline constexpr std::string_view jitterKey = "Placement.Jitter";            // seconds or bars
+inline constexpr std::string_view endTagKey = "Placement.EndTag";            // True or False
+inline constexpr std::string_view watermarkGainKey = "Watermarks.Gain";      // dB of the first watermark
+inline constexpr std::string_view rotationKey = "Watermarks.Rotation";       // 0 in turn, 1 random
+// The further watermark files and their gains, numbered from 2 ("Watermarks.File2",
+// "Watermarks.Gain2"); a file without its gain has 0 dB.
+inline constexpr std::string_view watermarkFileKeyStem = "Watermarks.File";
+inline constexpr std::string_view watermarkGainKeyStem = "Watermarks.Gain";
+inline std::string numberedKey(std::string_view stem, int number) { return std::string(stem) + std::to_string(number); }
+inline constexpr std::string_view fadeKey = "Copies.Fade";                  // ms
+inline constexpr std::string_view duckKey = "Copies.Duck";                  // dB; empty: none
+inline constexpr std::string_view duckAttackKey = "Copies.DuckAttack";      // ms
+inline constexpr std::string_view duckReleaseKey = "Copies.DuckRelease";    // ms
+inline constexpr std::string_view perCopyLevelKey = "Copies.PerCopyLevel";  // True or False
+inline constexpr std::string_view perCopyRangeKey = "Copies.PerCopyRange";  // dB
 
 }  // namespace settings

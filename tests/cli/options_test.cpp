@@ -112,6 +112,10 @@ TEST(Options, BadValuesAreSettingsErrors) {
              {"--tag-level", "-16dB"},
              {"--tag-level", "1.2.3"},
              {"--tag-level", ""},
+             {"--watermark-gain", "nan"},
+             {"--watermark-gain", "21"},
+             {"-w", "a.wav", "--watermark-gain", "0", "--watermark-gain", "1"},
+             {"--rotate", "sometimes"},
          }) {
         std::string joined;
         for (const std::string& a : args)
@@ -290,6 +294,39 @@ TEST(Options, APresetCarriesTheCommandLinesOwnKeys) {
     EXPECT_FALSE(d.limitCeiling.has_value());
     EXPECT_FALSE(d.tagLevel.has_value());
     EXPECT_EQ(b.options.presetNotes.size(), 4u);
+}
+
+// -w given again adds watermark files that take turns, each gain going to its file; given
+// files replace a preset's list, given gains alone change the preset's files' gains.
+TEST(Options, SeveralWatermarkFilesTakeTheirGainsAndTurns) {
+    const auto r = parse({"-w", "a.wav", "-w", "b.wav", "--watermark", "c.wav", "--watermark-gain", "-3",
+                          "--watermark-gain=1.5", "--rotate", "random", "s.wav"});
+    ASSERT_EQ(r.error, "");
+    const engine::RenderSettings& s = r.options.settings;
+    EXPECT_EQ(s.watermarkFile, "a.wav");
+    EXPECT_EQ(s.watermarkGainDb, -3);
+    EXPECT_EQ(s.moreWatermarks, (std::vector<engine::ExtraWatermark> {{"b.wav", 1.5}, {"c.wav", 0}}));
+    EXPECT_EQ(s.rotation, engine::TagRotation::random);
+    EXPECT_EQ(parse({"-w", "a.wav", "s.wav"}).options.settings.rotation, engine::TagRotation::inTurn);
+
+    testing_support::TempDir dir;
+    const std::string preset = writePreset(
+        dir, {"Combobox4.Text=p.wav", "Watermarks.File2=q.wav", "Watermarks.Gain2=-6", "Watermarks.File3=r.wav"});
+    const auto kept = parse({"--preset", preset, "--watermark-gain", "2", "s.wav"});
+    ASSERT_EQ(kept.error, "");
+    EXPECT_EQ(kept.options.settings.watermarkGainDb, 2);
+    EXPECT_EQ(kept.options.settings.moreWatermarks,
+              (std::vector<engine::ExtraWatermark> {{"q.wav", -6}, {"r.wav", 0}}));
+    const auto replaced = parse({"--preset", preset, "-w", "x.wav", "s.wav"});
+    ASSERT_EQ(replaced.error, "");
+    EXPECT_EQ(replaced.options.settings.watermarkFile, "x.wav");
+    EXPECT_TRUE(replaced.options.settings.moreWatermarks.empty());
+
+    std::vector<std::string> many;
+    for (int i = 0; i <= engine::maxWatermarkFiles; ++i)
+        many.insert(many.end(), {"-w", "w" + std::to_string(i) + ".wav"});
+    many.push_back("s.wav");
+    EXPECT_EQ(parse(many).error, "-w: at most 16 watermark files");
 }
 
 TEST(Options, AMissingPresetIsASettingsErrorAndADamagedOneSaysWhatItSkipped) {

@@ -131,6 +131,13 @@ TEST(OutputPlan, WatermarkManifestCopiesAndLinkedFoldersArePlanned) {
                   + ", which this run reads");
     EXPECT_EQ(plan.skipped[1].other, 1u);
 
+    // A further watermark file is read as the first is.
+    settings.moreWatermarks = {{dir / "x_tag.wav", -3}};
+    files = runFilesOf(settings, {dir / "voice.wav", dir / "x.wav"}, {});
+    EXPECT_EQ(files.otherReads, (std::vector<std::string> {dir / "voice_tag.wav", dir / "x_tag.wav"}));
+    EXPECT_EQ(planOutputs(files, false).skipped.size(), 2u);
+    settings.moreWatermarks.clear();
+
     settings.suffix = "_W";
     settings.sameDirectory = false;
     settings.folderPerFile = true;

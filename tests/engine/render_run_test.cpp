@@ -214,6 +214,33 @@ TEST_F(RenderRunFixture, ChecksRunInOrderWithTheirMessages) {
          false,
          CheckRules::commandLine},
         {"command line: watermark decodes", [] {}, 1, 1, {}, true, false, CheckRules::commandLine},
+        {"a further watermark missing",
+         [&] {
+             settings.moreWatermarks = {{dir / "wm.wav", 0}, {dir / "none.wav", 0}};
+         },
+         1,
+         1,
+         {"Can't find watermark file: " + (dir / "none.wav").string()},
+         false},
+        {"command line: a further watermark not audio",
+         [&] {
+             settings.moreWatermarks = {{dir / "text.wav", -3}};
+         },
+         1,
+         1,
+         {"cannot decode watermark file " + (dir / "text.wav").string() + ": not audio or an unsupported format"},
+         false,
+         false,
+         CheckRules::commandLine},
+        {"further watermarks need not be there without copies",
+         [&] {
+             settings.insertWatermark = false;
+             settings.moreWatermarks = {{dir / "none.wav", 0}};
+         },
+         1,
+         1,
+         {},
+         true},
         {"no rows", [] {}, 0, 0, {"No files in the list"}, false},
         {"nothing checked", [] {}, 10, 0, {"No files selected for processing"}, false},
         {"all well", [] {}, 10, 3, {}, true},

@@ -24,9 +24,7 @@ inline void PrintTo(const RenderSettings& s, std::ostream* out) {
                  fromBar, bpm, repeatIntervalMax, jitter, endTag, watermarkGainDb, moreWatermarks, rotation, fadeMs,
                  duckDb, duckAttackMs, duckReleaseMs, tagLevelPerCopy, perCopyRangeDb]
         = s;
-    const auto optional = [](const std::optional<double>& v) {
-        return v ? std::to_string(*v) : std::string("(none)");
-    };
+    const auto optional = [](const std::optional<double>& v) { return v ? std::to_string(*v) : std::string("(none)"); };
     *out << "{insertWatermark " << insertWatermark << ", insertAt " << insertAt << ", repeat " << repeat
          << ", repeatInterval " << repeatInterval << ", keepLength " << keepLength << ", volume " << volume << ", pan "
          << pan << ", randomPan " << randomPan << ", watermarkFile " << watermarkFile << ", outputFormat "

@@ -109,9 +109,12 @@ const Field* fieldOf(std::string_view component, std::string_view property) {
     return nullptr;
 }
 
-constexpr std::string_view watermarksComponent = "Watermarks";
-constexpr std::string_view fileStem = "File";
-constexpr std::string_view gainStem = "Gain";
+// The further files' keys: the component and the property before the number.
+const settings::PropertyName fileStemName = settings::splitEntry(settings::watermarkFileKeyStem);
+const settings::PropertyName gainStemName = settings::splitEntry(settings::watermarkGainKeyStem);
+const std::string_view watermarksComponent = fileStemName.component;
+const std::string_view fileStem = fileStemName.property;
+const std::string_view gainStem = gainStemName.property;
 
 }  // namespace
 
@@ -132,14 +135,6 @@ void copyPlacement(const engine::RenderSettings& from, engine::RenderSettings& t
     to.duckReleaseMs = from.duckReleaseMs;
     to.tagLevelPerCopy = from.tagLevelPerCopy;
     to.perCopyRangeDb = from.perCopyRangeDb;
-}
-
-std::string extraWatermarkFileKey(int number) {
-    return std::string(watermarksComponent) + "." + std::string(fileStem) + std::to_string(number);
-}
-
-std::string extraWatermarkGainKey(int number) {
-    return std::string(watermarksComponent) + "." + std::string(gainStem) + std::to_string(number);
 }
 
 std::optional<int> PlacementSettings::fileNumber(std::string_view property, std::string_view stem) {
@@ -201,8 +196,8 @@ std::vector<std::string> PlacementSettings::savedKeys() const {
         keys.emplace_back(field.key);
     const std::size_t files = std::min<std::size_t>(values_.moreWatermarks.size(), engine::maxWatermarkFiles - 1);
     for (std::size_t i = 0; i < files; ++i) {
-        keys.push_back(extraWatermarkFileKey(static_cast<int>(i) + 2));
-        keys.push_back(extraWatermarkGainKey(static_cast<int>(i) + 2));
+        keys.push_back(settings::numberedKey(settings::watermarkFileKeyStem, static_cast<int>(i) + 2));
+        keys.push_back(settings::numberedKey(settings::watermarkGainKeyStem, static_cast<int>(i) + 2));
     }
     return keys;
 }

@@ -20,11 +20,6 @@ namespace shell {
 // Copies the fields the placement dialog sets from `from` into `to`; the others stay.
 void copyPlacement(const engine::RenderSettings& from, engine::RenderSettings& to);
 
-// The key of the further watermark file `number` (2 the first of them) and of its gain:
-// "Watermarks.File2", "Watermarks.Gain2".
-std::string extraWatermarkFileKey(int number);
-std::string extraWatermarkGainKey(int number);
-
 // Answers the components "Placement", "Watermarks" and "Copies" (any letter case) over the
 // placement fields of `values`. A load starts from the defaults and takes each key within
 // the engine's range for it, as the command line's reader does: whole numbers out of range

@@ -110,7 +110,7 @@ QGroupBox* PlacementDialog::buildWhere() {
     tempoGroup = new QButtonGroup(group);
     tempoGroup->addButton(autoTempoRadio);
     tempoGroup->addButton(typedTempoRadio);
-    bpmSpin = decimalBox(group, PlacementControl::bpmSpin, engine::minBpm, engine::maxBpm, 2,
+    bpmSpin = decimalBox(group, PlacementControl::bpmSpin, engine::minBpm, engine::maxBpm, 1,
                          QStringLiteral("Typed tempo, BPM"));
 
     auto* layout = new QVBoxLayout(group);
@@ -250,6 +250,8 @@ void PlacementDialog::showSettings(const engine::RenderSettings& s) {
     perCopyRangeSpin->setValue(s.perCopyRangeDb);
     updateNumbersEnabled();
     updateUnits();
+    // The keyboard starts on the choice that holds, as a radio group's does.
+    (s.onBeat ? onBeatRadio : secondsRadio)->setFocus();
 }
 
 void PlacementDialog::applyTo(engine::RenderSettings& s) const {

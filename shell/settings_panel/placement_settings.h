@@ -24,7 +24,9 @@ void copyPlacement(const engine::RenderSettings& from, engine::RenderSettings& t
 // placement fields of `values`. A load starts from the defaults and takes each key within
 // the engine's range for it, as the command line's reader does: whole numbers out of range
 // held to it, other values out of range passed over. The further files come in the order
-// of their numbers, a gap closed up; a gain without its file is dropped.
+// of their numbers, a gap closed up; a gain without its file is dropped. What a load writes
+// reaches `values` only when the file was read to its end (finishLoad), so a file that
+// cannot be opened changes nothing.
 class PlacementSettings final : public KeyedSettings {
 public:
     // `loaded` runs after a load that changed the values.

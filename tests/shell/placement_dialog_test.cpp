@@ -29,7 +29,6 @@ using shell::PlacementControl;
 using testing_support::acceptPlacement;
 using testing_support::asWritten;
 using testing_support::cancelPlacement;
-using testing_support::fileBytes;
 using testing_support::openPlacementDialog;
 using testing_support::placementControl;
 using testing_support::putFile;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one table of component names: the object name of every named control of the four
+// The one table of component names: the object name of every named control of the five
 // windows. The names are data, not code: they are the keys of "settings.ini" and of the
 // presets ("ComboBox4.Text" under "[Form1]"), what style rules match and what tests find
 // widgets by. In C++ each control is named for its role.
@@ -19,6 +19,7 @@ inline constexpr std::string_view mainWindowName = "Form1";
 inline constexpr std::string_view progressDialogName = "Form3";
 inline constexpr std::string_view aboutWindowName = "Form5";
 inline constexpr std::string_view scanDialogName = "Form6";
+inline constexpr std::string_view placementDialogName = "PlacementDialog";
 
 // One row of the table: a control's role and its component name.
 template <typename Role> struct Component {
@@ -51,6 +52,8 @@ enum class MainControl {
     panLabel,
     panSlider,
     randomPanCheck,
+    placementButton,
+    placementSummary,
     copyTagsCheck,
     limitPeaksCheck,
     limitCeilingSpin,
@@ -122,6 +125,8 @@ inline constexpr auto mainWindowComponents = std::to_array<Component<MainControl
     {MainControl::panLabel, "Label13"},
     {MainControl::panSlider, "TrackBar2"},
     {MainControl::randomPanCheck, "CheckBox4"},
+    {MainControl::placementButton, "PlacementButton"},
+    {MainControl::placementSummary, "PlacementSummaryLabel"},
     {MainControl::copyTagsCheck, "CopyTagsCheck"},
     {MainControl::limitPeaksCheck, "LimitPeaksCheck"},
     {MainControl::limitCeilingSpin, "LimitCeilingSpin"},
@@ -222,6 +227,70 @@ inline constexpr auto scanDialogComponents = std::to_array<Component<ScanControl
     {ScanControl::cancelButton, "Button7"},
 });
 
+enum class PlacementControl {
+    secondsRadio,
+    onBeatRadio,
+    everyBarsSpin,
+    fromBarSpin,
+    autoTempoRadio,
+    typedTempoRadio,
+    bpmSpin,
+    variedIntervalCheck,
+    intervalMaxSpin,
+    intervalMaxUnit,
+    jitterCheck,
+    jitterSpin,
+    jitterUnit,
+    endTagCheck,
+    firstWatermarkLabel,
+    firstGainSpin,
+    moreWatermarksTable,
+    addWatermarkButton,
+    removeWatermarkButton,
+    inTurnRadio,
+    randomRotationRadio,
+    fadeSpin,
+    duckCheck,
+    duckSpin,
+    duckAttackSpin,
+    duckReleaseSpin,
+    perCopyLevelCheck,
+    perCopyRangeSpin,
+    buttonBox,
+};
+
+inline constexpr auto placementDialogComponents = std::to_array<Component<PlacementControl>>({
+    {PlacementControl::secondsRadio, "SecondsRadio"},
+    {PlacementControl::onBeatRadio, "OnBeatRadio"},
+    {PlacementControl::everyBarsSpin, "EveryBarsSpin"},
+    {PlacementControl::fromBarSpin, "FromBarSpin"},
+    {PlacementControl::autoTempoRadio, "AutoTempoRadio"},
+    {PlacementControl::typedTempoRadio, "TypedTempoRadio"},
+    {PlacementControl::bpmSpin, "BpmSpin"},
+    {PlacementControl::variedIntervalCheck, "VariedIntervalCheck"},
+    {PlacementControl::intervalMaxSpin, "IntervalMaxSpin"},
+    {PlacementControl::intervalMaxUnit, "IntervalMaxUnitLabel"},
+    {PlacementControl::jitterCheck, "JitterCheck"},
+    {PlacementControl::jitterSpin, "JitterSpin"},
+    {PlacementControl::jitterUnit, "JitterUnitLabel"},
+    {PlacementControl::endTagCheck, "EndTagCheck"},
+    {PlacementControl::firstWatermarkLabel, "FirstWatermarkLabel"},
+    {PlacementControl::firstGainSpin, "FirstWatermarkGainSpin"},
+    {PlacementControl::moreWatermarksTable, "MoreWatermarksTable"},
+    {PlacementControl::addWatermarkButton, "AddWatermarkButton"},
+    {PlacementControl::removeWatermarkButton, "RemoveWatermarkButton"},
+    {PlacementControl::inTurnRadio, "InTurnRadio"},
+    {PlacementControl::randomRotationRadio, "RandomRotationRadio"},
+    {PlacementControl::fadeSpin, "FadeSpin"},
+    {PlacementControl::duckCheck, "DuckCheck"},
+    {PlacementControl::duckSpin, "DuckSpin"},
+    {PlacementControl::duckAttackSpin, "DuckAttackSpin"},
+    {PlacementControl::duckReleaseSpin, "DuckReleaseSpin"},
+    {PlacementControl::perCopyLevelCheck, "PerCopyLevelCheck"},
+    {PlacementControl::perCopyRangeSpin, "PerCopyRangeSpin"},
+    {PlacementControl::buttonBox, "PlacementButtonBox"},
+});
+
 namespace detail {
 // True when row i of `table` holds role i, so a role indexes its row directly.
 template <typename Role, std::size_t N> constexpr bool inRoleOrder(const std::array<Component<Role>, N>& table) {
@@ -231,10 +300,11 @@ template <typename Role, std::size_t N> constexpr bool inRoleOrder(const std::ar
 }
 }  // namespace detail
 
-static_assert(detail::inRoleOrder(mainWindowComponents) && mainWindowComponents.size() == 66);
+static_assert(detail::inRoleOrder(mainWindowComponents) && mainWindowComponents.size() == 68);
 static_assert(detail::inRoleOrder(progressDialogComponents) && progressDialogComponents.size() == 13);
 static_assert(detail::inRoleOrder(aboutWindowComponents) && aboutWindowComponents.size() == 7);
 static_assert(detail::inRoleOrder(scanDialogComponents) && scanDialogComponents.size() == 7);
+static_assert(detail::inRoleOrder(placementDialogComponents) && placementDialogComponents.size() == 29);
 
 // The component name of a control. Never fails: every role has its row.
 constexpr std::string_view componentName(MainControl role) {
@@ -248,6 +318,9 @@ constexpr std::string_view componentName(AboutControl role) {
 }
 constexpr std::string_view componentName(ScanControl role) {
     return scanDialogComponents[static_cast<std::size_t>(role)].name;
+}
+constexpr std::string_view componentName(PlacementControl role) {
+    return placementDialogComponents[static_cast<std::size_t>(role)].name;
 }
 
 // The same name as a QString, as findChild and setObjectName take it.

@@ -12,7 +12,8 @@ std::filesystem::path localPath(const QString& path) { return std::filesystem::p
 
 class ControlStore::Target final : public settings::PropertyTarget {
 public:
-    Target(ControlProperties& controls, LevelSettings* levels) : controls_(controls), levels_(levels) { }
+    Target(ControlProperties& controls, const std::vector<KeyedSettings*>& keyed)
+        : controls_(controls), keyed_(keyed) { }
 
     bool hasComponent(std::string_view component) const override { return of(component).hasComponent(component); }
     std::optional<std::string> readProperty(std::string_view component, std::string_view property) const override {
@@ -24,12 +25,13 @@ public:
 
 private:
     settings::PropertyTarget& of(std::string_view component) const {
-        if (levels_ && levels_->hasComponent(component)) return *levels_;
+        for (KeyedSettings* keyed : keyed_)
+            if (keyed->hasComponent(component)) return *keyed;
         return controls_;
     }
 
     ControlProperties& controls_;
-    LevelSettings* levels_;
+    const std::vector<KeyedSettings*>& keyed_;
 };
 
 ControlStore::ControlStore(QWidget* owner, std::string_view section, std::vector<std::string_view> componentNames)
@@ -41,15 +43,21 @@ bool ControlStore::saveSettings() {
     std::vector<std::string> entries;
     for (const QString& entry : storedProps_)
         entries.push_back(entry.toStdString());
-    return settings::saveProperties(localPath(iniFile_), section_, entries, Target(controls_, levels_));
+    for (const KeyedSettings* keyed : keyed_)
+        for (std::string& key : keyed->savedKeys())
+            entries.push_back(std::move(key));
+    return settings::saveProperties(localPath(iniFile_), section_, entries, Target(controls_, keyed_));
 }
 
 settings::LoadReport ControlStore::loadSettings() {
     if (storedProps_.isEmpty()) return {};
-    if (levels_) levels_->startLoad();
-    Target target(controls_, levels_);
+    for (KeyedSettings* keyed : keyed_)
+        keyed->startLoad();
+    Target target(controls_, keyed_);
     settings::LoadReport report = settings::loadProperties(localPath(iniFile_), section_, target);
-    if (levels_ && report.fileFound) levels_->finishLoad();
+    if (report.fileFound)
+        for (KeyedSettings* keyed : keyed_)
+            keyed->finishLoad();
     return report;
 }
 

@@ -6,12 +6,13 @@
 
 #include "settings/property_store.h"
 #include "shell/settings_panel/control_properties.h"
-#include "shell/settings_panel/level_settings.h"
+#include "shell/settings_panel/keyed_settings.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -21,9 +22,10 @@ public:
     // section `section`.
     ControlStore(QWidget* owner, std::string_view section, std::vector<std::string_view> componentNames);
 
-    // The level controls answer the command line's keys from here on; a file loaded
-    // without them gives them their meaning for such a file (see LevelSettings).
-    void setLevelSettings(LevelSettings* levels) { levels_ = levels; }
+    // `keyed` answers its components' keys from here on, before the controls: its keys are
+    // saved after the stored entries, and a file loaded without them gives them their
+    // meaning for such a file (see KeyedSettings).
+    void addKeyedSettings(KeyedSettings* keyed) { keyed_.push_back(keyed); }
 
     // Appends entries to the stored list; the list is never cleared.
     void appendStoredProps(const QStringList& entries);
@@ -41,12 +43,12 @@ public:
     settings::LoadReport loadSettings();
 
 private:
-    // The controls and the level settings as one target.
+    // The controls and the keyed settings as one target.
     class Target;
 
     std::string section_;
     ControlProperties controls_;
-    LevelSettings* levels_ = nullptr;
+    std::vector<KeyedSettings*> keyed_;
     QStringList storedProps_;
     QString iniFile_ = QStringLiteral("Settings.ini");
 };

@@ -72,6 +72,10 @@ bool LevelSettings::writeProperty(std::string_view component, std::string_view p
     return false;
 }
 
+std::vector<std::string> LevelSettings::savedKeys() const {
+    return {std::string(settings::tagsKey), std::string(settings::limitKey), std::string(settings::tagLevelKey)};
+}
+
 void LevelSettings::finishLoad() {
     const engine::RenderSettings defaults;
     if (!setTags_) c_.copyTags->setChecked(defaults.copyTags);

@@ -5,7 +5,7 @@
 // command line.
 #pragma once
 
-#include "settings/property_store.h"
+#include "shell/settings_panel/keyed_settings.h"
 
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@ namespace shell {
 // ("True" or "False"), "Limit" and "TagLevel" (the number with "." when its box is
 // checked, else the empty text, which the command line reads as off). A number is taken
 // only within the engine's range for it and checks its box.
-class LevelSettings final : public settings::PropertyTarget {
+class LevelSettings final : public KeyedSettings {
 public:
     struct Controls {
         QCheckBox* copyTags;
@@ -35,11 +35,12 @@ public:
     std::optional<std::string> readProperty(std::string_view component, std::string_view property) const override;
     bool writeProperty(std::string_view component, std::string_view property, std::string_view value) override;
 
-    // A load of a file starts: nothing of it is set yet.
-    void startLoad() { setTags_ = setLimit_ = setTagLevel_ = false; }
-    // A file was read: what it did not set takes its meaning for a file without the key
-    // (tags copied, no limiter, no tag level), as on the command line. The numbers stay.
-    void finishLoad();
+    // The three keys, tags first.
+    std::vector<std::string> savedKeys() const override;
+    void startLoad() override { setTags_ = setLimit_ = setTagLevel_ = false; }
+    // What the file did not set takes its meaning for a file without the key (tags copied,
+    // no limiter, no tag level), as on the command line. The numbers stay.
+    void finishLoad() override;
 
 private:
     Controls c_;

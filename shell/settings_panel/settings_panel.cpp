@@ -6,10 +6,13 @@
 #include "shell/component_names.h"
 #include "shell/look/icons.h"
 #include "shell/look/theme.h"
+#include "shell/placement_dialog.h"
 #include "shell/settings_panel/control_presets.h"
 #include "shell/settings_panel/control_store.h"
 #include "shell/settings_panel/level_settings.h"
 #include "shell/settings_panel/path_boxes.h"
+#include "shell/settings_panel/placement_settings.h"
+#include "shell/settings_panel/placement_summary.h"
 #include "shell/settings_panel/recent_paths.h"
 #include "shell/settings_panel/slider_labels.h"
 #include "shell/widgets/clickable_label.h"
@@ -23,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -239,7 +243,22 @@ void SettingsPanel::buildControls() {
     aboutLabel->setFocusPolicy(Qt::StrongFocus);
 
     buildLevelControls();
+    buildPlacementControls();
     buildQualityGroup();
+}
+
+// "Placement…" and what it has set, in the free room right of the merge gap, level with
+// the number boxes.
+void SettingsPanel::buildPlacementControls() {
+    QWidget* area = this;
+    placementButton = named(new QPushButton(QStringLiteral("Placement…"), area), MainControl::placementButton);
+    placementButton->setGeometry(352, 123, 88, 25);
+    placementButton->setToolTip(
+        QStringLiteral("On the beat, varied gaps, several watermark files, fades, ducking and a level per copy"));
+    placementSummaryLabel = named(new QLabel(area), MainControl::placementSummary);
+    placementSummaryLabel->setGeometry(446, 118, 152, 34);
+    placementSummaryLabel->setWordWrap(true);
+    placementSummaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // What an output carries beyond the mix, in the free room right of the suffix and the
@@ -312,6 +331,7 @@ SettingsPanel::SettingsPanel(const QString& programFolder, Dialogs& dialogs, QWi
     buildControls();
     connectHandlers();
     keepInFiles();
+    updatePlacementSummary();
 }
 
 SettingsPanel::~SettingsPanel() = default;
@@ -337,6 +357,9 @@ void SettingsPanel::connectHandlers() {
     for (QSpinBox* spin : {insertAtSpin, repeatSpin})
         connect(spin, &QSpinBox::valueChanged, this, &SettingsPanel::placementChanged);
     connect(watermarkFileBox, &QComboBox::currentTextChanged, this, &SettingsPanel::placementChanged);
+    connect(placementButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
+    // The level per copy counts only with a tag level.
+    connect(matchTagLevelCheck, &QCheckBox::toggled, this, &SettingsPanel::updatePlacementSummary);
 }
 
 void SettingsPanel::keepInFiles() {
@@ -347,13 +370,14 @@ void SettingsPanel::keepInFiles() {
     QStringList entries;
     for (const settings::StoredEntry& entry : settings::storedEntries)
         entries << QString::fromUtf8(entry.key.data(), static_cast<qsizetype>(entry.key.size()));
-    // The level controls under the command line's keys, so a preset means the same there.
-    for (const std::string_view key : {settings::tagsKey, settings::limitKey, settings::tagLevelKey})
-        entries << QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
     store_->appendStoredProps(entries);
+    // The level controls and the placement dialog's settings under the command line's
+    // keys, so a preset means the same there.
     levelSettings_ = std::make_unique<LevelSettings>(
         LevelSettings::Controls {copyTagsCheck, limitPeaksCheck, limitCeilingSpin, matchTagLevelCheck, tagLevelSpin});
-    store_->setLevelSettings(levelSettings_.get());
+    store_->addKeyedSettings(levelSettings_.get());
+    placementSettings_ = std::make_unique<PlacementSettings>(placement_, [this] { applyPlacement(); });
+    store_->addKeyedSettings(placementSettings_.get());
 
     recentPaths_ = std::make_unique<RecentPaths>(programFolder_, watermarkFileBox, outputDirBox, dialogs_, this);
     presets_ = new ControlPresets({programFolder_, *store_, *recentPaths_, dialogs_, watermarkFileBox, outputDirBox,
@@ -365,22 +389,23 @@ void SettingsPanel::keepInFiles() {
 }
 
 QList<QWidget*> SettingsPanel::tabOrder() const {
-    // The paths, the placement row by row, the level controls row by row beside the suffix
+    // The paths, the placement row by row with "Placement…" after the merge gap, the level controls row by row beside the suffix
     // and the sliders, the quality group and About.
-    QList<QWidget*> order {watermarkFileBox,   chooseWatermarkButton,
-                           outputDirBox,       browseOutputDirButton,
-                           sameDirCheck,       folderPerFileCheck,
-                           insertAtCheck,      insertAtSpin,
-                           repeatCheck,        repeatSpin,
-                           mergeCheck,         mergeGapSpin,
-                           savePresetButton,   loadPresetButton,
-                           keepLengthCheck,    copyTagsCheck,
-                           suffixBox,          limitPeaksCheck,
-                           limitCeilingSpin,   volumeSlider,
-                           matchTagLevelCheck, tagLevelSpin,
-                           panSlider,          randomPanCheck,
-                           channelsBox,        sampleRateBox,
-                           mp3BitrateBox,      oggQualityBox};
+    QList<QWidget*> order {watermarkFileBox, chooseWatermarkButton,
+                           outputDirBox,     browseOutputDirButton,
+                           sameDirCheck,     folderPerFileCheck,
+                           insertAtCheck,    insertAtSpin,
+                           repeatCheck,      repeatSpin,
+                           mergeCheck,       mergeGapSpin,
+                           placementButton,  savePresetButton,
+                           loadPresetButton, keepLengthCheck,
+                           copyTagsCheck,    suffixBox,
+                           limitPeaksCheck,  limitCeilingSpin,
+                           volumeSlider,     matchTagLevelCheck,
+                           tagLevelSpin,     panSlider,
+                           randomPanCheck,   channelsBox,
+                           sampleRateBox,    mp3BitrateBox,
+                           oggQualityBox};
     for (int i = 0; i < formatGroup->count(); ++i)
         order << formatGroup->button(i);
     order << aboutLabel;
@@ -435,6 +460,48 @@ void SettingsPanel::updateLevelNumbersEnabled() {
     tagLevelSpin->setEnabled(matchTagLevelCheck->isChecked());
 }
 
+void SettingsPanel::openPlacementDialog() {
+    if (!placementDialog_) {
+        placementDialog_ = new PlacementDialog(dialogs_, programFolder_ + QStringLiteral("watermarks"), this);
+        connect(placementDialog_, &QDialog::accepted, this, &SettingsPanel::takePlacementFromDialog);
+    }
+    placementDialog_->showSettings(renderSettings());
+    placementDialog_->open();
+}
+
+void SettingsPanel::takePlacementFromDialog() {
+    const engine::RenderSettings before = placement_;
+    placementDialog_->applyTo(placement_);
+    if (!(placement_ == before)) applyPlacement();
+}
+
+void SettingsPanel::applyPlacement() {
+    updatePlacementSummary();
+    emit placementChanged();
+}
+
+// As many of the summary's parts as two lines hold, "…" for the rest; the whole as the tip.
+void SettingsPanel::updatePlacementSummary() {
+    const QString whole = placementSummary(renderSettings());
+    const QFontMetrics metrics(placementSummaryLabel->font());
+    const QRect room(QPoint(), placementSummaryLabel->size());
+    const auto fits = [&](const QString& text) {
+        return metrics.boundingRect(room, Qt::TextWordWrap, text).height() <= room.height();
+    };
+    QString shown;
+    for (const QString& part : whole.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const QString longer = shown.isEmpty() ? part : shown + QStringLiteral(", ") + part;
+        if (!fits(longer)) {
+            shown += QStringLiteral(" …");
+            break;
+        }
+        shown = longer;
+    }
+    placementSummaryLabel->setText(shown);
+    placementSummaryLabel->setToolTip(whole);
+    placementButton->setAccessibleDescription(whole);
+}
+
 engine::RenderSettings SettingsPanel::renderSettings() const {
     engine::RenderSettings s;
     s.insertWatermark = insertAtCheck->isChecked();
@@ -461,6 +528,7 @@ engine::RenderSettings SettingsPanel::renderSettings() const {
     s.copyTags = copyTagsCheck->isChecked();
     if (limitPeaksCheck->isChecked()) s.limitCeiling = limitCeilingSpin->value();
     if (matchTagLevelCheck->isChecked()) s.tagLevel = tagLevelSpin->value();
+    copyPlacement(placement_, s);
     return s;
 }
 

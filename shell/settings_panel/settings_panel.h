@@ -31,6 +31,8 @@ class ControlStore;
 class Dialogs;
 class LevelSettings;
 class PathBoxes;
+class PlacementDialog;
+class PlacementSettings;
 class RadioGroup;
 class RecentPaths;
 
@@ -74,13 +76,15 @@ signals:
     // The About label was clicked.
     void aboutRequested();
     // A setting that moves the copies changed: the watermark file, the first insertion,
-    // the repeat, keep-length, or random pan.
+    // the repeat, keep-length, random pan, or the placement dialog's settings (its OK, a
+    // preset or the settings file loaded).
     void placementChanged();
 
 private:
     void buildControls();
     void buildQualityGroup();
     void buildLevelControls();
+    void buildPlacementControls();
     void connectHandlers();
     // The store, the presets, the recent paths and the path boxes over the built controls.
     void keepInFiles();
@@ -93,6 +97,12 @@ private:
     void resetPan();
     void updateFolderPerFileEnabled();
     void updateLevelNumbersEnabled();
+    // "Placement…": the dialog over the settings as they are; its OK takes them.
+    void openPlacementDialog();
+    void takePlacementFromDialog();
+    // The placement settings changed: the summary says so and the copies move.
+    void applyPlacement();
+    void updatePlacementSummary();
 
     QString programFolder_;
     Dialogs& dialogs_;
@@ -102,6 +112,10 @@ private:
     std::unique_ptr<RecentPaths> recentPaths_;
     ControlPresets* presets_ = nullptr;
     PathBoxes* pathBoxes_ = nullptr;
+    // The placement dialog's settings; its other fields are unused.
+    engine::RenderSettings placement_;
+    std::unique_ptr<PlacementSettings> placementSettings_;
+    PlacementDialog* placementDialog_ = nullptr;  // made at its first opening
 
     ClickableLabel* watermarkFileLabel = nullptr;
     QComboBox* watermarkFileBox = nullptr;
@@ -126,6 +140,8 @@ private:
     ClickableLabel* panLabel = nullptr;
     QSlider* panSlider = nullptr;
     QCheckBox* randomPanCheck = nullptr;
+    QPushButton* placementButton = nullptr;
+    QLabel* placementSummaryLabel = nullptr;
     QCheckBox* copyTagsCheck = nullptr;
     QCheckBox* limitPeaksCheck = nullptr;
     QDoubleSpinBox* limitCeilingSpin = nullptr;

@@ -2,6 +2,7 @@
 // RENDER through the window: the checks' messages in order, the progress dialog during
 // a run, Cancel with and without deletion, Cancel after "DONE !", the merge, and every
 // setting on the controls reaching the run and the window's presets.
+#include "support/placement_controls.h"
 #include "support/shell_fixture.h"
 #include "support/written_files.h"
 
@@ -151,6 +152,11 @@ void showOnControls(ShellFixture& f, const engine::RenderSettings& s) {
     if (s.limitCeiling) f.find<QDoubleSpinBox>(MainControl::limitCeilingSpin)->setValue(*s.limitCeiling);
     check(MainControl::matchTagLevelCheck, s.tagLevel.has_value());
     if (s.tagLevel) f.find<QDoubleSpinBox>(MainControl::tagLevelSpin)->setValue(*s.tagLevel);
+    // The placement dialog's settings, as the user sets them: after the tag level, which
+    // offers the level per copy.
+    QVERIFY(testing_support::openPlacementDialog(f));
+    testing_support::setPlacementControls(f, s);
+    testing_support::acceptPlacement(f);
 }
 
 // "got {...}, expected {...}" for a failed comparison.

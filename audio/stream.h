@@ -53,7 +53,8 @@ public:
 
     std::atomic<float> volume {1.0f};
     std::atomic<float> pan {0.0f};
-    Handle owner = 0;  // the mixer this stream is attached to, 0 when none
+    Handle owner = 0;       // the mixer this stream is attached to, 0 when none
+    GainEnvelope envelope;  // see setEnvelope; guarded by `mutex`
 
 private:
     struct Extra;

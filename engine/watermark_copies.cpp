@@ -5,6 +5,7 @@
 #include "engine/watermark_copies.h"
 
 #include "audio/loudness.h"
+#include "engine/copy_levels.h"
 #include "engine/copy_schedule.h"
 #include "settings/text_file.h"
 
@@ -45,6 +46,16 @@ std::optional<double> loudnessOf(audio::Handle stream) {
     const auto loudness = audio::integratedLoudness(stream);
     audio::freeChannel(stream);
     return loudness;
+}
+
+const std::vector<std::uint64_t> noWindows;
+
+// The loudness profile of `stream` (see audio::loudnessProfile), which is then freed.
+audio::LoudnessProfile loudnessProfileOf(audio::Handle stream, const std::vector<std::uint64_t>& windowEnds) {
+    if (stream == 0) throwIfOutOfMemory();
+    audio::LoudnessProfile profile = audio::loudnessProfile(stream, windowEnds);
+    audio::freeChannel(stream);
+    return profile;
 }
 
 // The whole of the regular file at `path`; nothing, with the system's `reason`, when it
@@ -185,41 +196,69 @@ void WatermarkCopies::setCopyVolume(double volume) {
         audio::setVolume(copy, static_cast<float>(volume / 100));
 }
 
-void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double relativeLu) {
+void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double relativeLu,
+                                             const std::vector<std::uint64_t>& windowEnds, double rangeDb) {
     // Nothing of an earlier source may pass for this one's.
     sourceLoudness_.reset();
     copyGainDb_.reset();
-    levelGainDb_.reset();
+    copyGainsDb_.clear();
+    levelGainsDb_.clear();
     if (copies_.empty()) return;
     if (measuredWatermark_ != watermarkData_.get()) {
         watermarkLoudness_ = loudnessOf(audio::openMemory(watermarkData_));
         measuredWatermark_ = watermarkData_.get();
     }
-    sourceLoudness_ = loudnessOf(audio::openFile(path));
+    const bool perCopy = windowEnds.size() == copies_.size();
+    const audio::LoudnessProfile profile = loudnessProfileOf(audio::openFile(path), perCopy ? windowEnds : noWindows);
+    sourceLoudness_ = profile.integrated;
     if (!sourceLoudness_ || !watermarkLoudness_) {
         context_.feedback().message(path + ": " + (sourceLoudness_ ? "the watermark" : "the source")
                                     + " has no measurable loudness; the copies keep the volume setting");
         return;
     }
-    copyGainDb_ = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
-    levelGainDb_ = copyGainDb_;
-    double volume = context_.settings().volume * std::pow(10.0, *copyGainDb_ / 20);
+    const double wholeTrackGainDb = *sourceLoudness_ + relativeLu - *watermarkLoudness_;
+    levelGainsDb_ = perCopy ? perCopyGainsDb(wholeTrackGainDb, *sourceLoudness_, profile.shortTerm, rangeDb)
+                            : std::vector<double>(copies_.size(), wholeTrackGainDb);
     // Copies go up to 5x; past that the gain recorded is the one they really get.
     constexpr double loudestVolume = volumeRange.max;
-    if (volume > loudestVolume) {
-        const double shortfall = 20 * std::log10(volume / loudestVolume);
-        *copyGainDb_ -= shortfall;
-        volume = loudestVolume;
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", shortfall);
-        context_.feedback().message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
+    const double volumeSetting = context_.settings().volume;
+    const auto shortfallAt = [&](double gainDb) {
+        const double volume = volumeSetting * std::pow(10.0, gainDb / 20);
+        return volume > loudestVolume ? 20 * std::log10(volume / loudestVolume) : 0.0;
+    };
+    copyGainDb_ = wholeTrackGainDb - shortfallAt(wholeTrackGainDb);
+    double worstShortfall = 0;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const double shortfall = shortfallAt(levelGainsDb_[i]);
+        copyGainsDb_.push_back(levelGainsDb_[i] - shortfall);
+        if (shortfall > 0) ++held;
+        worstShortfall = std::max(worstShortfall, shortfall);
+        audio::setVolume(
+            copies_[i],
+            static_cast<float>(std::min(volumeSetting * std::pow(10.0, levelGainsDb_[i] / 20), loudestVolume) / 100));
     }
-    setCopyVolume(volume);
+    if (held == 0) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", worstShortfall);
+    if (!perCopy) {
+        context_.feedback().message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
+        return;
+    }
+    context_.feedback().message(path + ": " + std::to_string(held) + " of " + std::to_string(copies_.size())
+                                + " copies stop at 5x volume, up to " + text + " dB under the tag level");
 }
 
 void WatermarkCopies::setCopyVolumeAtLevel(double volume) {
-    const double gain = levelGainDb_ ? std::pow(10.0, *levelGainDb_ / 20) : 1.0;
-    setCopyVolume(std::min(volume * gain, static_cast<double>(volumeRange.max)));
+    if (levelGainsDb_.size() != copies_.size()) {
+        setCopyVolume(std::min(volume, static_cast<double>(volumeRange.max)));
+        return;
+    }
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const double held
+            = std::min(volume * std::pow(10.0, levelGainsDb_[i] / 20), static_cast<double>(volumeRange.max));
+        audio::setVolume(copies_[i], static_cast<float>(held / 100));
+    }
 }
 
 void WatermarkCopies::setCopyPan(double pan) {
@@ -253,7 +292,7 @@ void WatermarkCopies::freeCopies() {
     copies_.clear();
     copyOffsets_.clear();
     copyPans_.clear();
-    levelGainDb_.reset();
+    levelGainsDb_.clear();
 }
 
 }  // namespace engine

@@ -66,17 +66,22 @@ public:
     // Every copy's volume := volume / 100.
     void setCopyVolume(double volume);
     // Every copy's volume := volume / 100 times the gain that puts the watermark's
-    // integrated loudness `relativeLu` from source `path`'s. Without a measurable
-    // loudness of either, a message and the volume setting alone. Throws std::bad_alloc
-    // when memory runs out.
-    void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
+    // integrated loudness `relativeLu` from source `path`'s. With `windowEnds`, one per copy
+    // (see loudnessWindowEnds), each copy's gain instead follows the music's short-term
+    // loudness there, within `rangeDb` of the whole track's (see perCopyGainsDb); one read
+    // of the source gives both. Without a measurable loudness of either, a message and the
+    // volume setting alone. Throws std::bad_alloc when memory runs out.
+    void setCopyLevelRelativeTo(const std::string& path, double relativeLu,
+                                const std::vector<std::uint64_t>& windowEnds = {}, double rangeDb = 0);
     // Every copy's volume := volume / 100 times the gain to the tag level that the last
-    // setCopyLevelRelativeTo found for these copies (none: the volume alone), held at 5x:
-    // the volume slider moved while a preview plays keeps the tag level.
+    // setCopyLevelRelativeTo found for it (none: the volume alone), held at 5x: the volume
+    // slider moved while a preview plays keeps the tag level.
     void setCopyVolumeAtLevel(double volume);
-    // The source's loudness (LUFS) and the gain (dB) the last call found, if any.
+    // The source's loudness (LUFS) and the whole track's gain (dB) the last call found, if any.
     std::optional<double> sourceLoudness() const { return sourceLoudness_; }
     std::optional<double> copyGainDb() const { return copyGainDb_; }
+    // The gain (dB) the last call gave each copy, parallel to copies; empty when none.
+    const std::vector<double>& copyGainsDb() const { return copyGainsDb_; }
     // Every copy's pan := pan / 10, or a fresh random table value / 10 per copy when
     // random pan is on.
     void setCopyPan(double pan);
@@ -114,7 +119,8 @@ private:
     std::optional<double> watermarkLoudness_;
     std::optional<double> sourceLoudness_;
     std::optional<double> copyGainDb_;
-    std::optional<double> levelGainDb_;  // to the tag level before the 5x hold; none once the copies go
+    std::vector<double> copyGainsDb_;
+    std::vector<double> levelGainsDb_;  // each copy's to the tag level before the 5x hold; empty once the copies go
     double watermarkLength_ = 0;
     double watermarkEnd_ = 0;
     double firstCopyAt_ = 0;

@@ -314,14 +314,21 @@ TEST_F(CatalogueRun, ReportGivesTheSourcesLoudnessAndTheCopiesGainWhenBothAreMea
     // Each gain is its source's loudness less one and the same watermark loudness and level.
     EXPECT_NEAR(l["copy_gain_db"].get<double>() - l["source_lufs"].get<double>(),
                 q["copy_gain_db"].get<double>() - q["source_lufs"].get<double>(), 0.02);
+    // Each copy's gain listed: without a level per copy, the whole track's for each.
+    ASSERT_TRUE(l["copy_gains_db"].is_array()) << l;
+    EXPECT_EQ(l["copy_gains_db"].size(), l["copies_placed"].get<std::size_t>());
+    for (const auto& gain : l["copy_gains_db"])
+        EXPECT_EQ(gain, l["copy_gain_db"]);
     // A source too short for a copy sets no gain: neither figure.
     EXPECT_TRUE(lines.at(shortOne)["source_lufs"].is_null());
     EXPECT_TRUE(lines.at(shortOne)["copy_gain_db"].is_null());
+    EXPECT_TRUE(lines.at(shortOne)["copy_gains_db"].is_null());
 
     ASSERT_EQ(cli("-o " + quoted(dir / "plain") + " --report " + quoted(dir / "plain.jsonl") + " " + files), 0);
     for (const auto& [source, line] : report(dir / "plain.jsonl", summary)) {
         EXPECT_TRUE(line.contains("source_lufs") && line["source_lufs"].is_null()) << line;
         EXPECT_TRUE(line.contains("copy_gain_db") && line["copy_gain_db"].is_null()) << line;
+        EXPECT_TRUE(line.contains("copy_gains_db") && line["copy_gains_db"].is_null()) << line;
     }
 }
 

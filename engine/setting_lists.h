@@ -89,17 +89,19 @@ inline constexpr int maxTagLevel = 20;
 constexpr bool validCeiling(double db) { return db >= minCeiling && db < 0; }
 constexpr bool validTagLevel(double lu) { return lu >= minTagLevel && lu <= maxTagLevel; }
 // Placement on the beat and varied placement.
-inline constexpr IntRange barsRange {1, 1024};     // bars from one copy to the next
+inline constexpr IntRange barsRange {1, 1024};  // bars from one copy to the next
 inline constexpr IntRange fromBarRange {1, 100000};
-inline constexpr IntRange jitterRange {0, 3600};   // seconds, or bars on the beat
+inline constexpr IntRange jitterRange {0, 3600};  // seconds, or bars on the beat
 inline constexpr double minBpm = 20;
 inline constexpr double maxBpm = 400;
 constexpr bool validBpm(double bpm) { return bpm >= minBpm && bpm <= maxBpm; }
 // A watermark's own gain in dB, the music's ducking under a copy in dB, and how far a copy's
 // gain from the music's loudness around it may move from the whole track's.
 constexpr bool validWatermarkGain(double db) { return db >= -60 && db <= 20; }
-constexpr bool validDuck(double db) { return db > 0 && db <= 60; }
-constexpr bool validPerCopyRange(double db) { return db >= 0 && db <= 40; }
+inline constexpr int maxDuckDb = 60;          // above 0
+inline constexpr int maxPerCopyRangeDb = 40;  // from 0
+constexpr bool validDuck(double db) { return db > 0 && db <= maxDuckDb; }
+constexpr bool validPerCopyRange(double db) { return db >= 0 && db <= maxPerCopyRangeDb; }
 inline constexpr IntRange fadeRange {0, 10000};      // ms
 inline constexpr IntRange duckRampRange {0, 10000};  // ms
 // How many watermark files a source's copies take turns from.

@@ -111,6 +111,22 @@ TEST_F(PerCopyLevelFixture, EachCopyFollowsTheMusicAroundItWithinTheRange) {
     EXPECT_TRUE(feedback.messages.empty());
 }
 
+TEST_F(PerCopyLevelFixture, ThePreviewGivesTheCopiesTheRendersGains) {
+    render("_rendered");
+    const std::vector<double> rendered = watermark.copyGainsDb();
+    ASSERT_EQ(rendered.size(), 4u);
+    fileRender.setPreviewMixer(audio::createMixer(rate, 2, audio::MixerMode::decodeOnly));
+    ASSERT_EQ(fileRender.previewFile(source), RenderOutcome::previewed);
+    EXPECT_EQ(watermark.copyGainsDb(), rendered);
+    // The volume slider moved while it plays keeps each copy at its own level.
+    watermark.setCopyVolumeAtLevel(50);
+    for (std::size_t i = 0; i < rendered.size(); ++i)
+        EXPECT_NEAR(audio::volumeOf(watermark.copies()[i]), 0.5 * std::pow(10.0, rendered[i] / 20), 1e-6);
+    // A seek attaches the copies again; their levels stay.
+    ASSERT_TRUE(fileRender.seekPreview(0.1));
+    EXPECT_NEAR(audio::volumeOf(watermark.copies()[3]), 0.5 * std::pow(10.0, rendered[3] / 20), 1e-6);
+}
+
 TEST_F(PerCopyLevelFixture, CopiesPastFiveTimesAreHeldAndCounted) {
     // The loud part asks for far more than 5x: its copies are held, the quiet part's not.
     settings.tagLevel = 20;

@@ -263,7 +263,8 @@ std::uint64_t digestOf(const fs::path& path) {
 }
 
 // Renders with none of the mix's shaping options give the bytes they gave before those
-// options existed: the digests were taken from that build.
+// options existed: the digests were taken from that build. WAV only: the mix is what is
+// pinned, not an encoder's version.
 TEST_F(RenderFixture, WithoutFadesDuckingOrALevelPerCopyTheBytesAreAsBefore) {
     struct Case {
         const char* label;
@@ -283,7 +284,6 @@ TEST_F(RenderFixture, WithoutFadesDuckingOrALevelPerCopyTheBytesAreAsBefore) {
          8171452807504648516ull},
         {"tag level and limiter", OutputFormat::wav, "44100 hz", 0, 300, -2, false, -6.0, -1.0,
          14393796301069406035ull},
-        {"mp3", OutputFormat::mp3, "44100 hz", 0, 80, 5, false, -12.0, std::nullopt, 1281654350038831438ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

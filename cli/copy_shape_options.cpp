@@ -15,7 +15,7 @@ namespace {
 
 // A decimal number `valid` takes, in words `range` when it does not; CLI11's own range
 // check would let "nan" through.
-CLI::Validator decimalValue(bool (*valid)(double), std::string what) {
+CLI::Validator decimalValue(bool (*valid)(double), const std::string& what) {
     return CLI::Validator(
         [valid, what](std::string& text) -> std::string {
             const std::optional<double> value = settings::parseDecimal(text);

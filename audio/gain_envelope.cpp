@@ -23,7 +23,12 @@ void applyEnvelope(const std::vector<GainPoint>& points, std::uint64_t frameByte
     const auto frameOf = [&](std::size_t i) { return static_cast<double>(points[i].position / frameBytes); };
     // The segment the walk is in: gain `from + slope * (x - start)` for x below `end`.
     double start = 0, end = -1, from = 0, slope = 0;
-    std::size_t next = 0;  // the first point after the walk's place
+    // The first point after the walk's place: found by halving, as a long envelope (a dip
+    // under each of thousands of copies) is walked a block at a time.
+    auto next = static_cast<std::size_t>(
+        std::partition_point(points.begin(), points.end(),
+                             [&](const GainPoint& p) { return static_cast<double>(p.position / frameBytes) <= first; })
+        - points.begin());
     for (std::size_t k = 0; k < frames; ++k) {
         const double x = first + static_cast<double>(k) * step;
         if (x >= end) {

@@ -52,7 +52,7 @@ std::string lastErrorReason();
 // The library's version: major in bits 24..31, minor in 16..23, patch in 0..15.
 std::uint32_t version();
 // The version this header describes; the program compares major and minor.
-inline constexpr std::uint32_t headerVersion = 0x01000000;
+inline constexpr std::uint32_t headerVersion = 0x01010000;  // 1.1: gain envelopes
 
 // Opens the default output device at `rate` Hz for playing mixers. Decoding,
 // decode-only mixers and encoders work without it. False and noDevice on failure.

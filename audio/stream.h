@@ -16,8 +16,9 @@ struct StreamingConversion;
 
 // State is guarded by `mutex` (see Channel) except the attributes, which are atomic
 // so they act at once without waiting for a mixer block. Thousands of copies of one
-// watermark may exist at once, so a memory stream keeps only its cursor inline; its
-// format is read from the shared audio, and anything rarer lives in `extra_`.
+// watermark may exist at once, so a memory stream keeps only its cursor and a pointer to
+// its envelope (shared by copies alike) inline; its format is read from the shared audio,
+// and anything rarer lives in `extra_`.
 class Stream final : public Channel {
 public:
     explicit Stream(std::unique_ptr<Decoder> decoder);

@@ -52,7 +52,7 @@ std::string lastErrorReason();
 // The library's version: major in bits 24..31, minor in 16..23, patch in 0..15.
 std::uint32_t version();
 // The version this header describes; the program compares major and minor.
-inline constexpr std::uint32_t headerVersion = 0x01000000;
+inline constexpr std::uint32_t headerVersion = 0x01010000;  // 1.1: gain envelopes
 
 // Opens the default output device at `rate` Hz for playing mixers. Decoding,
 // decode-only mixers and encoders work without it. False and noDevice on failure.
@@ -142,6 +142,24 @@ bool setVolume(Handle channel, float volume);
 bool setPan(Handle channel, float pan);
 // The volume last set (after clamping). NaN and badHandle on failure.
 float volumeOf(Handle channel);
+
+// A point of a source's gain envelope: `gain` (linear, 0 to 5) at `position`, in the
+// source's own bytes as position() and setPosition() count them.
+struct GainPoint {
+    std::uint64_t position = 0;
+    float gain = 1.0f;
+    bool operator==(const GainPoint&) const = default;
+};
+// Points in order of position; one list may be shared by many sources.
+using GainEnvelope = std::shared_ptr<const std::vector<GainPoint>>;
+// Scales a decoding stream, on top of its volume, by the straight lines through `envelope`'s
+// points: the first point's gain before it, the last's after it. The mixer reads the envelope
+// at each frame's place in the source, so it follows a seek and outlasts a detach; a source
+// read at another rate reads it at the matching place. Null or empty: none (the cost and
+// the output of a source without one). badArgument for points out of order or a gain that is
+// not in 0..5; badHandle for mixers. Acts from the next block, also while playing.
+bool setEnvelope(Handle source, GainEnvelope envelope);
+bool setEnvelope(Handle source, std::vector<GainPoint> points);
 
 // A mixer's output passes a look-ahead peak limiter from now on: its true peak stays at
 // or under `ceilingDb` (dB to full scale, below 0), and samples where no peak is near come

@@ -2,12 +2,23 @@
 // The mixer: sorted sources, float mixing, 16-bit output with clipping.
 #include "audio/mixer.h"
 
+#include "audio/gain_envelope.h"
 #include "audio/peak_limiter.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace audio::detail {
+
+namespace {
+
+// The mixer frame, along a source's own audio, of its `frame` at `sourceRate`.
+std::uint64_t mixerFrameOf(std::uint64_t frame, int sourceRate, int mixerRate) {
+    if (sourceRate == mixerRate) return frame;
+    return static_cast<std::uint64_t>(std::llround(static_cast<double>(frame) * mixerRate / sourceRate));
+}
+
+}  // namespace
 
 void panGains(float volume, float pan, float& left, float& right) {
     pan = std::clamp(pan, -1.0f, 1.0f);
@@ -47,7 +58,8 @@ bool Mixer::attach(const std::shared_ptr<Stream>& stream, bool freeAtEnd, std::u
     // A converter left from an earlier mixer may be at another rate.
     if (!stream->sharesConversions()) stream->streamingConversion().reset();
     // Owned only once it is in: a failed insert leaves it free.
-    insertActive(Entry {stream, position_ + start, length == 0 ? unlimited : std::min(length, unlimited), freeAtEnd});
+    insertActive(Entry {stream, position_ + start, length == 0 ? unlimited : std::min(length, unlimited), freeAtEnd,
+                        mixerFrameOf(stream->position(), stream->rate(), rate_)});
     stream->owner = handle;
     return true;
 }
@@ -81,6 +93,7 @@ bool Mixer::seekSource(Stream& stream, std::uint64_t frame) {
     if (i == entries_.size()) return false;
     stream.seek(frame);
     resetConversion(stream);
+    entries_[i].played = mixerFrameOf(stream.position(), stream.rate(), rate_);
     if (i < active_) return true;
     if (entries_[i].remaining == 0) return true;  // its share of the mix is used up: stays ended
     Entry moved = std::move(entries_[i]);
@@ -116,7 +129,13 @@ std::size_t Mixer::mixBlock(std::size_t frames, bool endless, bool& silent, std:
             std::lock_guard streamLock(s.mutex);
             got = pullSource(s, rate_, channels_, block_.data(), want, scratch_);
             panGains(s.volume.load(), s.pan.load(), left, right);
+            if (s.envelope) {
+                const double step = static_cast<double>(s.rate()) / rate_;
+                applyEnvelope(*s.envelope, static_cast<std::uint64_t>(s.channels()) * 4,
+                              static_cast<double>(e.played) * step, step, block_.data(), got, channels_);
+            }
         }
+        e.played += got;
         float* dst = mix_.data() + offset * channels_;
         if (channels_ == 2) {
             for (std::size_t k = 0; k < got; ++k) {

@@ -76,6 +76,8 @@ private:
         // frames of two or more bytes always fits in 63 bits.
         std::uint64_t remaining : 63;
         std::uint64_t freeAtEnd : 1;
+        // Where the source is along its own audio, in mixer frames: its envelope's clock.
+        std::uint64_t played;
     };
     static constexpr std::uint64_t unlimited = (std::uint64_t {1} << 63) - 1;
     // Index of the entry of `stream`, or entries_.size().

@@ -4,6 +4,7 @@
 
 #include "audio/channel_access.h"
 #include "audio/encoder.h"
+#include "audio/gain_envelope.h"
 #include "audio/playback.h"
 
 #include <algorithm>
@@ -96,6 +97,28 @@ float volumeOf(Handle channel) {
     }
     succeed();
     return c->isMixer() ? static_cast<Mixer&>(*c).volume.load() : static_cast<Stream&>(*c).volume.load();
+}
+
+bool setEnvelope(Handle source, GainEnvelope envelope) {
+    auto s = streamFor(source);
+    if (!s) return false;
+    if (envelope && !validEnvelope(*envelope)) return fail(ErrorCode::badArgument);
+    if (envelope && envelope->empty()) envelope.reset();
+    {
+        std::lock_guard lock(s->mutex);
+        s->envelope.swap(envelope);
+    }
+    succeed();  // the old envelope goes here, outside the lock
+    return true;
+}
+
+bool setEnvelope(Handle source, std::vector<GainPoint> points) {
+    if (points.empty()) return setEnvelope(source, GainEnvelope());
+    try {
+        return setEnvelope(source, std::make_shared<const std::vector<GainPoint>>(std::move(points)));
+    } catch (const std::bad_alloc&) {
+        return fail(ErrorCode::outOfMemory);
+    }
 }
 
 bool play(Handle mixer, bool restart) {

@@ -16,8 +16,9 @@ struct StreamingConversion;
 
 // State is guarded by `mutex` (see Channel) except the attributes, which are atomic
 // so they act at once without waiting for a mixer block. Thousands of copies of one
-// watermark may exist at once, so a memory stream keeps only its cursor inline; its
-// format is read from the shared audio, and anything rarer lives in `extra_`.
+// watermark may exist at once, so a memory stream keeps only its cursor and a pointer to
+// its envelope (shared by copies alike) inline; its format is read from the shared audio,
+// and anything rarer lives in `extra_`.
 class Stream final : public Channel {
 public:
     explicit Stream(std::unique_ptr<Decoder> decoder);
@@ -53,7 +54,8 @@ public:
 
     std::atomic<float> volume {1.0f};
     std::atomic<float> pan {0.0f};
-    Handle owner = 0;  // the mixer this stream is attached to, 0 when none
+    Handle owner = 0;       // the mixer this stream is attached to, 0 when none
+    GainEnvelope envelope;  // see setEnvelope; guarded by `mutex`
 
 private:
     struct Extra;

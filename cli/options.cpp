@@ -3,6 +3,7 @@
 // each option's check and help text made from the ranges and lists the window offers.
 #include "cli/options.h"
 
+#include "cli/copy_shape_options.h"
 #include "cli/manifest.h"
 #include "cli/output_options.h"
 #include "cli/preset.h"
@@ -313,7 +314,7 @@ std::string contradiction(const CLI::App& app, const Options& o, bool sharded) {
     // One merged file cannot be split between tasks, nor reported per source.
     if (s.merge && (o.report || sharded)) return "--merge makes one file: it takes neither --shard nor --report";
     if (o.nullSeparated && !o.manifest) return "--null needs --manifest";
-    return {};
+    return copyShapeProblem(app, s);
 }
 
 // The checked choices onto the settings' items.
@@ -385,6 +386,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     addRunOptions(app, o);
     addCatalogueOptions(app, o, shard);
     addOutputOptions(app, o.settings);
+    addCopyShapeOptions(app, o.settings);
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary")->disable_flag_override();
     app.add_option("FILE", arguments, "audio files to stamp; after -- even names that start with -")
         ->option_text("...");

@@ -66,6 +66,8 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
     if (copies.sourceLoudness() && copies.copyGainDb()) {
         entry.sourceLufs = hundredths(*copies.sourceLoudness());
         entry.copyGainDb = hundredths(*copies.copyGainDb());
+        for (const double gain : copies.copyGainsDb())
+            entry.copyGainsDb.push_back(hundredths(gain));
     }
     if (outcome == engine::RenderOutcome::rendered) {
         entry.status = "rendered";
@@ -111,6 +113,8 @@ void Report::add(const ReportEntry& entry) {
         {"wall_ms", valueOrNull(entry.wallMs)},
         {"source_lufs", valueOrNull(entry.sourceLufs)},
         {"copy_gain_db", valueOrNull(entry.copyGainDb)},
+        {"copy_gains_db",
+         entry.copyGainDb ? nlohmann::ordered_json(entry.copyGainsDb) : nlohmann::ordered_json(nullptr)},
         {"note", entry.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.note)},
     };
     std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -28,6 +29,7 @@ struct ReportEntry {
     // With --tag-level: the source's integrated loudness and the gain it gave the copies.
     std::optional<double> sourceLufs;
     std::optional<double> copyGainDb;
+    std::vector<double> copyGainsDb;  // each copy's, in the order placed (with a level per copy they differ)
 };
 
 // The line for a source passed over for `reason`; `output` (when given) is measured.

@@ -3,6 +3,8 @@
 // render, an output its format can hold), the mix of it and its copies, and its encode.
 #include "engine/file_render.h"
 
+#include "engine/copy_envelopes.h"
+#include "engine/copy_levels.h"
 #include "settings/text_helpers.h"
 
 #include <algorithm>
@@ -144,10 +146,18 @@ RenderOutcome FileRender::previewFile(const std::string& path) {
     }
 }
 
-// The preview and the render take the same copy gain and the same limiter.
+// The preview and the render take the same copy gain, fades, ducking and limiter.
 void FileRender::applyLevels(audio::Handle mixer, const std::string& path) {
     const RenderSettings& settings = context_.settings();
-    if (const auto level = settings.tagLevel) watermark_.setCopyLevelRelativeTo(path, *level);
+    if (const auto level = settings.tagLevel) {
+        const std::vector<std::uint64_t> windows = settings.tagLevelPerCopy
+            ? loudnessWindowEnds(mixer, sourceChannel_, watermark_.copies(), watermark_.copyOffsets())
+            : std::vector<std::uint64_t>();
+        const double range
+            = validPerCopyRange(settings.perCopyRangeDb) ? settings.perCopyRangeDb : RenderSettings {}.perCopyRangeDb;
+        watermark_.setCopyLevelRelativeTo(path, *level, windows, range);
+    }
+    shapeCopies(settings, mixer, sourceChannel_, watermark_.copies(), watermark_.copyOffsets());
     if (const auto ceiling = settings.limitCeiling; ceiling && !audio::setLimiter(mixer, *ceiling))
         throwIfOutOfMemory();
 }

@@ -109,7 +109,8 @@ private:
     bool openSource(const std::string& path);
     // Source opened, attached and its copies scheduled on the render mixer.
     bool prepareRender(const std::string& path);
-    // The copies of `path` at the settings' tag level, and `mixer` under their limiter.
+    // The copies of `path` at the settings' tag level, faded, the source ducked under them,
+    // and `mixer` under their limiter.
     void applyLevels(audio::Handle mixer, const std::string& path);
     // Whether the prepared mix can give a useful output: the source has audio, and the
     // output format can hold the mix's length. False after saying why.

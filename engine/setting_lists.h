@@ -98,8 +98,10 @@ constexpr bool validBpm(double bpm) { return bpm >= minBpm && bpm <= maxBpm; }
 // A watermark's own gain in dB, the music's ducking under a copy in dB, and how far a copy's
 // gain from the music's loudness around it may move from the whole track's.
 constexpr bool validWatermarkGain(double db) { return db >= -60 && db <= 20; }
-constexpr bool validDuck(double db) { return db > 0 && db <= 60; }
-constexpr bool validPerCopyRange(double db) { return db >= 0 && db <= 40; }
+inline constexpr int maxDuckDb = 60;          // above 0
+inline constexpr int maxPerCopyRangeDb = 40;  // from 0
+constexpr bool validDuck(double db) { return db > 0 && db <= maxDuckDb; }
+constexpr bool validPerCopyRange(double db) { return db >= 0 && db <= maxPerCopyRangeDb; }
 inline constexpr IntRange fadeRange {0, 10000};      // ms
 inline constexpr IntRange duckRampRange {0, 10000};  // ms
 // How many watermark files a source's copies take turns from.

@@ -5,6 +5,7 @@
 #include "engine/watermark_copies.h"
 
 #include "audio/loudness.h"
+#include "engine/copy_levels.h"
 #include "engine/copy_schedule.h"
 #include "settings/text_file.h"
 
@@ -45,6 +46,16 @@ std::optional<double> loudnessOf(audio::Handle stream) {
     const auto loudness = audio::integratedLoudness(stream);
     audio::freeChannel(stream);
     return loudness;
+}
+
+const std::vector<std::uint64_t> noWindows;
+
+// The loudness profile of `stream` (see audio::loudnessProfile), which is then freed.
+audio::LoudnessProfile loudnessProfileOf(audio::Handle stream, const std::vector<std::uint64_t>& windowEnds) {
+    if (stream == 0) throwIfOutOfMemory();
+    audio::LoudnessProfile profile = audio::loudnessProfile(stream, windowEnds);
+    audio::freeChannel(stream);
+    return profile;
 }
 
 // The whole of the regular file at `path`; nothing, with the system's `reason`, when it
@@ -236,18 +247,19 @@ void WatermarkCopies::setCopyVolume(double volume) { setCopyVolumeWithGains(volu
 
 void WatermarkCopies::setCopyVolumeWithGains(double volume, const std::vector<double>& gainsDb) {
     for (std::size_t i = 0; i < copies_.size(); ++i) {
-        const std::size_t watermark = i < copyWatermarks_.size() ? copyWatermarks_[i] : 0;
-        double gainDb = watermarkGainDb(watermark);
-        if (watermark < gainsDb.size()) gainDb += gainsDb[watermark];
+        double gainDb = watermarkGainDb(i < copyWatermarks_.size() ? copyWatermarks_[i] : 0);
+        if (i < gainsDb.size()) gainDb += gainsDb[i];
         const double scaled = volume * std::pow(10.0, gainDb / 20);
         audio::setVolume(copies_[i], static_cast<float>(std::min(scaled, static_cast<double>(volumeRange.max)) / 100));
     }
 }
 
-void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double relativeLu) {
+void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double relativeLu,
+                                             const std::vector<std::uint64_t>& windowEnds, double rangeDb) {
     // Nothing of an earlier source may pass for this one's.
     sourceLoudness_.reset();
     copyGainDb_.reset();
+    copyGainsDb_.clear();
     levelGainsDb_.clear();
     if (copies_.empty()) return;
     const std::size_t files = watermarkLengths_.empty() ? 1 : watermarkLengths_.size();
@@ -259,7 +271,9 @@ void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double rel
         watermarkLoudness_[i] = loudnessOf(audio::openMemory(data));
         measuredWatermarks_[i] = data.get();
     }
-    sourceLoudness_ = loudnessOf(audio::openFile(path));
+    const bool perCopy = windowEnds.size() == copies_.size();
+    const audio::LoudnessProfile profile = loudnessProfileOf(audio::openFile(path), perCopy ? windowEnds : noWindows);
+    sourceLoudness_ = profile.integrated;
     const bool everyWatermark = std::all_of(watermarkLoudness_.begin(), watermarkLoudness_.end(),
                                             [](const std::optional<double>& l) { return l.has_value(); });
     if (!sourceLoudness_ || !everyWatermark) {
@@ -267,23 +281,39 @@ void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double rel
                                     + " has no measurable loudness; the copies keep the volume setting");
         return;
     }
+    // Each file's gain over the whole track, then each copy's from the music around it.
+    const auto wholeTrackGainDb
+        = [&](std::size_t file) { return *sourceLoudness_ + relativeLu - *watermarkLoudness_[file]; };
+    const std::vector<double> aroundDb = perCopy ? perCopyGainsDb(0, *sourceLoudness_, profile.shortTerm, rangeDb)
+                                                 : std::vector<double>(copies_.size(), 0.0);
+    for (std::size_t i = 0; i < copies_.size(); ++i)
+        levelGainsDb_.push_back(wholeTrackGainDb(copyWatermarks_[i]) + aroundDb[i]);
     // Copies go up to 5x; past that the gain recorded is the one they really get.
     constexpr double loudestVolume = volumeRange.max;
+    const double volumeSetting = context_.settings().volume;
+    const auto shortfallAt = [&](double gainDb, std::size_t file) {
+        const double volume = volumeSetting * std::pow(10.0, (gainDb + watermarkGainDb(file)) / 20);
+        return volume > loudestVolume ? 20 * std::log10(volume / loudestVolume) : 0.0;
+    };
+    copyGainDb_ = wholeTrackGainDb(0) - shortfallAt(wholeTrackGainDb(0), 0);
     double worstShortfall = 0;
-    for (std::size_t i = 0; i < files; ++i) {
-        const double gain = *sourceLoudness_ + relativeLu - *watermarkLoudness_[i];
-        levelGainsDb_.push_back(gain);
-        const double volume = context_.settings().volume * std::pow(10.0, (gain + watermarkGainDb(i)) / 20);
-        const double shortfall = volume > loudestVolume ? 20 * std::log10(volume / loudestVolume) : 0;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        const double shortfall = shortfallAt(levelGainsDb_[i], copyWatermarks_[i]);
+        copyGainsDb_.push_back(levelGainsDb_[i] - shortfall);
+        if (shortfall > 0) ++held;
         worstShortfall = std::max(worstShortfall, shortfall);
-        if (i == 0) copyGainDb_ = gain - shortfall;
     }
-    if (worstShortfall > 0) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", worstShortfall);
+    setCopyVolumeWithGains(volumeSetting, levelGainsDb_);
+    if (held == 0) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", worstShortfall);
+    if (!perCopy) {
         context_.feedback().message(path + ": the copies stop at 5x volume, " + text + " dB under the tag level");
+        return;
     }
-    setCopyVolumeWithGains(context_.settings().volume, levelGainsDb_);
+    context_.feedback().message(path + ": " + std::to_string(held) + " of " + std::to_string(copies_.size())
+                                + " copies stop at 5x volume, up to " + text + " dB under the tag level");
 }
 
 void WatermarkCopies::setCopyVolumeAtLevel(double volume) { setCopyVolumeWithGains(volume, levelGainsDb_); }

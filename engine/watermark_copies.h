@@ -75,18 +75,23 @@ public:
     // Every copy's volume := volume / 100 times its watermark file's own gain.
     void setCopyVolume(double volume);
     // Every copy's volume := volume / 100 times the gain that puts its watermark file's
-    // integrated loudness `relativeLu` from source `path`'s (and that file's own gain). Without a measurable
-    // loudness of either, a message and the volume setting alone. Throws std::bad_alloc
-    // when memory runs out.
-    void setCopyLevelRelativeTo(const std::string& path, double relativeLu);
+    // integrated loudness `relativeLu` from source `path`'s, and that file's own gain. With `windowEnds`, one per copy
+    // (see loudnessWindowEnds), each copy's gain instead follows the music's short-term
+    // loudness there, within `rangeDb` of the whole track's (see perCopyGainsDb); one read
+    // of the source gives both. Without a measurable loudness of either, a message and the
+    // volume setting alone. Throws std::bad_alloc when memory runs out.
+    void setCopyLevelRelativeTo(const std::string& path, double relativeLu,
+                                const std::vector<std::uint64_t>& windowEnds = {}, double rangeDb = 0);
     // Every copy's volume := volume / 100 times the gain to the tag level that the last
-    // setCopyLevelRelativeTo found for these copies (none: the volume alone), held at 5x:
-    // the volume slider moved while a preview plays keeps the tag level.
+    // setCopyLevelRelativeTo found for it (none: the volume alone), held at 5x: the volume
+    // slider moved while a preview plays keeps the tag level.
     void setCopyVolumeAtLevel(double volume);
-    // The source's loudness (LUFS) and the gain (dB) the last call found for the first
-    // watermark's copies, if any.
+    // The source's loudness (LUFS) and the whole track's gain (dB) the last call found for the
+    // first watermark file's copies, if any.
     std::optional<double> sourceLoudness() const { return sourceLoudness_; }
     std::optional<double> copyGainDb() const { return copyGainDb_; }
+    // The gain (dB) the last call gave each copy, parallel to copies; empty when none.
+    const std::vector<double>& copyGainsDb() const { return copyGainsDb_; }
     // Every copy's pan := pan / 10, or a fresh random table value / 10 per copy when
     // random pan is on.
     void setCopyPan(double pan);
@@ -116,8 +121,8 @@ private:
     // The gain in dB the settings give watermark file `watermark` of its own.
     double watermarkGainDb(std::size_t watermark) const;
     const audio::SharedBytes& dataOf(std::size_t watermark) const;
-    // Every copy's volume := volume / 100 times its file's own gain and its file's entry
-    // of `gainsDb` (none past its end), held at 5x.
+    // Every copy's volume := volume / 100 times its file's own gain and its entry of
+    // `gainsDb` (none when empty), held at 5x.
     void setCopyVolumeWithGains(double volume, const std::vector<double>& gainsDb);
 
     RenderContext& context_;
@@ -140,10 +145,11 @@ private:
     // Each watermark file's integrated loudness, and the data it was measured of.
     std::vector<const void*> measuredWatermarks_;
     std::vector<std::optional<double>> watermarkLoudness_;
-    // Each watermark file's gain to the tag level; empty once the copies go.
+    // Each copy's gain to the tag level before the 5x hold; empty once the copies go.
     std::vector<double> levelGainsDb_;
     std::optional<double> sourceLoudness_;
     std::optional<double> copyGainDb_;
+    std::vector<double> copyGainsDb_;
     double watermarkLength_ = 0;
     double watermarkEnd_ = 0;
     double firstCopyAt_ = 0;

@@ -316,15 +316,49 @@ TEST_F(CatalogueRun, ReportGivesTheSourcesLoudnessAndTheCopiesGainWhenBothAreMea
     // Each gain is its source's loudness less one and the same watermark loudness and level.
     EXPECT_NEAR(l["copy_gain_db"].get<double>() - l["source_lufs"].get<double>(),
                 q["copy_gain_db"].get<double>() - q["source_lufs"].get<double>(), 0.02);
+    // Each copy's gain listed: without a level per copy, the whole track's for each.
+    ASSERT_TRUE(l["copy_gains_db"].is_array()) << l;
+    EXPECT_EQ(l["copy_gains_db"].size(), l["copies_placed"].get<std::size_t>());
+    for (const auto& gain : l["copy_gains_db"])
+        EXPECT_EQ(gain, l["copy_gain_db"]);
     // A source too short for a copy sets no gain: neither figure.
     EXPECT_TRUE(lines.at(shortOne)["source_lufs"].is_null());
     EXPECT_TRUE(lines.at(shortOne)["copy_gain_db"].is_null());
+    EXPECT_TRUE(lines.at(shortOne)["copy_gains_db"].is_null());
 
     ASSERT_EQ(cli("-o " + quoted(dir / "plain") + " --report " + quoted(dir / "plain.jsonl") + " " + files), 0);
     for (const auto& [source, line] : report(dir / "plain.jsonl", summary)) {
         EXPECT_TRUE(line.contains("source_lufs") && line["source_lufs"].is_null()) << line;
         EXPECT_TRUE(line.contains("copy_gain_db") && line["copy_gain_db"].is_null()) << line;
+        EXPECT_TRUE(line.contains("copy_gains_db") && line["copy_gains_db"].is_null()) << line;
     }
+}
+
+TEST_F(CatalogueRun, ReportListsEachCopysOwnGainWithALevelPerCopy) {
+    // Quiet for 4 s, then 20 dB louder: copies every 2 s from 1 s.
+    std::vector<float> music = testing_support::sine(8 * 44100, 2, 44100, 300, 0.5);
+    for (std::size_t i = 0; i < 2 * 4 * 44100; ++i)
+        music[i] *= 0.1f;
+    const std::string source = dir / "in" / "parts.wav";
+    testing_support::writeAudio(source, testing_support::Format::wav, 44100, 2, music);
+    const std::string watermark = dir / "wm1s.wav";
+    ASSERT_TRUE(testing_support::writeTone(watermark, 1, 44100, 2, 1000));
+    ASSERT_EQ(cli("--every 2 --tag-level -16 --per-copy --per-copy-range 20 --duck 6 --fade 20 --limit -o "
+                      + quoted(dir / "shaped") + " --report " + quoted(dir / "shaped.jsonl") + " " + quoted(source),
+                  watermark),
+              0)
+        << std::ifstream(dir / "log.txt").rdbuf();
+    nlohmann::json summary;
+    const auto line = report(dir / "shaped.jsonl", summary).at(source);
+    ASSERT_TRUE(line["copy_gains_db"].is_array()) << line;
+    const auto& gains = line["copy_gains_db"];
+    ASSERT_EQ(gains.size(), 4u) << line;
+    // Copies at 1 s and 5 s sit in the two parts: about 20 dB apart, and either side of the
+    // whole track's gain.
+    EXPECT_NEAR(gains[2].get<double>() - gains[0].get<double>(), 20.0, 1.0) << line;
+    EXPECT_LT(gains[0].get<double>(), line["copy_gain_db"].get<double>());
+    EXPECT_GT(gains[3].get<double>(), line["copy_gain_db"].get<double>() - 0.5);
+    EXPECT_TRUE(fs::exists(dir / "shaped" / "parts_WATERMARKED.wav"));
 }
 
 TEST_F(CatalogueRun, AShardWithNothingToDoSucceedsAndBadListsAreSettingsErrors) {

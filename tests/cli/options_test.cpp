@@ -116,6 +116,23 @@ TEST(Options, BadValuesAreSettingsErrors) {
              {"--watermark-gain", "21"},
              {"-w", "a.wav", "--watermark-gain", "0", "--watermark-gain", "1"},
              {"--rotate", "sometimes"},
+             {"--fade", "-1"},
+             {"--fade", "10001"},
+             {"--fade", "1.5"},
+             {"--duck", "0"},
+             {"--duck", "60.5"},
+             {"--duck", "-6"},
+             {"--duck", "nan"},
+             {"--duck"},
+             {"--duck", "6", "--duck-attack", "10001"},
+             {"--duck", "6", "--duck-release", "-5"},
+             {"--duck-attack", "20"},
+             {"--duck-release", "20"},
+             {"--per-copy"},
+             {"--tag-level", "-16", "--per-copy", "--per-copy-range", "41"},
+             {"--tag-level", "-16", "--per-copy", "--per-copy-range", "-1"},
+             {"--tag-level", "-16", "--per-copy", "--per-copy-range", "inf"},
+             {"--tag-level", "-16", "--per-copy-range", "3"},
          }) {
         std::string joined;
         for (const std::string& a : args)
@@ -159,6 +176,32 @@ TEST(Options, TagsLevelAndLimitTakeTheirValues) {
         ASSERT_EQ(r.options.files.size(), 1u) << joined;
         EXPECT_TRUE(r.options.files[0].ends_with("/a.wav")) << joined;
     }
+}
+
+TEST(Options, FadesDuckingAndLevelPerCopyTakeTheirValues) {
+    const auto r = parse({"--fade", "10000", "--duck", "60", "--duck-attack", "0", "--duck-release", "10000",
+                          "--tag-level", "-16", "--per-copy", "--per-copy-range", "0", "a.wav"});
+    ASSERT_EQ(r.error, "");
+    const engine::RenderSettings& s = r.options.settings;
+    EXPECT_EQ(s.fadeMs, 10000);
+    EXPECT_EQ(s.duckDb, 60.0);
+    EXPECT_EQ(s.duckAttackMs, 0);
+    EXPECT_EQ(s.duckReleaseMs, 10000);
+    EXPECT_TRUE(s.tagLevelPerCopy);
+    EXPECT_EQ(s.perCopyRangeDb, 0.0);
+
+    const auto low = parse({"--duck=0.5", "--fade", "0", "--tag-level", "-16", "--per-copy", "a.wav"});
+    ASSERT_EQ(low.error, "");
+    EXPECT_EQ(low.options.settings.duckDb, 0.5);
+    EXPECT_EQ(low.options.settings.perCopyRangeDb, engine::RenderSettings {}.perCopyRangeDb);
+
+    // Without them, none of it, and the refinements say what they need.
+    const engine::RenderSettings d = parse({"a.wav"}).options.settings;
+    EXPECT_EQ(d.fadeMs, 0);
+    EXPECT_FALSE(d.duckDb.has_value());
+    EXPECT_FALSE(d.tagLevelPerCopy);
+    EXPECT_EQ(parse({"--per-copy", "a.wav"}).error, "--per-copy needs --tag-level");
+    EXPECT_EQ(parse({"--duck-release", "9", "a.wav"}).error, "--duck-release needs --duck");
 }
 
 TEST(Options, TakesTheWindowsFileTypesAndSaysWhatItSkipped) {

@@ -145,6 +145,38 @@ TEST_F(LimiterFixture, FullScaleSquareAtVolume500StaysUnderTheCeiling) {
     }
 }
 
+// Every shaping of the mix at once (fades, ducking, a level per copy held at 5x over a
+// source loud then quieter): the limiter still holds the ceiling, while the same render
+// without it goes over.
+TEST_F(LimiterFixture, EveryOptionOnStaysUnderTheCeiling) {
+    std::vector<float> music = testing_support::sine(7 * 44100, 2, 44100, 300, 0.8);
+    for (std::size_t i = 2 * 4 * 44100; i < music.size(); ++i)
+        music[i] *= 0.4f;
+    testing_support::writeAudio(source, testing_support::Format::wav, 44100, 2, music);
+    settings.fadeMs = 20;
+    settings.duckDb = 3;
+    settings.duckAttackMs = 30;
+    settings.duckReleaseMs = 100;
+    settings.tagLevel = 10;
+    settings.tagLevelPerCopy = true;
+    settings.perCopyRangeDb = 12;
+    settings.volume = 100;
+    const std::vector<short> plain = render(std::nullopt, "_plain");
+    // Copies at 1 s and 4 s, the second over the quieter part: a lower gain.
+    ASSERT_EQ(watermark.copyGainsDb().size(), 2u);
+    EXPECT_GT(watermark.copyGainsDb()[0], watermark.copyGainsDb()[1] + 2);
+    const std::vector<short> out = render(-1.0, "_limited");
+    ASSERT_EQ(out.size(), 7u * 44100 * 2);
+    EXPECT_GT(truePeakDb(plain, 44100, 2), 0.0);
+    EXPECT_LE(truePeakDb(out, 44100, 2), -1.0);
+    // The first copy, from 1 s, with the attack before it and the release after.
+    const std::vector<short> first(out.begin() + 2 * 40000, out.begin() + 2 * 72000);
+    EXPECT_LE(referencePeakDb(first, 2), -1.0);
+    // The second copy, from 4 s, where the music changes level.
+    const std::vector<short> second(out.begin() + 2 * 174000, out.begin() + 2 * 206000);
+    EXPECT_LE(referencePeakDb(second, 2), -1.0);
+}
+
 std::vector<short> toPcm(const std::vector<float>& samples) {
     std::vector<short> pcm;
     for (const float v : samples)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,48 @@ TEST(PreviewSeek, CopiesComeBackAtTheirTimesFromTheSeekPoint) {
         // The scheduled times stay as they were for the next seek.
         EXPECT_EQ(render.watermark().copyOffsets(), offsets);
     }
+}
+
+// Fades and ducking on the preview: after a seek the music's dip and the copy's fade are
+// where the render has them, counted from the seek point.
+TEST(PreviewSeek, FadesAndDuckingFollowTheSeek) {
+    TempDir dir;
+    constexpr std::int16_t quarter = 8192;
+    testing_support::writeWav16(dir / "tag.wav", rate, 1, std::vector<std::int16_t>(rate, quarter));
+    testing_support::writeWav16(dir / "song.wav", rate, 1, std::vector<std::int16_t>(10 * rate, quarter));
+    engine::RenderSettings settings;
+    settings.fadeMs = 100;  // 800 frames
+    settings.duckDb = 6;
+    settings.duckAttackMs = 100;
+    settings.duckReleaseMs = 100;
+    enginetest::RecordingFeedback feedback;
+    engine::FileRender render(settings, feedback, 1);
+    ASSERT_TRUE(render.watermark().loadWatermarkFile(dir / "tag.wav"));
+    render.setPreviewMixer(audio::createMixer(rate, 1, audio::MixerMode::decodeOnly));
+    ASSERT_EQ(render.previewFile(dir / "song.wav"), engine::RenderOutcome::previewed);
+    std::vector<std::int16_t> played(2 * rate + rate / 2);
+    ASSERT_EQ(audio::getData(render.previewMixer(), played.data(), played.size() * 2),
+              static_cast<std::int64_t>(played.size() * 2));
+    // Half way down the attack before the copy at 1 s, the music alone.
+    const auto mixed = [](double music, double copy) {
+        const float sum = 0.25f * static_cast<float>(music) + 0.25f * static_cast<float>(copy);
+        return static_cast<std::int16_t>(std::lrint(sum * 32768.0f));
+    };
+    const auto floor = static_cast<float>(std::pow(10.0, -6.0 / 20));
+    EXPECT_EQ(played[rate - 400], mixed(1 - (1 - floor) / 2, 0));
+
+    // To 3.5 s: the attack before the copy at 4 s begins 0.4 s on, the copy 0.5 s on.
+    ASSERT_TRUE(render.seekPreview(0.35));
+    const auto out = testing_support::drainMixer(render.previewMixer());
+    ASSERT_EQ(out.size(), 6u * rate + rate / 2);
+    EXPECT_EQ(out[3200], mixed(1, 0));
+    EXPECT_EQ(out[3600], mixed(1 - (1 - floor) / 2, 0));
+    EXPECT_EQ(out[4000], mixed(floor, 0));
+    EXPECT_EQ(out[4400], mixed(floor, 0.5));
+    EXPECT_EQ(out[4800], mixed(floor, 1));
+    EXPECT_EQ(out[4000 + rate - 1], mixed(floor, 0));
+    EXPECT_EQ(out[4000 + rate + 400], mixed(1 - (1 - floor) / 2, 0));
+    EXPECT_EQ(out[4000 + rate + 800], mixed(1, 0));
 }
 
 TEST(PreviewSeek, WithoutCopiesOnlyTheSourceMovesAndWithoutASourceNothing) {

@@ -254,4 +254,52 @@ TEST_F(RenderFixture, PreviewPutsTheMixOnThePreviewMixerAndWritesNothing) {
     EXPECT_EQ(audio::getData(mixer, block.data(), block.size()), 176400);  // the source sounds on it
 }
 
+// FNV-1a 64 of a file's bytes.
+std::uint64_t digestOf(const fs::path& path) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::byte b : readBytes(path))
+        hash = (hash ^ std::to_integer<std::uint64_t>(b)) * 1099511628211ull;
+    return hash;
+}
+
+// Renders with none of the mix's shaping options give the bytes they gave before those
+// options existed: the digests were taken from that build. WAV only: the mix is what is
+// pinned, not an encoder's version.
+TEST_F(RenderFixture, WithoutFadesDuckingOrALevelPerCopyTheBytesAreAsBefore) {
+    struct Case {
+        const char* label;
+        OutputFormat format;
+        const char* rate;
+        int channelsIndex;
+        int volume;
+        int pan;
+        bool randomPan;
+        std::optional<double> tagLevel;
+        std::optional<double> limit;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {"wav", OutputFormat::wav, "44100 hz", 0, 140, 3, false, std::nullopt, std::nullopt, 18336055576332293758ull},
+        {"mono wav at 22050 Hz, random pan", OutputFormat::wav, "22050 hz", 1, 100, 0, true, std::nullopt, std::nullopt,
+         8171452807504648516ull},
+        {"tag level and limiter", OutputFormat::wav, "44100 hz", 0, 300, -2, false, -6.0, -1.0,
+         14393796301069406035ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        settings.outputFormat = c.format;
+        settings.sampleRateText = c.rate;
+        settings.channelsIndex = c.channelsIndex;
+        settings.volume = c.volume;
+        settings.pan = c.pan;
+        settings.randomPan = c.randomPan;
+        settings.tagLevel = c.tagLevel;
+        settings.limitCeiling = c.limit;
+        fileRender.setSettings(settings);
+        derive();
+        ASSERT_EQ(fileRender.renderFile(source), RenderOutcome::rendered);
+        EXPECT_EQ(digestOf(dir / ("song_WATERMARKED." + extensionOf(c.format))), c.digest);
+    }
+}
+
 }  // namespace

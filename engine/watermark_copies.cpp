@@ -6,6 +6,7 @@
 
 #include "audio/loudness.h"
 #include "engine/copy_schedule.h"
+#include "engine/source_tempo.h"
 #include "settings/text_file.h"
 
 #include <algorithm>
@@ -137,7 +138,8 @@ std::string WatermarkCopies::watermarkDecodeProblem() const {
     return got > 0 ? std::string() : "no audio";
 }
 
-void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target) {
+void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target,
+                                         const std::string& sourcePath) {
     const RenderSettings& settings = context_.settings();
     noCopyFitted_ = false;
     if (!settings.insertWatermark) return;
@@ -157,23 +159,27 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
     }
     watermarkLength_ = lengthInSeconds(watermarkProbe_);
 
-    const std::vector<double> starts = copyStartTimes(settings, sourceLength, watermarkLength_);
-    firstCopyAt_ = firstCopyTime(settings);
-    for (const double t : starts) {
+    tempo_ = settings.onBeat && !sourcePath.empty() ? sourceTempo(settings, sourcePath) : std::nullopt;
+    if (settings.onBeat && !sourcePath.empty() && !tempo_)
+        context_.feedback().message(noTempoNote(settings, sourcePath));
+    const std::vector<CopyPlace> places = copyPlaces(
+        settings, {sourceLength, {watermarkLength_}, std::filesystem::path(sourcePath).filename().string(), tempo_});
+    firstCopyAt_ = firstCopyTime(settings, tempo_);
+    for (const CopyPlace& place : places) {
         if (target == ScheduleTarget::render && context_.cancelled()) break;
         const audio::Handle copy = audio::openMemory(watermarkData_);
         if (copy == 0) throwIfOutOfMemory();
         copies_.push_back(copy);
-        const std::uint64_t offset = audio::secondsToBytes(mixer, t);
+        const std::uint64_t offset = audio::secondsToBytes(mixer, place.start);
         // The first copy at another rate converts the watermark for them all.
         if (!audio::addSource(mixer, copy, false, offset, 0)) throwIfOutOfMemory();
         copyOffsets_.push_back(offset);
     }
     // Where the copy after the last one scheduled would end.
     const double interval = repeatIntervalRange.clamp(settings.repeatInterval);
-    const double next = copies_.size() < starts.size() ? starts[copies_.size()]
-        : starts.empty()                               ? firstCopyAt_
-                                                       : starts.back() + interval;
+    const double next = copies_.size() < places.size() ? places[copies_.size()].start
+        : places.empty()                               ? firstCopyAt_
+                                                       : places.back().start + interval;
     watermarkEnd_ = next + watermarkLength_;
     noCopyFitted_ = copies_.empty() && !(target == ScheduleTarget::render && context_.cancelled());
     setCopyVolume(settings.volume);

@@ -146,8 +146,9 @@ std::vector<CopyPlace> copyPlaces(const RenderSettings& settings, const Schedule
             static_cast<double>(first), gaps, true);
     } else {
         // The interval is held at 1 or more so the loop always ends.
+        // On the beat the gaps' maximum counts bars: a source without a tempo gets fixed gaps.
         const Gaps gaps {repeatIntervalRange.clamp(settings.repeatInterval),
-                         repeatIntervalRange.clamp(settings.repeatIntervalMax)};
+                         settings.onBeat ? 0 : repeatIntervalRange.clamp(settings.repeatIntervalMax)};
         const int jitter = jitterRange.clamp(settings.jitter);
         const double first = firstCopyTime(settings) + (jitter > 0 ? draws.real(0, jitter) : 0.0);
         places = placeCopies(

@@ -67,6 +67,10 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
         entry.sourceLufs = hundredths(*copies.sourceLoudness());
         entry.copyGainDb = hundredths(*copies.copyGainDb());
     }
+    if (const auto& tempo = copies.tempo()) {
+        entry.tempoBpm = hundredths(tempo->bpm);
+        entry.tempoSource = engine::tempoSourceName(tempo->source);
+    }
     if (outcome == engine::RenderOutcome::rendered) {
         entry.status = "rendered";
         entry.outputBytes = sizeOf(output);
@@ -111,6 +115,9 @@ void Report::add(const ReportEntry& entry) {
         {"wall_ms", valueOrNull(entry.wallMs)},
         {"source_lufs", valueOrNull(entry.sourceLufs)},
         {"copy_gain_db", valueOrNull(entry.copyGainDb)},
+        {"tempo_bpm", valueOrNull(entry.tempoBpm)},
+        {"tempo_source",
+         entry.tempoSource.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.tempoSource)},
         {"note", entry.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.note)},
     };
     std::lock_guard lock(mutex_);

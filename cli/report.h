@@ -28,6 +28,9 @@ struct ReportEntry {
     // With --tag-level: the source's integrated loudness and the gain it gave the copies.
     std::optional<double> sourceLufs;
     std::optional<double> copyGainDb;
+    // On the beat: the tempo the copies followed, and "typed", "tag" or "detected".
+    std::optional<double> tempoBpm;
+    std::string tempoSource;
 };
 
 // The line for a source passed over for `reason`; `output` (when given) is measured.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -36,6 +37,8 @@ std::optional<FileKey> keyOf(const std::string& path) {
     return FileKey {path, size, modified};
 }
 
+// The findings of this process, the oldest forgotten past a bound so that a catalogue of a
+// million sources does not hold them all.
 class TempoCache {
 public:
     std::optional<std::optional<Tempo>> find(const FileKey& key) {
@@ -44,14 +47,21 @@ public:
         if (found == tempos_.end()) return std::nullopt;
         return found->second;
     }
-    void keep(FileKey key, std::optional<Tempo> tempo) {
+    void keep(const FileKey& key, std::optional<Tempo> tempo) {
         std::lock_guard lock(mutex_);
-        tempos_.insert_or_assign(std::move(key), tempo);
+        if (!tempos_.insert_or_assign(key, tempo).second) return;
+        order_.push_back(key);
+        if (order_.size() > keptFindings) {
+            tempos_.erase(order_.front());
+            order_.pop_front();
+        }
     }
 
 private:
+    static constexpr std::size_t keptFindings = 4096;
     std::mutex mutex_;
     std::map<FileKey, std::optional<Tempo>> tempos_;
+    std::deque<FileKey> order_;  // oldest first
 };
 
 TempoCache& tempoCache() {

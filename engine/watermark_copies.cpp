@@ -159,9 +159,14 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
     }
     watermarkLength_ = lengthInSeconds(watermarkProbe_);
 
-    tempo_ = settings.onBeat && !sourcePath.empty() ? sourceTempo(settings, sourcePath) : std::nullopt;
-    if (settings.onBeat && !sourcePath.empty() && !tempo_)
-        context_.feedback().message(noTempoNote(settings, sourcePath));
+    // A render's detection stops at a cancel; a preview's, which Cancel does not end, does not.
+    const bool findsTempo = settings.onBeat && !sourcePath.empty();
+    tempo_ = findsTempo
+        ? sourceTempo(settings, sourcePath, target == ScheduleTarget::render ? &context_.cancelFlag() : nullptr)
+        : std::nullopt;
+    // A detection a cancel stopped found nothing to say.
+    const bool stopped = target == ScheduleTarget::render && context_.cancelled();
+    if (findsTempo && !tempo_ && !stopped) context_.feedback().message(noTempoNote(settings, sourcePath));
     const std::vector<CopyPlace> places = copyPlaces(
         settings, {sourceLength, {watermarkLength_}, std::filesystem::path(sourcePath).filename().string(), tempo_});
     firstCopyAt_ = firstCopyTime(settings, tempo_);

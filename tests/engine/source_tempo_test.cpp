@@ -87,6 +87,18 @@ TEST_F(SourceTempoFixture, CopiesFollowTheTempoOrFallBackToSecondsWithANote) {
     EXPECT_EQ(offsetSeconds(), (std::vector<double> {1, 4, 7}));
     EXPECT_FALSE(watermark.tempo());
     EXPECT_EQ(feedback.messages, std::vector<std::string> {silence + ": no tempo found; copies every 3 s from 1 s"});
+
+    // A cancel stops the detection, which then has nothing to say and remembers nothing.
+    feedback.messages.clear();
+    const std::string clicks = dir / "clicks.wav";
+    writeAudio(clicks, Format::wav, 44100, 2, clickTrack(20, 44100, 2, 120));
+    fileRender.context().setCancelled(true);
+    EXPECT_EQ(fileRender.renderFile(clicks), RenderOutcome::cancelled);
+    EXPECT_TRUE(feedback.messages.empty());
+    fileRender.context().setCancelled(false);
+    ASSERT_EQ(fileRender.renderFile(clicks), RenderOutcome::rendered);
+    ASSERT_TRUE(watermark.tempo());
+    EXPECT_NEAR(watermark.tempo()->bpm, 120, 0.5);
 }
 
 }  // namespace

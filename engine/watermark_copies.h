@@ -61,8 +61,8 @@ public:
     // --- The copies ---
     // Attaches copies to `mixer` over a source of `sourceLength` seconds as the settings
     // place them (on the beat: over the tempo of the source at `sourcePath`, else in whole
-    // seconds after a note that no tempo was found), then sets their volume and pan. An undecodable watermark shows the
-    // error box "Can't Load File!" and schedules nothing. Throws std::bad_alloc when the
+    // seconds after a note that no tempo was found), then sets their volume and pan. An
+    // undecodable watermark shows the error box "Can't Load File!" and schedules nothing. Throws std::bad_alloc when the
     // watermark, or its conversion to the mixer's format, does not fit in memory.
     void scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target,
                             const std::string& sourcePath = {});

@@ -35,7 +35,7 @@ std::optional<Line> fitLine(const std::vector<double>& beats, const std::vector<
 
 }  // namespace
 
-std::optional<BeatGrid> fitBeatGrid(const std::vector<double>& beats) {
+std::optional<BeatGrid> fitBeatGrid(const std::vector<double>& beats, double soundStart) {
     if (beats.size() < 4) return std::nullopt;
     std::vector<double> gaps;
     for (std::size_t i = 1; i < beats.size(); ++i)
@@ -60,8 +60,11 @@ std::optional<BeatGrid> fitBeatGrid(const std::vector<double>& beats) {
         line = fitLine(beats, numbers, keep);
     }
     if (!line) return std::nullopt;
-    const auto first = static_cast<std::size_t>(std::find(keep.begin(), keep.end(), true) - keep.begin());
-    return BeatGrid {60.0 / line->slope, std::max(0.0, line->offset + line->slope * numbers[first])};
+    const auto kept = static_cast<std::size_t>(std::find(keep.begin(), keep.end(), true) - keep.begin());
+    double first = line->offset + line->slope * numbers[kept];
+    const double earliest = soundStart - line->slope / 4;
+    first -= std::floor((first - earliest) / line->slope) * line->slope;
+    return BeatGrid {60.0 / line->slope, std::max(0.0, first)};
 }
 
 }  // namespace audio

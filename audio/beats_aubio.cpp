@@ -22,8 +22,8 @@ constexpr float soundPeak = 0.01f;
 
 }  // namespace
 
-std::vector<double> beatTimes(Handle stream, const std::atomic<bool>* stop) {
-    std::vector<double> beats;
+Beats findBeats(Handle stream, const std::atomic<bool>* stop) {
+    Beats beats;
     const ChannelInfo info = channelInfo(stream);
     if (info.bytesPerSample != 4 || info.isMixer || info.channels < 1 || info.rate < 1) return beats;
     // Each analysed sample is the mean of `factor` frames: a plain low-pass, enough for onsets.
@@ -42,6 +42,7 @@ std::vector<double> beatTimes(Handle stream, const std::atomic<bool>* stop) {
     const float scale = 1.0f / static_cast<float>(channels * static_cast<std::size_t>(factor));
     // What the tracker reports before the music begins are its guesses, not beats.
     bool sounding = false;
+    std::size_t analysed = 0;
     for (;;) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
         const std::int64_t got = getData(stream, block.data(), block.size() * sizeof(float));
@@ -53,14 +54,19 @@ std::vector<double> beatTimes(Handle stream, const std::atomic<bool>* stop) {
         for (std::size_t i = 0; i < hopFrames; ++i) {
             const float* first = block.data() + i * channels * static_cast<std::size_t>(factor);
             float sum = 0;
-            for (std::size_t k = 0; k < channels * static_cast<std::size_t>(factor); ++k) {
+            for (std::size_t k = 0; k < channels * static_cast<std::size_t>(factor); ++k)
                 sum += first[k];
-                sounding = sounding || std::abs(first[k]) > soundPeak;
+            if (!sounding) {
+                sounding = std::any_of(first, first + channels * static_cast<std::size_t>(factor),
+                                       [](float v) { return std::abs(v) > soundPeak; });
+                beats.soundStart = static_cast<double>(analysed + i) * factor / info.rate;
             }
             input->data[i] = sum * scale;
         }
+        analysed += hopFrames;
         aubio_tempo_do(tempo.get(), input.get(), found.get());
-        if (found->data[0] != 0 && sounding) beats.push_back(static_cast<double>(aubio_tempo_get_last_s(tempo.get())));
+        if (found->data[0] != 0 && sounding)
+            beats.times.push_back(static_cast<double>(aubio_tempo_get_last_s(tempo.get())));
     }
     return beats;
 }

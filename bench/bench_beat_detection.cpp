@@ -87,7 +87,8 @@ int main() {
         rememberedTimes.push_back(secondsOf([&] { renderWith(onBeat); }));
         detectionTimes.push_back(secondsOf([&] {
             const audio::Handle stream = audio::openFile(source);
-            audio::fitBeatGrid(audio::beatTimes(stream));
+            const audio::Beats beats = audio::findBeats(stream);
+            audio::fitBeatGrid(beats.times, beats.soundStart);
             audio::freeChannel(stream);
         }));
     }

@@ -75,9 +75,9 @@ std::optional<Tempo> detect(const std::string& path, const std::atomic<bool>* st
         if (audio::lastError() == audio::ErrorCode::outOfMemory) throw std::bad_alloc();
         return std::nullopt;
     }
-    const std::vector<double> beats = audio::beatTimes(stream, stop);
+    const audio::Beats beats = audio::findBeats(stream, stop);
     audio::freeChannel(stream);
-    const std::optional<audio::BeatGrid> grid = audio::fitBeatGrid(beats);
+    const std::optional<audio::BeatGrid> grid = audio::fitBeatGrid(beats.times, beats.soundStart);
     if (!grid || !validBpm(grid->bpm)) return std::nullopt;
     return Tempo {grid->bpm, grid->firstBeat, TempoSource::detected};
 }

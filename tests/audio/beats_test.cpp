@@ -22,9 +22,9 @@ std::optional<audio::BeatGrid> gridOf(const std::vector<float>& samples) {
     writeAudio(dir / "clicks.wav", Format::wav, 44100, 2, samples);
     const audio::Handle stream = audio::openFile(dir / "clicks.wav");
     EXPECT_NE(stream, 0u);
-    const std::vector<double> beats = audio::beatTimes(stream);
+    const audio::Beats beats = audio::findBeats(stream);
     audio::freeChannel(stream);
-    return audio::fitBeatGrid(beats);
+    return audio::fitBeatGrid(beats.times, beats.soundStart);
 }
 
 TEST(BeatDetection, ClickTracksGiveTheirTempoAndFirstBeat) {
@@ -35,20 +35,14 @@ TEST(BeatDetection, ClickTracksGiveTheirTempoAndFirstBeat) {
         const auto grid = gridOf(clickTrack(40, 44100, 2, c.bpm, c.firstClick));
         ASSERT_TRUE(grid) << c.bpm;
         EXPECT_NEAR(grid->bpm, c.bpm, 0.5) << c.bpm;
-        // Beat 1 is a click: not before the first, and on the clicks' grid.
-        const double period = 60 / c.bpm;
-        EXPECT_GT(grid->firstBeat, c.firstClick - 0.03) << c.bpm;
-        const double offGrid = std::remainder(grid->firstBeat - c.firstClick, period);
-        EXPECT_LT(std::abs(offGrid), 0.03) << c.bpm << " first beat " << grid->firstBeat;
-        // The first click or one of the first few, while the tracker locks on: not one far
-        // into the track.
-        EXPECT_LT(grid->firstBeat, c.firstClick + 8 * period) << c.bpm;
+        // Beat 1 is the first click, though the tracker takes a few beats to lock on.
+        EXPECT_NEAR(grid->firstBeat, c.firstClick, 0.03) << c.bpm;
     }
 }
 
 TEST(BeatDetection, SilenceHasNoBeats) {
     EXPECT_FALSE(gridOf(std::vector<float>(44100 * 2 * 20, 0.0f)));
-    EXPECT_TRUE(audio::beatTimes(0).empty());
+    EXPECT_TRUE(audio::findBeats(0).times.empty());
 }
 
 TEST(BeatGridFit, FitsEveryBeatSoTheEndDoesNotDrift) {
@@ -59,12 +53,15 @@ TEST(BeatGridFit, FitsEveryBeatSoTheEndDoesNotDrift) {
         if (i == 7 || i == 300) continue;
         beats.push_back(1.25 + i * period + 0.008 * std::sin(i * 1.7));
     }
-    const auto grid = audio::fitBeatGrid(beats);
+    const auto grid = audio::fitBeatGrid(beats, 1.25);
     ASSERT_TRUE(grid);
     EXPECT_NEAR(grid->bpm, 100.3, 0.005);
     EXPECT_NEAR(grid->firstBeat, 1.25, 0.002);
     // The 600th beat, six minutes in, lands within a millisecond.
     EXPECT_NEAR(grid->firstBeat + 599 * 60 / grid->bpm, 1.25 + 599 * period, 0.001);
+
+    // The grid reaches back to where the sound starts, on whole beats.
+    EXPECT_NEAR(audio::fitBeatGrid(beats, 0.1)->firstBeat, 1.25 - 2 * period, 0.002);
 
     EXPECT_FALSE(audio::fitBeatGrid({1, 2, 3}));
     EXPECT_FALSE(audio::fitBeatGrid({}));

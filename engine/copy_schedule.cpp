@@ -5,6 +5,7 @@
 #include "engine/setting_lists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -49,9 +50,10 @@ public:
         const double unit = static_cast<double>(generator_() >> 11) * 0x1.0p-53;
         return low + (high - low) * unit;
     }
-    // In [low, high], both whole; without bias (the few draws above a whole number of
-    // spans are thrown back).
+    // In [low, high], both whole; low without a draw when high is no more. Without bias:
+    // the few draws above a whole number of spans are thrown back.
     long long whole(long long low, long long high) {
+        if (high <= low) return low;
         const std::uint64_t span = static_cast<std::uint64_t>(high - low) + 1;
         const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
         std::uint64_t value = 0;
@@ -82,20 +84,14 @@ private:
     Draws& draws_;
 };
 
-// The gaps between copies: fixed, or drawn between the interval and its maximum.
-struct Gaps {
-    int interval;
-    int maximum;  // above interval: drawn
-};
-
-// Copies from `first` on, every gap, while they start within the source. Seconds add up
-// (t += interval) as they always have, so a long source's copies land on the samples they
-// did; bars count whole, and `barStart` turns a bar into its time on the grid.
-template <typename Start>
-std::vector<CopyPlace> placeCopies(const RenderSettings& settings, const ScheduleInput& input, Draws& draws,
-                                   Rotation& rotation, Start startOf, double first, Gaps gaps, bool wholeGaps) {
+// Copies from `first` on, a gap after each, while they start within the source. Seconds
+// add up (t += interval) as they always have, so a long source's copies land on the samples
+// they did; bars count whole, and `startOf` turns a bar into its time on the grid.
+template <typename Start, typename Gap>
+std::vector<CopyPlace> placeCopies(const RenderSettings& settings, const ScheduleInput& input, Rotation& rotation,
+                                   Start startOf, double first, Gap nextGap) {
     std::vector<CopyPlace> places;
-    for (double step = first;;) {
+    for (double step = first;; step += nextGap()) {
         const double start = startOf(step);
         if (!(start < input.sourceLength)) break;
         const std::size_t watermark = rotation.pick(places.size());
@@ -103,12 +99,6 @@ std::vector<CopyPlace> placeCopies(const RenderSettings& settings, const Schedul
         if (settings.keepLength && start + input.watermarkLengths[watermark] > input.sourceLength) break;
         places.push_back({start, watermark});
         if (!settings.repeat) break;
-        if (gaps.maximum <= gaps.interval)
-            step += gaps.interval;
-        else if (wholeGaps)
-            step += static_cast<double>(draws.whole(gaps.interval, gaps.maximum));
-        else
-            step += draws.real(gaps.interval, gaps.maximum);
     }
     return places;
 }
@@ -136,23 +126,24 @@ std::vector<CopyPlace> copyPlaces(const RenderSettings& settings, const Schedule
     Draws draws(stableHash(placementText(settings, input)));
     Rotation rotation(settings, input.watermarkLengths.size(), draws);
     std::vector<CopyPlace> places;
-    if (settings.onBeat && input.tempo) {
+    const int jitter = jitterRange.clamp(settings.jitter);
+    if (settings.onBeat && input.tempo && validBpm(input.tempo->bpm) && std::isfinite(input.tempo->firstBeat)) {
         const Tempo tempo = *input.tempo;
-        const Gaps gaps {barsRange.clamp(settings.everyBars), barsRange.clamp(settings.repeatIntervalMax)};
-        const int jitter = jitterRange.clamp(settings.jitter);
+        const int every = barsRange.clamp(settings.everyBars);
+        const int most = std::max(every, barsRange.clamp(settings.repeatIntervalMax));
         const long long first = fromBarRange.clamp(settings.fromBar) + (jitter > 0 ? draws.whole(0, jitter) : 0);
         places = placeCopies(
-            settings, input, draws, rotation, [&](double bar) { return barStart(tempo, static_cast<long long>(bar)); },
-            static_cast<double>(first), gaps, true);
+            settings, input, rotation, [&](double bar) { return barStart(tempo, static_cast<long long>(bar)); },
+            static_cast<double>(first), [&] { return static_cast<double>(draws.whole(every, most)); });
     } else {
-        // The interval is held at 1 or more so the loop always ends.
-        // On the beat the gaps' maximum counts bars: a source without a tempo gets fixed gaps.
-        const Gaps gaps {repeatIntervalRange.clamp(settings.repeatInterval),
-                         settings.onBeat ? 0 : repeatIntervalRange.clamp(settings.repeatIntervalMax)};
-        const int jitter = jitterRange.clamp(settings.jitter);
+        // The interval is held at 1 or more so the loop always ends. On the beat the gaps'
+        // maximum counts bars: a source without a tempo gets fixed gaps in seconds.
+        const int interval = repeatIntervalRange.clamp(settings.repeatInterval);
+        const int most = settings.onBeat ? interval : repeatIntervalRange.clamp(settings.repeatIntervalMax);
         const double first = firstCopyTime(settings) + (jitter > 0 ? draws.real(0, jitter) : 0.0);
         places = placeCopies(
-            settings, input, draws, rotation, [](double t) { return t; }, first, gaps, false);
+            settings, input, rotation, [](double t) { return t; }, first,
+            [&] { return most > interval ? draws.real(interval, most) : static_cast<double>(interval); });
     }
     if (settings.endTag) addEndTag(settings, input, rotation, places);
     return places;

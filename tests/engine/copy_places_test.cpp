@@ -85,6 +85,11 @@ TEST(CopyPlaces, SecondsWithoutVariationAreTheFixedSchedule) {
     settings.onBeat = true;  // without a tempo: whole seconds
     EXPECT_EQ(samplesOf(copyPlaces(settings, {10.5, {2}, "a.wav", {}})),
               (std::vector<long long> {rate, 4 * rate, 7 * rate, 10 * rate}));
+    // A tempo no grid can be drawn from is none.
+    for (const double bpm : {0.0, -120.0, std::nan("")})
+        EXPECT_EQ(samplesOf(copyPlaces(settings, {10.5, {2}, "a.wav", Tempo {bpm, 0, TempoSource::typed}})),
+                  (std::vector<long long> {rate, 4 * rate, 7 * rate, 10 * rate}))
+            << bpm;
     // Start times add up the interval, as they always have.
     settings.repeatInterval = 7;
     std::vector<CopyPlace> expected;

@@ -51,6 +51,29 @@ TEST_F(SourceTempoFixture, TypedThenTaggedThenDetected) {
     EXPECT_FALSE(sourceTempo(settings, clicks));
 }
 
+TEST_F(SourceTempoFixture, TheTempoTagOfEachContainer) {
+    struct Case {
+        const char* name;
+        Format format;
+        audio::EncoderFormat tagFormat;
+        const char* text;
+        std::optional<double> bpm;
+    };
+    for (const Case& c : std::vector<Case> {
+             {"a.mp3", Format::mp3, audio::EncoderFormat::mp3, "128", 128.0},
+             {"a.ogg", Format::ogg, audio::EncoderFormat::ogg, "87.5", 87.5},
+             {"a.aiff", Format::aiff, audio::EncoderFormat::aiff, "140 BPM", 140.0},
+             {"b.wav", Format::wav, audio::EncoderFormat::wav, "fast", std::nullopt},
+             {"c.wav", Format::wav, audio::EncoderFormat::wav, "0", std::nullopt},
+         }) {
+        ASSERT_TRUE(testing_support::writeTone(dir / c.name, 1, 44100, 2, 300, 0.1, c.format));
+        std::string reason;
+        ASSERT_TRUE(audio::writeTags(dir / c.name, c.tagFormat, {{{"BPM", {c.text}}}, {}}, reason)) << reason;
+        EXPECT_EQ(audio::readTempoTag(dir / c.name), c.bpm) << c.name;
+    }
+    EXPECT_FALSE(audio::readTempoTag(dir / "wm.wav"));  // no tags at all
+}
+
 TEST_F(SourceTempoFixture, DetectionIsRememberedPerFileVersion) {
     const std::string clicks = dir / "clicks.wav";
     writeAudio(clicks, Format::wav, 44100, 2, clickTrack(20, 44100, 2, 100));

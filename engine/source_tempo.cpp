@@ -7,11 +7,13 @@
 #include "engine/setting_lists.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace engine {
@@ -37,31 +39,64 @@ std::optional<FileKey> keyOf(const std::string& path) {
     return FileKey {path, size, modified};
 }
 
+bool stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
+
 // The findings of this process, the oldest forgotten past a bound so that a catalogue of a
-// million sources does not hold them all.
+// million sources does not hold them all; a file being read for its beat by one thread is
+// waited for by the others that ask.
 class TempoCache {
 public:
-    std::optional<std::optional<Tempo>> find(const FileKey& key) {
-        std::lock_guard lock(mutex_);
-        const auto found = tempos_.find(key);
-        if (found == tempos_.end()) return std::nullopt;
-        return found->second;
-    }
-    void keep(const FileKey& key, std::optional<Tempo> tempo) {
-        std::lock_guard lock(mutex_);
-        if (!tempos_.insert_or_assign(key, tempo).second) return;
-        order_.push_back(key);
-        if (order_.size() > keptFindings) {
-            tempos_.erase(order_.front());
-            order_.pop_front();
+    template <typename Detect>
+    std::optional<Tempo> findOrDetect(const FileKey& key, const Detect& detect, const std::atomic<bool>* stop) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (const auto found = tempos_.find(key); found != tempos_.end()) return found->second;
+            if (!detecting_.contains(key)) break;
+            // Woken when any finding settles; a stopped one leaves the file to the next to ask.
+            settled_.wait_for(lock, std::chrono::milliseconds(50));
+            if (stopped(stop)) return std::nullopt;
         }
+        detecting_.insert(key);
+        ++detections_;
+        lock.unlock();
+        std::optional<Tempo> tempo;
+        try {
+            tempo = detect();
+        } catch (...) {
+            settle(key, std::nullopt, false);
+            throw;
+        }
+        // A stopped detection found nothing about the file: it is not remembered.
+        const bool complete = !stopped(stop);
+        settle(key, tempo, complete);
+        return complete ? tempo : std::nullopt;
+    }
+    std::size_t detections() {
+        std::lock_guard lock(mutex_);
+        return detections_;
     }
 
 private:
+    void settle(const FileKey& key, const std::optional<Tempo>& tempo, bool keep) {
+        std::lock_guard lock(mutex_);
+        detecting_.erase(key);
+        if (keep && tempos_.insert_or_assign(key, tempo).second) {
+            order_.push_back(key);
+            if (order_.size() > keptFindings) {
+                tempos_.erase(order_.front());
+                order_.pop_front();
+            }
+        }
+        settled_.notify_all();
+    }
+
     static constexpr std::size_t keptFindings = 4096;
     std::mutex mutex_;
+    std::condition_variable settled_;
     std::map<FileKey, std::optional<Tempo>> tempos_;
     std::deque<FileKey> order_;  // oldest first
+    std::set<FileKey> detecting_;
+    std::size_t detections_ = 0;
 };
 
 TempoCache& tempoCache() {
@@ -87,14 +122,11 @@ std::optional<Tempo> detect(const std::string& path, const std::atomic<bool>* st
 std::optional<Tempo> detectedTempo(const std::string& path, const std::atomic<bool>* stop) {
     const std::optional<FileKey> key = keyOf(path);
     if (!key) return std::nullopt;
-    if (auto known = tempoCache().find(*key)) return *known;
-    // Two threads asking at once may both detect; they find the same, and the later keeps it.
-    std::optional<Tempo> tempo = detect(path, stop);
-    // A stopped detection found nothing about the file: it is not remembered.
-    if (stop != nullptr && stop->load()) return std::nullopt;
-    tempoCache().keep(*key, tempo);
-    return tempo;
+    return tempoCache().findOrDetect(
+        *key, [&] { return detect(path, stop); }, stop);
 }
+
+std::size_t tempoDetections() { return tempoCache().detections(); }
 
 std::optional<Tempo> typedTempo(const RenderSettings& settings) {
     if (!settings.onBeat || !settings.bpm || !validBpm(*settings.bpm)) return std::nullopt;

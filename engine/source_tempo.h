@@ -7,6 +7,7 @@
 #include "engine/render_settings.h"
 
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,11 @@ std::string tempoText(const Tempo& tempo);
 
 // The beats detected in the source at `path`, fitted to a grid. Each file (by path, size
 // and modification time) is decoded once per process, its finding (none included)
-// remembered for every later call from any thread.
+// remembered for every later call from any thread; a call while another thread decodes the
+// same file waits for that finding (or its own `stop`).
 std::optional<Tempo> detectedTempo(const std::string& path, const std::atomic<bool>* stop = nullptr);
+// How many files this process has begun to decode for their beat.
+std::size_t tempoDetections();
 
 // The note a source gets when copies on the beat found no tempo and fell back to seconds:
 // "<path>: no tempo found; copies every N s from M s".

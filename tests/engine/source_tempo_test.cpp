@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace engine;
@@ -81,6 +83,22 @@ TEST_F(SourceTempoFixture, DetectionIsRememberedPerFileVersion) {
     ASSERT_TRUE(first);
     EXPECT_NEAR(first->bpm, 100, 0.5);
     EXPECT_EQ(detectedTempo(clicks), first);
+
+    // Asked from several threads at once, a new file is decoded once and found by all.
+    const std::string other = dir / "other.wav";
+    writeAudio(other, Format::wav, 44100, 2, clickTrack(20, 44100, 2, 90));
+    const std::size_t before = tempoDetections();
+    std::vector<std::optional<Tempo>> found(3);
+    std::vector<std::thread> threads;
+    for (auto& tempo : found)
+        threads.emplace_back([&tempo, &other] { tempo = detectedTempo(other); });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(tempoDetections(), before + 1);
+    ASSERT_TRUE(found[0]);
+    EXPECT_NEAR(found[0]->bpm, 90, 0.5);
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_EQ(found[2], found[0]);
 
     // Another file at the same path, of the same size, is detected anew.
     const auto modified = std::filesystem::last_write_time(clicks);

@@ -35,9 +35,10 @@ WaveformFeed::~WaveformFeed() = default;
 
 void WaveformFeed::showSelectedRow() {
     const int row = list_.firstSelectedRow();
-    // A new load stops a finding under way: the next placement asks again.
-    askedTempoKey_ = {};
-    loader_.load(row < 0 ? std::string() : list_.fullPath(row));
+    const std::string path = row < 0 ? std::string() : list_.fullPath(row);
+    // Another file's load stops a finding under way: the next placement asks again.
+    if (path != loader_.path()) askedTempoKey_ = {};
+    loader_.load(path);
 }
 
 double WaveformFeed::watermarkLength(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,11 @@ TrackTags albumTags(const TrackTags& tags);
 // that are damaged (a picture that is no image, a field too long to be text) are left
 // out and described in `notes`, one line each.
 TrackTags readTags(const std::string& path, std::vector<std::string>& notes);
+
+// The tempo the file at `path` is tagged with, in beats per minute (ID3 TBPM, a Vorbis or
+// RIFF "BPM" field, MP4 tmpo): nothing when it has none, or none that reads as a number
+// above 0.
+std::optional<double> readTempoTag(const std::string& path);
 
 // Writes `tags` into the complete `format` file open for reading and writing on
 // `descriptor`, whatever its name is meanwhile (the descriptor stays open, its position

@@ -18,6 +18,8 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -156,6 +158,21 @@ TrackTags readTags(const std::string& path, std::vector<std::string>& notes) {
                             + " bytes that are no image)");
     }
     return tags;
+}
+
+std::optional<double> readTempoTag(const std::string& path) {
+    TagLib::FileRef ref(path.c_str(), false);
+    if (ref.isNull()) return std::nullopt;
+    const TagLib::PropertyMap properties = ref.file()->properties();
+    const auto found = properties.find("BPM");
+    if (found == properties.end() || found->second.isEmpty()) return std::nullopt;
+    const std::string text = found->second.front().to8Bit(true);
+    double bpm = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, bpm);
+    // "128", "87.5"; text after the number ("128 BPM") is taken as a unit.
+    if (error != std::errc() || stop == text.data() || !std::isfinite(bpm) || !(bpm > 0)) return std::nullopt;
+    return bpm;
 }
 
 bool writeTags(int descriptor, EncoderFormat format, const TrackTags& tags, std::string& reason) {

@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     double drawn = -1, exact = -1;
     QObject::connect(&loader, &shell::WaveformLoader::outlineChanged, [&](const engine::WaveformOverview& outline) {
         strip.setOutline(outline);
-        strip.setCopies(engine::copyStartTimes(settings, outline.seconds, 2.0), 2.0, false);
+        std::vector<double> starts;
+        for (const engine::CopyPlace& place : engine::copyPlaces(settings, {outline.seconds, {2.0}, "long.mp3", {}}))
+            starts.push_back(place.start);
+        strip.setCopies(std::move(starts), 2.0, false);
         strip.repaint();  // drawn now, as the window would at its next paint
         if (drawn < 0) drawn = sinceSelection.nsecsElapsed() / 1e9;
         if (outline.complete()) {

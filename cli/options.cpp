@@ -6,6 +6,7 @@
 #include "cli/copy_shape_options.h"
 #include "cli/manifest.h"
 #include "cli/output_options.h"
+#include "cli/placement_options.h"
 #include "cli/preset.h"
 #include "cli/watermark_options.h"
 
@@ -204,28 +205,6 @@ void addLocationOptions(CLI::App& app, engine::RenderSettings& s) {
     app.add_option("-s,--suffix", s.suffix, "output suffix (default " + s.suffix + ")")->type_name("TEXT");
 }
 
-// Where the copies go.
-void addPlacementOptions(CLI::App& app, engine::RenderSettings& s) {
-    const engine::RenderSettings defaults;
-    app.add_option("--at", s.insertAt,
-                   "first insertion, whole seconds from " + std::to_string(engine::minInsertAt)
-                       + defaultText(defaults.insertAt))
-        ->type_name("SEC")
-        ->check(wholeNumberIn(engine::minInsertAt, INT_MAX));
-    app.add_option("--every", s.repeatInterval,
-                   "repeat interval, " + rangeText(engine::repeatIntervalRange) + defaultText(defaults.repeatInterval))
-        ->type_name("SEC")
-        ->check(wholeNumberIn(engine::repeatIntervalRange.min, engine::repeatIntervalRange.max));
-    app.add_flag_callback(
-           "--once", [&s] { s.repeat = false; }, "insert one copy only")
-        ->disable_flag_override();
-    app.add_flag_callback(
-           "--no-watermark", [&s] { s.insertWatermark = false; }, "schedule no copies")
-        ->disable_flag_override();
-    app.add_flag("--keep-length", s.keepLength, "keep only copies that end by the source's end")
-        ->disable_flag_override();
-}
-
 // How loud the copies are and where they sit.
 void addLevelOptions(CLI::App& app, engine::RenderSettings& s) {
     const engine::RenderSettings defaults;
@@ -380,7 +359,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     addSettingsSources(app, preset);
     addWatermarkOptions(app, watermarks, o.settings);
     addLocationOptions(app, o.settings);
-    addPlacementOptions(app, o.settings);
+    PlacementChoices placement;
+    addPlacementOptions(app, o.settings, placement);
     addLevelOptions(app, o.settings);
     addFormatOptions(app, choices);
     addRunOptions(app, o);
@@ -408,6 +388,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
         return result;
     }
 
+    result.error = applyPlacementChoices(placement, o.settings);
+    if (!result.error.empty()) return result;
     result.error = contradiction(app, o, !shard.empty());
     if (!result.error.empty()) return result;
     if (!shard.empty()) {

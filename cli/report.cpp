@@ -69,6 +69,10 @@ ReportEntry outcomeEntry(const std::string& source, const std::string& output, e
         for (const double gain : copies.copyGainsDb())
             entry.copyGainsDb.push_back(hundredths(gain));
     }
+    if (const auto& tempo = copies.tempo()) {
+        entry.tempoBpm = hundredths(tempo->bpm);
+        entry.tempoSource = engine::tempoSourceName(tempo->source);
+    }
     if (outcome == engine::RenderOutcome::rendered) {
         entry.status = "rendered";
         entry.outputBytes = sizeOf(output);
@@ -115,6 +119,9 @@ void Report::add(const ReportEntry& entry) {
         {"copy_gain_db", valueOrNull(entry.copyGainDb)},
         {"copy_gains_db",
          entry.copyGainDb ? nlohmann::ordered_json(entry.copyGainsDb) : nlohmann::ordered_json(nullptr)},
+        {"tempo_bpm", valueOrNull(entry.tempoBpm)},
+        {"tempo_source",
+         entry.tempoSource.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.tempoSource)},
         {"note", entry.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(entry.note)},
     };
     std::lock_guard lock(mutex_);

@@ -30,6 +30,9 @@ struct ReportEntry {
     std::optional<double> sourceLufs;
     std::optional<double> copyGainDb;
     std::vector<double> copyGainsDb;  // each copy's, in the order placed (with a level per copy they differ)
+    // On the beat: the tempo the copies followed, and "typed", "tag" or "detected".
+    std::optional<double> tempoBpm;
+    std::string tempoSource;
 };
 
 // The line for a source passed over for `reason`; `output` (when given) is measured.

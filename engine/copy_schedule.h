@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 // Where a source's tempo came from.
 enum class TempoSource { typed, tag, detected };
+// "typed", "tag" or "detected": as the report and the waveform strip say it.
+std::string_view tempoSourceName(TempoSource source);
 
 // A source's beat grid: beat 1 of bar 1 at `firstBeat` seconds, a beat every 60 / bpm
 // seconds after it, four beats a bar.
@@ -45,16 +48,20 @@ struct ScheduleInput {
     std::optional<Tempo> tempo;
 };
 
-// Every copy in order of its start, as `settings` place them over the input. Empty when
-// insertion is off or no copy fits.
+// Every copy in order of its start, as `settings` place them over the input: whole
+// seconds from the first insertion, or with onBeat and a tempo every so many bars from a
+// bar; gaps drawn between the interval and its maximum, the first copy jittered, the files
+// taking turns, and an end tag last, as the settings ask. Every draw comes from a generator
+// seeded by the source's name and the placement settings, so the same input places alike
+// on any machine. Empty when insertion is off or no copy fits.
 std::vector<CopyPlace> copyPlaces(const RenderSettings& settings, const ScheduleInput& input);
 
-// The start of each copy of a watermark `watermarkLength` seconds long over a source
-// `sourceLength` seconds long, placed in whole seconds (first insertion, repeat interval,
-// keep-length).
-std::vector<double> copyStartTimes(const RenderSettings& settings, double sourceLength, double watermarkLength);
+// The start of bar `bar` (1 the first) on the grid of `tempo`, in seconds.
+double barStart(const Tempo& tempo, long long bar);
 
 // Where the first copy goes, whether or not it fits.
 double firstCopyTime(const RenderSettings& settings);
+// The same for a schedule over `tempo` (none: whole seconds), before any jitter.
+double firstCopyTime(const RenderSettings& settings, const std::optional<Tempo>& tempo);
 
 }  // namespace engine

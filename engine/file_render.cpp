@@ -133,7 +133,7 @@ RenderOutcome FileRender::previewFile(const std::string& path) {
     try {
         if (!openSource(path)) return RenderOutcome::sourceFailed;
         audio::addSource(previewMixer_, sourceChannel_, false);
-        watermark_.scheduleWatermarks(previewMixer_, sourceLength_, ScheduleTarget::preview);
+        watermark_.scheduleWatermarks(previewMixer_, sourceLength_, ScheduleTarget::preview, path);
         applyLevels(previewMixer_, path);
         return RenderOutcome::previewed;
     } catch (const std::bad_alloc&) {
@@ -188,7 +188,7 @@ bool FileRender::prepareRender(const std::string& path) {
     plannedSourceBytes_ = audio::length(sourceChannel_);
     // Kept open once it ends, so that where its reading stopped can be checked.
     audio::addSource(renderMixer_, sourceChannel_, false);
-    watermark_.scheduleWatermarks(renderMixer_, sourceLength_, ScheduleTarget::render);
+    watermark_.scheduleWatermarks(renderMixer_, sourceLength_, ScheduleTarget::render, path);
     applyLevels(renderMixer_, path);
     return true;
 }

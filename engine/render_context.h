@@ -66,6 +66,8 @@ public:
     bool cancelled() const { return cancelled_.load(); }
     // Safe from any thread: the render stops after its current block.
     void setCancelled(bool value) { cancelled_.store(value); }
+    // The flag itself, for long work that checks it on its own (finding a source's beat).
+    const std::atomic<bool>& cancelFlag() const { return cancelled_; }
     // Whether an output stopped by cancel is finished and kept as far as it got, rather
     // than dropped. Safe from any thread; set it before setCancelled(true).
     bool keepCutShort() const { return keepCutShort_.load(); }

@@ -7,6 +7,7 @@
 #include "audio/loudness.h"
 #include "engine/copy_levels.h"
 #include "engine/copy_schedule.h"
+#include "engine/source_tempo.h"
 #include "settings/text_file.h"
 
 #include <algorithm>
@@ -193,7 +194,8 @@ const audio::SharedBytes& WatermarkCopies::dataOf(std::size_t watermark) const {
     return watermark == 0 ? watermarkData_ : moreData_[watermark - 1];
 }
 
-void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target) {
+void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target,
+                                         const std::string& sourcePath) {
     const RenderSettings& settings = context_.settings();
     noCopyFitted_ = false;
     if (!settings.insertWatermark) return;
@@ -216,11 +218,17 @@ void WatermarkCopies::scheduleWatermarks(audio::Handle mixer, double sourceLengt
     }
     watermarkLength_ = watermarkLengths_.front();
 
-    ScheduleInput input;
-    input.sourceLength = sourceLength;
-    input.watermarkLengths = watermarkLengths_;
-    const std::vector<CopyPlace> places = copyPlaces(settings, input);
-    firstCopyAt_ = firstCopyTime(settings);
+    // A render's detection stops at a cancel; a preview's, which Cancel does not end, does not.
+    const bool findsTempo = settings.onBeat && !sourcePath.empty();
+    tempo_ = findsTempo
+        ? sourceTempo(settings, sourcePath, target == ScheduleTarget::render ? &context_.cancelFlag() : nullptr)
+        : std::nullopt;
+    // A detection a cancel stopped found nothing to say.
+    const bool stopped = target == ScheduleTarget::render && context_.cancelled();
+    if (findsTempo && !tempo_ && !stopped) context_.feedback().message(noTempoNote(settings, sourcePath));
+    const std::vector<CopyPlace> places = copyPlaces(
+        settings, {sourceLength, watermarkLengths_, std::filesystem::path(sourcePath).filename().string(), tempo_});
+    firstCopyAt_ = firstCopyTime(settings, tempo_);
     for (const CopyPlace& place : places) {
         if (target == ScheduleTarget::render && context_.cancelled()) break;
         const audio::Handle copy = audio::openMemory(dataOf(place.watermark));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audio/audio.h"
+#include "engine/copy_schedule.h"
 #include "engine/render_context.h"
 
 #include <cstdint>
@@ -68,10 +69,15 @@ public:
 
     // --- The copies ---
     // Attaches copies to `mixer` over a source of `sourceLength` seconds as the settings
-    // place them, then sets their volume and pan. An undecodable watermark shows the
-    // error box "Can't Load File!" and schedules nothing. Throws std::bad_alloc when the
-    // watermark, or its conversion to the mixer's format, does not fit in memory.
-    void scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target);
+    // place them (on the beat: over the tempo of the source at `sourcePath`, else in whole
+    // seconds after a note that no tempo was found), then sets their volume and pan. An
+    // undecodable watermark shows the error box "Can't Load File!" and schedules nothing.
+    // Throws std::bad_alloc when the watermark, or its conversion to the mixer's format,
+    // does not fit in memory.
+    void scheduleWatermarks(audio::Handle mixer, double sourceLength, ScheduleTarget target,
+                            const std::string& sourcePath = {});
+    // The tempo the last schedule placed copies on; none when it placed them in seconds.
+    const std::optional<Tempo>& tempo() const { return tempo_; }
     // Every copy's volume := volume / 100 times its watermark file's own gain.
     void setCopyVolume(double volume);
     // Every copy's volume := volume / 100 times the gain that puts its watermark file's
@@ -154,6 +160,7 @@ private:
     double watermarkEnd_ = 0;
     double firstCopyAt_ = 0;
     bool noCopyFitted_ = false;
+    std::optional<Tempo> tempo_;
 };
 
 }  // namespace engine

@@ -4,8 +4,11 @@
 
 #include "engine/copy_schedule.h"
 #include "engine/render_context.h"
+#include "engine/source_tempo.h"
 #include "filelist/file_list.h"
 #include "shell/widgets/waveform_strip.h"
+
+#include <filesystem>
 
 namespace shell {
 
@@ -20,13 +23,22 @@ WaveformFeed::WaveformFeed(filelist::FileList& list, WaveformStrip& strip,
         if (first) placeCopies();
     });
     connect(&loader_, &WaveformLoader::outlineCleared, &strip_, &WaveformStrip::clearOutline);
+    connect(&loader_, &WaveformLoader::tempoFound, this,
+            [this](const std::string& path, const std::optional<engine::Tempo>& tempo) {
+                foundTempo_ = tempo;
+                foundTempoKey_ = WaveformLoader::keyOf(path);
+                placeCopies();
+            });
 }
 
 WaveformFeed::~WaveformFeed() = default;
 
 void WaveformFeed::showSelectedRow() {
     const int row = list_.firstSelectedRow();
-    loader_.load(row < 0 ? std::string() : list_.fullPath(row));
+    const std::string path = row < 0 ? std::string() : list_.fullPath(row);
+    // Another file's load stops a finding under way: the next placement asks again.
+    if (path != loader_.path()) askedTempoKey_ = {};
+    loader_.load(path);
 }
 
 double WaveformFeed::watermarkLength(const std::string& path) {
@@ -49,9 +61,32 @@ void WaveformFeed::placeCopies() {
     const double length = watermarkLength(settings.watermarkFile);
     if (length <= 0) {
         strip_.setCopies({}, 0, false);
+        strip_.setTempoText({});
         return;
     }
-    strip_.setCopies(engine::copyStartTimes(settings, strip_.seconds(), length), length, settings.randomPan);
+    std::optional<engine::Tempo> tempo = engine::typedTempo(settings);
+    if (settings.onBeat && !tempo) {
+        // A tag or a detection reads the file: the loader does it on its own thread, once.
+        WaveformLoader::Key key = WaveformLoader::keyOf(loader_.path());
+        if (key != foundTempoKey_) {
+            if (key != askedTempoKey_) {
+                askedTempoKey_ = std::move(key);
+                loader_.findTempo();
+            }
+            strip_.setCopies({}, 0, false);
+            strip_.setTempoText(QStringLiteral("finding the tempo"));
+            return;
+        }
+        tempo = foundTempo_;
+    }
+    strip_.setTempoText(!settings.onBeat ? QString()
+                            : tempo      ? QString::fromStdString(engine::tempoText(*tempo))
+                                         : QStringLiteral("no tempo found: whole seconds"));
+    std::vector<double> starts;
+    const std::string name = std::filesystem::path(loader_.path()).filename().string();
+    for (const engine::CopyPlace& place : engine::copyPlaces(settings, {strip_.seconds(), {length}, name, tempo}))
+        starts.push_back(place.start);
+    strip_.setCopies(std::move(starts), length, settings.randomPan);
 }
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,10 @@ private:
     WaveformStrip& strip_;
     std::function<engine::RenderSettings()> settings_;
     WaveformLoader loader_;
+    // The tempo the loader found, and for which version of which file; the file asked about.
+    std::optional<engine::Tempo> foundTempo_;
+    WaveformLoader::Key foundTempoKey_;
+    WaveformLoader::Key askedTempoKey_;
     WaveformLoader::Key watermarkKey_;
     double watermarkLength_ = 0;
 };

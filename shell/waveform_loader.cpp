@@ -2,6 +2,8 @@
 // The waveform strip's outlines, read on a thread of their own and kept per file.
 #include "shell/waveform_loader.h"
 
+#include "engine/source_tempo.h"
+
 #include <QMetaObject>
 
 #include <chrono>
@@ -24,7 +26,10 @@ constexpr auto reportEvery = std::chrono::milliseconds(100);
 
 WaveformLoader::WaveformLoader(QObject* parent) : QObject(parent) { }
 
-WaveformLoader::~WaveformLoader() { stopReading(); }
+WaveformLoader::~WaveformLoader() {
+    stopReading();
+    stopFindingTempo();
+}
 
 WaveformLoader::Key WaveformLoader::keyOf(const std::string& path) {
     std::error_code ec;
@@ -39,9 +44,39 @@ void WaveformLoader::stopReading() {
     stop_.reset();
 }
 
+void WaveformLoader::stopFindingTempo() {
+    if (tempoStop_) *tempoStop_ = true;
+    if (findingTempo_.joinable()) findingTempo_.join();
+    tempoStop_.reset();
+}
+
+void WaveformLoader::findTempo() {
+    stopFindingTempo();
+    if (path_.empty()) return;
+    tempoStop_ = std::make_shared<std::atomic<bool>>(false);
+    findingTempo_ = std::thread([this, path = path_, generation = generation_, stop = tempoStop_] {
+        engine::RenderSettings onBeat;
+        onBeat.onBeat = true;
+        std::optional<engine::Tempo> tempo;
+        try {
+            tempo = engine::sourceTempo(onBeat, path, stop.get());
+        } catch (const std::bad_alloc&) {
+            return;  // as for an outline: no tempo is not worth ending the program for
+        }
+        if (*stop) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, generation, tempo] {
+                if (generation == generation_) emit tempoFound(path, tempo);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void WaveformLoader::load(const std::string& path) {
     if (path == path_ && (reading_.joinable() || path.empty())) return;
     stopReading();
+    stopFindingTempo();
     path_ = path;
     ++generation_;
     if (path.empty()) {

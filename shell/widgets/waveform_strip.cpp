@@ -45,6 +45,12 @@ void WaveformStrip::setCopies(std::vector<double> starts, double copyLength, boo
     update();
 }
 
+void WaveformStrip::setTempoText(const QString& text) {
+    if (text == tempoText_) return;
+    tempoText_ = text;
+    update();
+}
+
 double WaveformStrip::xOf(double seconds) const {
     const int inner = width() - 2;
     return outline_.seconds > 0 ? 1 + seconds / outline_.seconds * inner : 1;
@@ -103,6 +109,17 @@ void WaveformStrip::paintEvent(QPaintEvent* event) {
         painter.drawLine(QPointF(inner.left() + x + 0.5, top),
                          QPointF(inner.left() + x + 0.5, std::max(bottom, top + 1)));
     }
+    paintTempoText(painter, inner);
+}
+
+// Over everything, small, in the top right corner, where a short intro leaves room.
+void WaveformStrip::paintTempoText(QPainter& painter, const QRect& inner) const {
+    if (tempoText_.isEmpty()) return;
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(outlineColor);
+    painter.drawText(inner.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignTop, tempoText_);
 }
 
 void WaveformStrip::mouseMoveEvent(QMouseEvent* event) {

@@ -7,7 +7,11 @@
 #include "engine/waveform_overview.h"
 #include "shell/widgets/flat_gauge.h"
 
+#include <QString>
+
 #include <vector>
+
+class QPainter;
 
 namespace shell {
 
@@ -27,6 +31,10 @@ public:
     // `randomPan` tints them.
     void setCopies(std::vector<double> starts, double copyLength, bool randomPan);
     const std::vector<double>& copyStarts() const { return copyStarts_; }
+    // The tempo the copies follow and where it came from ("128.0 BPM, detected"), drawn in
+    // the strip's corner; empty: none.
+    void setTempoText(const QString& text);
+    const QString& tempoText() const { return tempoText_; }
     // "Copy 2 of 5: 00:04 to 00:06" for the copy under `x` pixels, or empty.
     QString copyTextAt(int x) const;
 
@@ -36,11 +44,13 @@ protected:
 
 private:
     double xOf(double seconds) const;
+    void paintTempoText(QPainter& painter, const QRect& inner) const;
 
     engine::WaveformOverview outline_;
     std::vector<double> copyStarts_;
     double copyLength_ = 0;
     bool randomPan_ = false;
+    QString tempoText_;
 };
 
 }  // namespace shell

@@ -133,6 +133,28 @@ TEST(Options, BadValuesAreSettingsErrors) {
              {"--tag-level", "-16", "--per-copy", "--per-copy-range", "-1"},
              {"--tag-level", "-16", "--per-copy", "--per-copy-range", "inf"},
              {"--tag-level", "-16", "--per-copy-range", "3"},
+             {"--every", "5-4"},
+             {"--every", "0-4"},
+             {"--every", "3-3601"},
+             {"--every", "3-"},
+             {"--every", "-3"},
+             {"--every", "3-4-5"},
+             {"--every-bars", "0"},
+             {"--every-bars", "1025"},
+             {"--every-bars", "8-4"},
+             {"--every-bars", "eight"},
+             {"--from-bar", "0"},
+             {"--from-bar", "100001"},
+             {"--bpm", "19.9"},
+             {"--bpm", "400.5"},
+             {"--bpm", "nan"},
+             {"--bpm", "fast"},
+             {"--bpm", ""},
+             {"--jitter", "-1"},
+             {"--jitter", "3601"},
+             {"--end-tag=yes"},
+             // A range in seconds says nothing on the beat.
+             {"--every-bars", "4", "--every", "3-9"},
          }) {
         std::string joined;
         for (const std::string& a : args)
@@ -202,6 +224,52 @@ TEST(Options, FadesDuckingAndLevelPerCopyTakeTheirValues) {
     EXPECT_FALSE(d.tagLevelPerCopy);
     EXPECT_EQ(parse({"--per-copy", "a.wav"}).error, "--per-copy needs --tag-level");
     EXPECT_EQ(parse({"--duck-release", "9", "a.wav"}).error, "--duck-release needs --duck");
+}
+
+TEST(Options, PlacementOnTheBeatAndVariedTakesItsValues) {
+    struct Case {
+        std::vector<std::string> args;
+        bool onBeat;
+        int interval, everyBars, intervalMax, fromBar, jitter;
+        std::optional<double> bpm;
+        bool endTag;
+    };
+    for (const Case& c : std::vector<Case> {
+             {{}, false, 3, 8, 0, 1, 0, std::nullopt, false},
+             {{"--every", "5-9"}, false, 5, 8, 9, 1, 0, std::nullopt, false},
+             {{"--every", "5-5", "--jitter", "3600"}, false, 5, 8, 5, 1, 3600, std::nullopt, false},
+             {{"--every-bars", "4"}, true, 3, 4, 0, 1, 0, std::nullopt, false},
+             {{"--every-bars", "4-16", "--from-bar", "9", "--bpm", "87.5"}, true, 3, 4, 16, 9, 0, 87.5, false},
+             {{"--every-bars=1024", "--bpm", "120", "--bpm", "auto", "--end-tag"},
+              true,
+              3,
+              1024,
+              0,
+              1,
+              0,
+              std::nullopt,
+              true},
+             // A fixed interval in seconds beside bars is the fall-back for a source without a tempo.
+             {{"--every-bars", "2-3", "--every", "7", "--jitter", "2"}, true, 7, 2, 3, 1, 2, std::nullopt, false},
+             {{"--from-bar", "100000", "--bpm", "20"}, false, 3, 8, 0, 100000, 0, 20.0, false},
+         }) {
+        std::vector<std::string> args = c.args;
+        args.push_back("a.wav");
+        std::string joined;
+        for (const std::string& a : args)
+            joined += a + " ";
+        const auto r = parse(args);
+        ASSERT_EQ(r.error, "") << joined;
+        const engine::RenderSettings& s = r.options.settings;
+        EXPECT_EQ(s.onBeat, c.onBeat) << joined;
+        EXPECT_EQ(s.repeatInterval, c.interval) << joined;
+        EXPECT_EQ(s.everyBars, c.everyBars) << joined;
+        EXPECT_EQ(s.repeatIntervalMax, c.intervalMax) << joined;
+        EXPECT_EQ(s.fromBar, c.fromBar) << joined;
+        EXPECT_EQ(s.jitter, c.jitter) << joined;
+        EXPECT_EQ(s.bpm, c.bpm) << joined;
+        EXPECT_EQ(s.endTag, c.endTag) << joined;
+    }
 }
 
 TEST(Options, TakesTheWindowsFileTypesAndSaysWhatItSkipped) {

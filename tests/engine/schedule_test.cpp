@@ -102,8 +102,10 @@ TEST_F(ScheduleFixture, ComputedStartsAreWhereTheRenderPutsCopies) {
         settings.keepLength = c.keepLength;
         fileRender.setSettings(settings);
         render(c.source);
-        EXPECT_EQ(copyStartTimes(settings, c.source, 2.0), offsetSeconds())
-            << c.at << " every " << c.interval << " over " << c.source;
+        std::vector<double> starts;
+        for (const CopyPlace& place : copyPlaces(settings, {c.source, {2.0}, "source.wav", {}}))
+            starts.push_back(place.start);
+        EXPECT_EQ(starts, offsetSeconds()) << c.at << " every " << c.interval << " over " << c.source;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using shell::WaveformLoader;
@@ -21,6 +22,7 @@ class WaveformLoaderTest : public QObject {
 private slots:
     void outlinesArriveAndAreKept();
     void aNewerSelectionWinsAndDestructionStops();
+    void theTempoIsFoundOffTheWindowsThread();
 };
 
 void WaveformLoaderTest::outlinesArriveAndAreKept() {
@@ -70,6 +72,29 @@ void WaveformLoaderTest::aNewerSelectionWinsAndDestructionStops() {
     loader->load(dir / "long.wav");
     loader.reset();  // joins the reading thread, which stops at its next block
     QTest::qWait(50);
+}
+
+void WaveformLoaderTest::theTempoIsFoundOffTheWindowsThread() {
+    TempDir dir;
+    testing_support::writeAudio(dir / "clicks.wav", testing_support::Format::wav, 44100, 2,
+                                testing_support::clickTrack(20, 44100, 2, 120, 0.5));
+    QVERIFY(testing_support::writeTone(dir / "tone.wav", 1, 8000, 1, 100, 0.5));
+    WaveformLoader loader;
+    QSignalSpy found(&loader, &WaveformLoader::tempoFound);
+    loader.load(dir / "clicks.wav");
+    loader.findTempo();
+    QTRY_COMPARE(found.size(), 1);
+    QCOMPARE(found[0][0].value<std::string>(), (dir / "clicks.wav").string());
+    const auto tempo = found[0][1].value<std::optional<engine::Tempo>>();
+    QVERIFY(tempo && tempo->source == engine::TempoSource::detected && std::abs(tempo->bpm - 120) < 0.5);
+
+    // A finding for a file no longer selected is dropped; a steady tone has no tempo.
+    loader.findTempo();
+    loader.load(dir / "tone.wav");
+    loader.findTempo();
+    QTRY_COMPARE(found.size(), 2);
+    QCOMPARE(found[1][0].value<std::string>(), (dir / "tone.wav").string());
+    QVERIFY(!found[1][1].value<std::optional<engine::Tempo>>());
 }
 
 QTEST_MAIN(WaveformLoaderTest)

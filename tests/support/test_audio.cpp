@@ -132,6 +132,32 @@ bool writeTone(const std::filesystem::path& path, double seconds, int rate, int 
     }
 }
 
+std::vector<float> clickTrack(double seconds, int rate, int channels, double bpm, double firstClick) {
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+    // A faint noise floor throughout, as any recording has: digital silence between the
+    // clicks would be no music a beat tracker is made for.
+    std::vector<float> samples(frames * static_cast<std::size_t>(channels));
+    std::uint32_t noise = 1;
+    for (float& sample : samples) {
+        noise = noise * 1664525u + 1013904223u;
+        sample = 0.003f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+    }
+    const auto clickFrames = static_cast<std::size_t>(rate / 50);  // 20 ms
+    for (long long beat = 0;; ++beat) {
+        // Each click from the grid itself, so none drifts.
+        const auto at
+            = static_cast<std::size_t>(std::llround((firstClick + static_cast<double>(beat) * 60 / bpm) * rate));
+        if (at >= frames) break;
+        for (std::size_t i = 0; i < clickFrames && at + i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const auto v = static_cast<float>(0.8 * std::exp(-t * 300) * std::sin(2 * std::numbers::pi * 1000 * t));
+            for (int c = 0; c < channels; ++c)
+                samples[(at + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] += v;
+        }
+    }
+    return samples;
+}
+
 void writeLyingFlac(const std::filesystem::path& path, double seconds, double claimedSeconds) {
     constexpr int rate = 44100;
     writeAudio(path, Format::flac, rate, 2, sine(static_cast<std::size_t>(seconds * rate), 2, rate, 440));

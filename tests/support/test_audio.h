@@ -25,6 +25,10 @@ void writeWav16(const std::filesystem::path& path, int rate, int channels, const
 bool writeTone(const std::filesystem::path& path, double seconds, int rate = 44100, int channels = 2, double hz = 440,
                double level = 0.3, Format format = Format::wav);
 
+// Interleaved float samples of a click track: a short decaying burst on every beat at
+// `bpm`, the first at `firstClick` seconds, over a faint noise floor.
+std::vector<float> clickTrack(double seconds, int rate, int channels, double bpm, double firstClick = 0);
+
 // Writes `seconds` of a 44100 Hz stereo tone as FLAC whose header claims
 // `claimedSeconds` (a FLAC named .wav is recognised by its content). Throws like writeAudio.
 void writeLyingFlac(const std::filesystem::path& path, double seconds, double claimedSeconds);

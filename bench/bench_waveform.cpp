@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         std::vector<double> starts;
         for (const engine::CopyPlace& place : engine::copyPlaces(settings, {outline.seconds, {2.0}, "long.mp3", {}}))
             starts.push_back(place.start);
-        strip.setCopies(std::move(starts), 2.0, false);
+        const std::size_t count = starts.size();
+        strip.setCopies(std::move(starts), std::vector<double>(count, 2.0), false);
         strip.repaint();  // drawn now, as the window would at its next paint
         if (drawn < 0) drawn = sinceSelection.nsecsElapsed() / 1e9;
         if (outline.complete()) {

@@ -8,6 +8,7 @@
 #include "filelist/file_list.h"
 #include "shell/widgets/waveform_strip.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace shell {
@@ -43,24 +44,28 @@ void WaveformFeed::showSelectedRow() {
 
 double WaveformFeed::watermarkLength(const std::string& path) {
     WaveformLoader::Key key = WaveformLoader::keyOf(path);
-    if (key == watermarkKey_) return watermarkLength_;
-    watermarkKey_ = std::move(key);
-    watermarkLength_ = 0;
+    if (const auto known = watermarkLengths_.find(key); known != watermarkLengths_.end()) return known->second;
+    double length = 0;
     // Opening refuses anything but a regular file.
     if (const audio::Handle stream = audio::openFile(path); stream != 0) {
-        watermarkLength_ = engine::lengthInSeconds(stream);
+        length = engine::lengthInSeconds(stream);
         audio::freeChannel(stream);
     }
-    return watermarkLength_;
+    // The files of one setting, not of every one ever chosen.
+    if (watermarkLengths_.size() >= 2 * engine::maxWatermarkFiles) watermarkLengths_.clear();
+    watermarkLengths_.emplace(std::move(key), length);
+    return length;
 }
 
 void WaveformFeed::placeCopies() {
     if (!strip_.hasOutline()) return;
     const engine::RenderSettings settings = settings_();
     // Without a watermark to place there is nothing to draw; the render would say why.
-    const double length = watermarkLength(settings.watermarkFile);
-    if (length <= 0) {
-        strip_.setCopies({}, 0, false);
+    std::vector<double> lengths {watermarkLength(settings.watermarkFile)};
+    for (const engine::ExtraWatermark& extra : settings.moreWatermarks)
+        lengths.push_back(watermarkLength(extra.file));
+    if (std::any_of(lengths.begin(), lengths.end(), [](double length) { return length <= 0; })) {
+        strip_.setCopies({}, {}, false);
         strip_.setTempoText({});
         return;
     }
@@ -73,7 +78,7 @@ void WaveformFeed::placeCopies() {
                 askedTempoKey_ = std::move(key);
                 loader_.findTempo();
             }
-            strip_.setCopies({}, 0, false);
+            strip_.setCopies({}, {}, false);
             strip_.setTempoText(QStringLiteral("finding the tempo"));
             return;
         }
@@ -83,10 +88,13 @@ void WaveformFeed::placeCopies() {
                             : tempo      ? QString::fromStdString(engine::tempoText(*tempo))
                                          : QStringLiteral("no tempo found: whole seconds"));
     std::vector<double> starts;
+    std::vector<double> copyLengths;
     const std::string name = std::filesystem::path(loader_.path()).filename().string();
-    for (const engine::CopyPlace& place : engine::copyPlaces(settings, {strip_.seconds(), {length}, name, tempo}))
+    for (const engine::CopyPlace& place : engine::copyPlaces(settings, {strip_.seconds(), lengths, name, tempo})) {
         starts.push_back(place.start);
-    strip_.setCopies(std::move(starts), length, settings.randomPan);
+        copyLengths.push_back(lengths[place.watermark]);
+    }
+    strip_.setCopies(std::move(starts), std::move(copyLengths), settings.randomPan);
 }
 
 }  // namespace shell

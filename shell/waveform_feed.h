@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,8 +47,8 @@ private:
     std::optional<engine::Tempo> foundTempo_;
     WaveformLoader::Key foundTempoKey_;
     WaveformLoader::Key askedTempoKey_;
-    WaveformLoader::Key watermarkKey_;
-    double watermarkLength_ = 0;
+    // Each watermark file's length, by the version of the file it was read from.
+    std::map<WaveformLoader::Key, double> watermarkLengths_;
 };
 
 }  // namespace shell

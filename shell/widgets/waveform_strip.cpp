@@ -35,12 +35,14 @@ void WaveformStrip::setOutline(const engine::WaveformOverview& outline) {
 void WaveformStrip::clearOutline() {
     outline_ = {};
     copyStarts_.clear();
+    copyLengths_.clear();
     update();
 }
 
-void WaveformStrip::setCopies(std::vector<double> starts, double copyLength, bool randomPan) {
+void WaveformStrip::setCopies(std::vector<double> starts, std::vector<double> lengths, bool randomPan) {
+    lengths.resize(starts.size(), 0);
     copyStarts_ = std::move(starts);
-    copyLength_ = copyLength;
+    copyLengths_ = std::move(lengths);
     randomPan_ = randomPan;
     update();
 }
@@ -60,13 +62,13 @@ QString WaveformStrip::copyTextAt(int x) const {
     if (outline_.seconds <= 0) return {};
     for (std::size_t i = 0; i < copyStarts_.size(); ++i) {
         const double start = copyStarts_[i];
-        const double end = std::min(start + copyLength_, outline_.seconds);
+        const double end = std::min(start + copyLengths_[i], outline_.seconds);
         // A copy too short to see still answers over its first pixels.
         if (x >= std::floor(xOf(start)) && x <= std::max(xOf(end), xOf(start) + 3))
             return QStringLiteral("Copy %1 of %2: %3 to %4%5")
                 .arg(i + 1)
                 .arg(copyStarts_.size())
-                .arg(timeText(start), timeText(start + copyLength_),
+                .arg(timeText(start), timeText(start + copyLengths_[i]),
                      randomPan_ ? QStringLiteral(", random pan") : QString());
     }
     return {};
@@ -81,8 +83,9 @@ void WaveformStrip::paintEvent(QPaintEvent* event) {
 
     // Copies under the outline, so the music stays readable over them.
     const QColor tint = randomPan_ ? randomPanColor : copyColor;
-    for (const double start : copyStarts_) {
-        const double end = std::min(start + copyLength_, outline_.seconds);
+    for (std::size_t i = 0; i < copyStarts_.size(); ++i) {
+        const double start = copyStarts_[i];
+        const double end = std::min(start + copyLengths_[i], outline_.seconds);
         const QRectF span(xOf(start), inner.top(), std::max(xOf(end) - xOf(start), 2.0), inner.height());
         QColor fill = tint;
         fill.setAlpha(90);

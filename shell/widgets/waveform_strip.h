@@ -27,9 +27,9 @@ public:
     bool hasOutline() const { return !outline_.low.empty(); }
     double seconds() const { return outline_.seconds; }
 
-    // The copies over the outline: where each starts, in seconds, and how long one lasts;
-    // `randomPan` tints them.
-    void setCopies(std::vector<double> starts, double copyLength, bool randomPan);
+    // The copies over the outline: where each starts and how long it lasts, in seconds
+    // (parallel lists: several watermark files last differently); `randomPan` tints them.
+    void setCopies(std::vector<double> starts, std::vector<double> lengths, bool randomPan);
     const std::vector<double>& copyStarts() const { return copyStarts_; }
     // The tempo the copies follow and where it came from ("128.0 BPM, detected"), drawn in
     // the strip's corner; empty: none.
@@ -48,7 +48,7 @@ private:
 
     engine::WaveformOverview outline_;
     std::vector<double> copyStarts_;
-    double copyLength_ = 0;
+    std::vector<double> copyLengths_;
     bool randomPan_ = false;
     QString tempoText_;
 };

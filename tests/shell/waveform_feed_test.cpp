@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The waveform strip's copies on the beat: the tempo found off the window's thread, named
-// in the strip's corner, and the copies drawn on its bars or, without one, in seconds.
+// in the strip's corner, and the copies drawn on its bars or, without one, in seconds, each
+// as long as its own watermark file.
 #include "filelist/file_list.h"
 #include "shell/waveform_feed.h"
 #include "shell/widgets/waveform_strip.h"
@@ -60,6 +61,20 @@ void WaveformFeedTest::copiesFollowTheTempoTheStripNames() {
     settings.onBeat = false;
     feed.placeCopies();
     QVERIFY(strip.tempoText().isEmpty());
+
+    // Two watermark files in turn: each copy drawn as long as its own file, and none at
+    // all while a file the render would refuse is named.
+    QVERIFY(testing_support::writeTone(dir / "long.wav", 1.5, 44100, 1, 1000, 0.5));
+    settings.moreWatermarks = {{dir / "long.wav", 0}};
+    feed.placeCopies();
+    QCOMPARE(strip.copyStarts(), (std::vector<double> {1, 4, 7}));
+    const auto xAt = [&](double seconds) { return static_cast<int>(1 + seconds / 10 * (strip.width() - 2)); };
+    QCOMPARE(strip.copyTextAt(xAt(1.2)), QStringLiteral("Copy 1 of 3: 00:01 to 00:01"));
+    QVERIFY(strip.copyTextAt(xAt(1.8)).isEmpty());
+    QVERIFY(strip.copyTextAt(xAt(5.2)).startsWith(QStringLiteral("Copy 2 of 3")));
+    settings.moreWatermarks = {{dir / "none.wav", 0}};
+    feed.placeCopies();
+    QVERIFY(strip.copyStarts().empty());
 }
 
 QTEST_MAIN(WaveformFeedTest)

@@ -13,6 +13,21 @@
 
 namespace shell {
 
+namespace {
+
+// Where every bar of `tempo`'s grid from bar 1 starts within `seconds`.
+std::vector<double> barStarts(const engine::Tempo& tempo, double seconds) {
+    std::vector<double> starts;
+    for (long long bar = 1;; ++bar) {
+        const double start = engine::barStart(tempo, bar);
+        if (!(start < seconds)) break;
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+}  // namespace
+
 WaveformFeed::WaveformFeed(filelist::FileList& list, WaveformStrip& strip,
                            std::function<engine::RenderSettings()> settings, QObject* parent)
     : QObject(parent), list_(list), strip_(strip), settings_(std::move(settings)), loader_(this) {
@@ -66,6 +81,7 @@ void WaveformFeed::placeCopies() {
         lengths.push_back(watermarkLength(extra.file));
     if (std::any_of(lengths.begin(), lengths.end(), [](double length) { return length <= 0; })) {
         strip_.setCopies({}, {}, false);
+        strip_.setBarLines({});
         strip_.setTempoText({});
         return;
     }
@@ -79,6 +95,7 @@ void WaveformFeed::placeCopies() {
                 loader_.findTempo();
             }
             strip_.setCopies({}, {}, false);
+            strip_.setBarLines({});
             strip_.setTempoText(QStringLiteral("finding the tempo"));
             return;
         }
@@ -95,6 +112,7 @@ void WaveformFeed::placeCopies() {
         copyLengths.push_back(lengths[place.watermark]);
     }
     strip_.setCopies(std::move(starts), std::move(copyLengths), settings.randomPan);
+    strip_.setBarLines(settings.onBeat && tempo ? barStarts(*tempo, strip_.seconds()) : std::vector<double> {});
 }
 
 }  // namespace shell

@@ -18,6 +18,9 @@ namespace {
 const QColor outlineColor {150, 196, 232};
 const QColor copyColor {255, 176, 48};
 const QColor randomPanColor {214, 112, 255};
+const QColor barLineColor {255, 255, 255, 46};
+// Bar lines closer than this many pixels would grey the strip instead of showing a grid.
+constexpr double closestBarLines = 4;
 
 QString timeText(double seconds) { return filelist::lengthText(static_cast<int>(std::lround(seconds * 1000))); }
 
@@ -36,6 +39,7 @@ void WaveformStrip::clearOutline() {
     outline_ = {};
     copyStarts_.clear();
     copyLengths_.clear();
+    barLines_.clear();
     update();
 }
 
@@ -44,6 +48,12 @@ void WaveformStrip::setCopies(std::vector<double> starts, std::vector<double> le
     copyStarts_ = std::move(starts);
     copyLengths_ = std::move(lengths);
     randomPan_ = randomPan;
+    update();
+}
+
+void WaveformStrip::setBarLines(std::vector<double> starts) {
+    if (starts == barLines_) return;
+    barLines_ = std::move(starts);
     update();
 }
 
@@ -80,6 +90,12 @@ void WaveformStrip::paintEvent(QPaintEvent* event) {
     if (!hasOutline()) return;
     QPainter painter(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
+
+    // The grid first, under everything; only where its bars stand apart.
+    if (barLines_.size() > 1 && xOf(barLines_[1]) - xOf(barLines_[0]) >= closestBarLines) {
+        for (const double start : barLines_)
+            painter.fillRect(QRectF(xOf(start), inner.top(), 1, inner.height()), barLineColor);
+    }
 
     // Copies under the outline, so the music stays readable over them.
     const QColor tint = randomPan_ ? randomPanColor : copyColor;

@@ -31,6 +31,10 @@ public:
     // (parallel lists: several watermark files last differently); `randomPan` tints them.
     void setCopies(std::vector<double> starts, std::vector<double> lengths, bool randomPan);
     const std::vector<double>& copyStarts() const { return copyStarts_; }
+    // Where each bar of the beat grid the copies follow starts, in seconds, drawn as faint
+    // lines under them; none: no grid.
+    void setBarLines(std::vector<double> starts);
+    const std::vector<double>& barLines() const { return barLines_; }
     // The tempo the copies follow and where it came from ("128.0 BPM, detected"), drawn in
     // the strip's corner; empty: none.
     void setTempoText(const QString& text);
@@ -49,6 +53,7 @@ private:
     engine::WaveformOverview outline_;
     std::vector<double> copyStarts_;
     std::vector<double> copyLengths_;
+    std::vector<double> barLines_;
     bool randomPan_ = false;
     QString tempoText_;
 };

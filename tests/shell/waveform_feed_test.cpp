@@ -52,11 +52,15 @@ void WaveformFeedTest::copiesFollowTheTempoTheStripNames() {
     feed.placeCopies();
     QCOMPARE(strip.tempoText(), QStringLiteral("87.5 BPM, typed"));
     QCOMPARE(strip.copyStarts().size(), std::size_t {8});  // a bar is 2.74 s, from 0
+    QCOMPARE(strip.barLines().size(), std::size_t {8});    // and a line at each
+    QCOMPARE(strip.barLines()[7], 7 * 4 * 60 / 87.5);
 
     settings.bpm.reset();
     list.setCurrentItem(list.topLevelItem(1));
     QTRY_COMPARE(strip.tempoText(), QStringLiteral("no tempo found: whole seconds"));
     QCOMPARE(strip.copyStarts(), (std::vector<double> {1, 4, 7}));
+
+    QVERIFY(strip.barLines().empty());
 
     settings.onBeat = false;
     feed.placeCopies();

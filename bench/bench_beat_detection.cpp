@@ -6,6 +6,7 @@
 // each, so no earlier finding is reused), the same with the finding remembered, and the
 // detection alone.
 #include "audio/beats.h"
+#include "bench_timing.h"
 #include "engine/file_render.h"
 #include "engine/source_tempo.h"
 #include "test_audio.h"
@@ -22,24 +23,15 @@
 
 #include <unistd.h>
 
+using bench::median;
+using bench::secondsOf;
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr double sourceSeconds = 180;
 constexpr int rounds = 5;
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -56,9 +48,7 @@ int main() {
         return 1;
     }
     if (!testing_support::writeTone(watermark, 2, 44100, 2, 1000, 0.3)) return 1;
-    std::string load;
-    std::getline(std::ifstream("/proc/loadavg"), load);
-    std::printf("load average at the start: %s\n", load.c_str());
+    bench::printLoadAverage();
 
     engine::RenderSettings plain;
     plain.watermarkFile = watermark;

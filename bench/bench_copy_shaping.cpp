@@ -4,6 +4,7 @@
 // Each case is the median of several renders, taken in turns so that a change in the
 // machine's load falls on every case alike; the loudness read is also timed on its own.
 #include "audio/loudness.h"
+#include "bench_timing.h"
 #include "engine/file_render.h"
 #include "test_audio.h"
 #include "test_doubles.h"
@@ -19,24 +20,15 @@
 
 #include <unistd.h>
 
+using bench::median;
+using bench::secondsOf;
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr double sourceSeconds = 180;
 constexpr int rounds = 5;
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Case {
     const char* name;
@@ -58,9 +50,7 @@ int main() {
         std::fprintf(stderr, "cannot make the test files\n");
         return 1;
     }
-    std::string load;
-    std::getline(std::ifstream("/proc/loadavg"), load);
-    std::printf("load average at the start: %s\n", load.c_str());
+    bench::printLoadAverage();
 
     const Case cases[] = {
         {"plain MP3 render", std::nullopt, false, 0, std::nullopt},

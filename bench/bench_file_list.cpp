@@ -2,6 +2,7 @@
 // Listing speed: 10,000 audio files (WAV, MP3 and OGG in turn, in 100 folders) dropped
 // on the list as one folder, from the drop until the scan has listed them all, against
 // ffprobe reading the duration of the same files one at a time.
+#include "bench_timing.h"
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
 #include "filelist/scan_dialog.h"
@@ -117,9 +118,7 @@ double ffprobeFilesPerSecond(const QString& ffprobe, const std::vector<fs::path>
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::string load;
-    std::getline(std::ifstream("/proc/loadavg"), load);
-    std::printf("load average at the start: %s\n", load.c_str());
+    bench::printLoadAverage();
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
     const std::vector<fs::path> files = makeFiles(root);

@@ -6,6 +6,7 @@
 #include "audio/loudness.h"
 #include "audio/peak_limiter.h"
 #include "audio/tags.h"
+#include "bench_timing.h"
 #include "engine/file_render.h"
 #include "test_audio.h"
 #include "test_doubles.h"
@@ -22,24 +23,15 @@
 
 #include <unistd.h>
 
+using bench::median;
+using bench::secondsOf;
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr double sourceSeconds = 180;
 constexpr int rounds = 7;
-
-double secondsOf(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 audio::TrackTags fullTags() {
     audio::TrackTags tags;
@@ -77,9 +69,7 @@ int main() {
         std::fprintf(stderr, "cannot make the test files %s\n", reason.c_str());
         return 1;
     }
-    std::string load;
-    std::getline(std::ifstream("/proc/loadavg"), load);
-    std::printf("load average at the start: %s\n", load.c_str());
+    bench::printLoadAverage();
 
     const Case cases[] = {
         {"plain WAV render", false, std::nullopt, std::nullopt},

@@ -14,6 +14,14 @@ namespace {
 
 using cli::parseOptions;
 
+// The arguments as one line, to say which case failed.
+std::string joinedArguments(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const std::string& a : args)
+        joined += a + " ";
+    return joined;
+}
+
 cli::ParseResult parse(std::vector<std::string> args) {
     args.insert(args.begin(), "sonoglyph-cli");
     std::vector<const char*> argv;
@@ -156,9 +164,7 @@ TEST(Options, BadValuesAreSettingsErrors) {
              // A range in seconds says nothing on the beat.
              {"--every-bars", "4", "--every", "3-9"},
          }) {
-        std::string joined;
-        for (const std::string& a : args)
-            joined += a + " ";
+        const std::string joined = joinedArguments(args);
         EXPECT_NE(parse(args).error, "") << joined;
     }
 }
@@ -186,9 +192,7 @@ TEST(Options, TagsLevelAndLimitTakeTheirValues) {
          }) {
         std::vector<std::string> args = c.args;
         args.push_back("a.wav");
-        std::string joined;
-        for (const std::string& a : args)
-            joined += a + " ";
+        const std::string joined = joinedArguments(args);
         const auto r = parse(args);
         ASSERT_EQ(r.error, "") << joined;
         const engine::RenderSettings& s = r.options.settings;
@@ -255,9 +259,7 @@ TEST(Options, PlacementOnTheBeatAndVariedTakesItsValues) {
          }) {
         std::vector<std::string> args = c.args;
         args.push_back("a.wav");
-        std::string joined;
-        for (const std::string& a : args)
-            joined += a + " ";
+        const std::string joined = joinedArguments(args);
         const auto r = parse(args);
         ASSERT_EQ(r.error, "") << joined;
         const engine::RenderSettings& s = r.options.settings;

@@ -154,15 +154,11 @@ public:
                     return booleanText(*f.value);
                 else if constexpr (std::is_same_v<Kind, Decimal>)
                     return f.value->has_value() ? std::to_string(**f.value) : std::string();
-                else if constexpr (std::is_same_v<Kind, Real>)
-                    return std::to_string(*f.value);
-                else if constexpr (std::is_same_v<Kind, Rotation>)
-                    return std::to_string(static_cast<int>(*f.value));
                 else if constexpr (std::is_same_v<Kind, Item>)
                     return std::to_string(std::find(f.items.begin(), f.items.end(), *f.value) - f.items.begin());
-                else if constexpr (std::is_same_v<Kind, Format>)
+                else if constexpr (std::is_same_v<Kind, Format> || std::is_same_v<Kind, Rotation>)
                     return std::to_string(static_cast<int>(*f.value));
-                else
+                else  // numbers, whole or not
                     return std::to_string(*f.value);
             },
             *field);

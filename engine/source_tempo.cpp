@@ -75,6 +75,10 @@ public:
         std::lock_guard lock(mutex_);
         return detections_;
     }
+    bool remembers(const FileKey& key) {
+        std::lock_guard lock(mutex_);
+        return tempos_.contains(key);
+    }
 
 private:
     void settle(const FileKey& key, const std::optional<Tempo>& tempo, bool keep) {
@@ -128,6 +132,23 @@ std::optional<Tempo> detectedTempo(const std::string& path, const std::atomic<bo
 
 std::size_t tempoDetections() { return tempoCache().detections(); }
 
+namespace {
+
+// A typed or tagged tempo says nothing of where the beats fall: beat 1 is at 0 s.
+std::optional<Tempo> taggedTempo(const std::string& path) {
+    if (const auto tagged = audio::readTempoTag(path); tagged && validBpm(*tagged))
+        return Tempo {*tagged, 0, TempoSource::tag};
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool tempoAtHand(const RenderSettings& settings, const std::string& path) {
+    if (!settings.onBeat || typedTempo(settings) || taggedTempo(path)) return true;
+    const std::optional<FileKey> key = keyOf(path);
+    return !key || tempoCache().remembers(*key);
+}
+
 std::optional<Tempo> typedTempo(const RenderSettings& settings) {
     if (!settings.onBeat || !settings.bpm || !validBpm(*settings.bpm)) return std::nullopt;
     return Tempo {*settings.bpm, 0, TempoSource::typed};
@@ -144,8 +165,7 @@ std::optional<Tempo> sourceTempo(const RenderSettings& settings, const std::stri
     if (!settings.onBeat) return std::nullopt;
     // A typed or tagged tempo says nothing of where the beats fall: beat 1 is at 0 s.
     if (auto typed = typedTempo(settings)) return typed;
-    if (const auto tagged = audio::readTempoTag(path); tagged && validBpm(*tagged))
-        return Tempo {*tagged, 0, TempoSource::tag};
+    if (auto tagged = taggedTempo(path)) return tagged;
     return detectedTempo(path, stop);
 }
 

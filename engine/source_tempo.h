@@ -22,6 +22,11 @@ namespace engine {
 std::optional<Tempo> sourceTempo(const RenderSettings& settings, const std::string& path,
                                  const std::atomic<bool>* stop = nullptr);
 
+// Whether sourceTempo would answer for `path` without decoding it: off the beat, with a
+// typed tempo or a tempo tag, or when a detection of this version of the file is
+// remembered. Reads the tag, nothing more.
+bool tempoAtHand(const RenderSettings& settings, const std::string& path);
+
 // The typed tempo, when copies go on the beat and a valid one is typed (beat 1 at 0 s).
 std::optional<Tempo> typedTempo(const RenderSettings& settings);
 

@@ -7,9 +7,11 @@
 #include "filelist/row_texts.h"
 
 #include "audio/audio.h"
+#include "engine/source_tempo.h"
 
 #include <QMouseEvent>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -43,7 +45,8 @@ PreviewPlayer::PreviewPlayer(FileList& list, engine::FileRender& render,
                              std::function<engine::RenderSettings()> currentSettings, engine::RenderFeedback& feedback,
                              QObject* parent)
     : QObject(parent), list_(list), render_(render), currentSettings_(std::move(currentSettings)), feedback_(feedback),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)), tempoSearch_(new QFutureWatcher<void>(this)) {
+    connect(tempoSearch_, &QFutureWatcher<void>::finished, this, &PreviewPlayer::tempoSearchEnded);
     timer_->setInterval(positionInterval);
     connect(timer_, &QTimer::timeout, this, &PreviewPlayer::showPosition);
     connect(&list_, &QTreeWidget::itemSelectionChanged, this, &PreviewPlayer::showSelectedRow);
@@ -55,13 +58,17 @@ PreviewPlayer::PreviewPlayer(FileList& list, engine::FileRender& render,
     });
 }
 
-PreviewPlayer::~PreviewPlayer() = default;
+PreviewPlayer::~PreviewPlayer() {
+    // The finding reads the file on a pool thread: it stops at its next block.
+    stopSearch_ = true;
+    tempoSearch_->waitForFinished();
+}
 
 void PreviewPlayer::playOrStop() {
     if (!outputAvailable_) return;
     render_.setSettings(currentSettings_());
     if (!render_.watermark().checkWatermarkFile(render_.settings().watermarkFile)) return;
-    if (audio::isActive(render_.previewMixer())) {
+    if (audio::isActive(render_.previewMixer()) || waitingRow_.isValid()) {
         stop();
         return;
     }
@@ -69,7 +76,12 @@ void PreviewPlayer::playOrStop() {
     if (row >= 0) start(row);
 }
 
-void PreviewPlayer::start(int row) {
+void PreviewPlayer::start(int row, bool tempoSought) {
+    // Decoding an hour of audio for its beat would hold the window for seconds.
+    if (const std::string path = list_.fullPath(row); !tempoSought && !engine::tempoAtHand(render_.settings(), path)) {
+        startAfterTempo(row, path);
+        return;
+    }
     render_.deriveOutputChannels();
     render_.deriveOutputRate();
     // The old copies read the watermark's bytes until their mixer is gone.
@@ -107,11 +119,43 @@ void PreviewPlayer::togglePreview() {
     playOrStop();
 }
 
+void PreviewPlayer::startAfterTempo(int row, const std::string& path) {
+    waitingRow_ = QPersistentModelIndex(list_.model()->index(row, 0));
+    setPositionText(QStringLiteral("  finding the tempo of ") + list_.topLevelItem(row)->text(FileList::fileColumn));
+    setPlaying(true);
+    if (tempoSearch_->isRunning() && searchedPath_ == path) return;
+    // Another file's finding goes on to its end: the waiting row's starts after it.
+    if (tempoSearch_->isRunning()) return;
+    searchedPath_ = path;
+    tempoSearch_->setFuture(QtConcurrent::run([path, this] {
+        try {
+            engine::detectedTempo(path, &stopSearch_);
+        } catch (const std::bad_alloc&) {
+            // Not remembered: the start that follows says it, as a render would.
+        }
+    }));
+}
+
+void PreviewPlayer::tempoSearchEnded() {
+    if (!waitingRow_.isValid()) return;
+    const int row = waitingRow_.row();
+    const std::string path = list_.fullPath(row);
+    waitingRow_ = QPersistentModelIndex();
+    // Another file's finding ended: the waiting row's begins. Else it is found now, or
+    // nothing more can be (memory ran out), and the row plays as a render places it.
+    if (path != searchedPath_) {
+        start(row);
+        return;
+    }
+    start(row, true);
+}
+
 void PreviewPlayer::stop() { halt(idleText_); }
 
 void PreviewPlayer::stopForClearList() { halt(QString()); }
 
 void PreviewPlayer::halt(const QString& text) {
+    waitingRow_ = QPersistentModelIndex();
     timer_->stop();
     setPositionPercent(0);
     audio::stop(render_.previewMixer());

@@ -16,12 +16,15 @@
 #include "engine/render_feedback.h"
 #include "engine/render_settings.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <string>
 
 class QTimer;
 
@@ -78,7 +81,13 @@ private:
     // A selection change that leaves a row selected stops the preview and shows the
     // row's idle text.
     void showSelectedRow();
-    void start(int row);
+    // `tempoSought`: the tempo has been looked for off this thread already.
+    void start(int row, bool tempoSought = false);
+    // Copies on the beat over a file whose tempo must be found first: the finding runs
+    // off this thread, "finding the tempo" is shown meanwhile, and `row` starts once it
+    // is there, unless a stop or another selection came first.
+    void startAfterTempo(int row, const std::string& path);
+    void tempoSearchEnded();
     // The stop steps, leaving `text` on the label.
     void halt(const QString& text);
     void setPlaying(bool playing);
@@ -97,6 +106,11 @@ private:
     QString playingName_;  // the File text of the row that plays
     QString positionText_;
     int positionPercent_ = 0;
+    // The finding of a tempo under way, for which file, and the row waiting to play on it.
+    QFutureWatcher<void>* tempoSearch_;
+    std::string searchedPath_;
+    QPersistentModelIndex waitingRow_;
+    std::atomic<bool> stopSearch_ {false};
 };
 
 // The position label's text: two blanks, the position, " / ", the length, eight blanks

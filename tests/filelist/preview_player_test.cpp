@@ -9,6 +9,7 @@
 
 #include "audio/audio.h"
 #include "engine/file_render.h"
+#include "engine/source_tempo.h"
 #include "filelist/file_list.h"
 #include "filelist/preview_player.h"
 
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 
 using filelist::FileList;
@@ -89,6 +91,7 @@ private slots:
     void halfSecondSourceShowsOneSecond();
     void volumeChangeReachesThePlayingCopies();
     void sourceThatCannotBeOpenedPlaysSilence();
+    void copiesOnTheBeatWaitForTheTempoWithoutHoldingTheWindow();
 };
 
 void PreviewPlayerTest::startPlaysTheSelectedRowAndStopShowsItsIdleText() {
@@ -248,6 +251,42 @@ void PreviewPlayerTest::sourceThatCannotBeOpenedPlaysSilence() {
     QCOMPARE(f.player.positionPercent(), 0);
     f.player.playOrStop();
     QVERIFY(f.idle());
+}
+
+// A tempo to detect is found off the window's thread: play returns at once saying so, the
+// file plays once it is found, on its bars, and a stop meanwhile keeps it from starting.
+void PreviewPlayerTest::copiesOnTheBeatWaitForTheTempoWithoutHoldingTheWindow() {
+    PlayerFixture f {{"a.wav", 3}};
+    const std::filesystem::path clicks = f.dir / "clicks.wav";
+    testing_support::writeAudio(clicks, testing_support::Format::wav, 44100, 2,
+                                testing_support::clickTrack(12, 44100, 2, 120, 0.5));
+    f.list.addFiles({QString::fromStdString(clicks.string())});
+    QTRY_COMPARE(f.list.topLevelItemCount(), 2);
+    f.settings.onBeat = true;
+    f.settings.everyBars = 1;
+    const int row = f.list.topLevelItem(0)->text(FileList::fileColumn) == QStringLiteral("clicks.wav") ? 0 : 1;
+
+    f.select(row);
+    f.player.playOrStop();
+    QCOMPARE(f.player.positionText(), QStringLiteral("  finding the tempo of clicks.wav"));
+    QVERIFY(f.player.isPlaying() && !f.sounding());
+    f.player.playOrStop();  // stopped while it is sought
+    QVERIFY(f.idle());
+    QTest::qWait(300);
+    QVERIFY(f.idle());
+
+    f.player.playOrStop();
+    QTRY_VERIFY(f.playing());
+    const std::optional<engine::Tempo> tempo = f.render.watermark().tempo();
+    QVERIFY(tempo && tempo->source == engine::TempoSource::detected);
+    QVERIFY(std::abs(tempo->bpm - 120) < 0.5);
+    QCOMPARE(f.render.watermark().copies().size(), std::size_t {6});  // a bar every 2 s from 0.5 s
+    QVERIFY(f.feedback.messages.empty());
+
+    // Remembered now: the next play starts at once.
+    f.player.playOrStop();
+    f.player.playOrStop();
+    QVERIFY(f.playing());
 }
 
 QTEST_MAIN(PreviewPlayerTest)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The built sonoglyph-cli placing copies on the beat and at varied gaps: a rerun writes the
-// same bytes, the report says which tempo the copies followed, and a source without one
+// The built sonoglyph-cli placing copies on the beat and at varied gaps: a rerun, another
+// folder and another shard write the same bytes, the report says which tempo the copies followed, and a source without one
 // falls back to seconds with a note.
 #include "run_cli.h"
 #include "temp_dir.h"
@@ -50,6 +50,18 @@ TEST_F(PlacementRun, ARerunPlacesTheRandomCopiesAlikeAndAnotherNameDoesNot) {
     EXPECT_EQ(readBytes(dir / "two/song_WATERMARKED.wav"), first);
     EXPECT_EQ(readBytes(dir / "two/other_WATERMARKED.wav"), readBytes(dir / "one/other_WATERMARKED.wav"));
     EXPECT_NE(readBytes(dir / "one/other_WATERMARKED.wav"), first);
+
+    // The same file in another folder (another machine's mount), rendered by whichever of
+    // two shards takes it: the same bytes again.
+    fs::create_directory(dir / "elsewhere");
+    fs::copy_file(dir / "song.wav", dir / "elsewhere/song.wav");
+    for (const char* shard : {"1/2", "2/2"}) {
+        const clitest::Outcome run = cli({"--every", "2-6", "--jitter", "3", "--shard", shard, "-o", dir / "sharded",
+                                          dir / "elsewhere/song.wav", dir / "other.wav"});
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_EQ(readBytes(dir / "sharded/song_WATERMARKED.wav"), first);
+    EXPECT_EQ(readBytes(dir / "sharded/other_WATERMARKED.wav"), readBytes(dir / "one/other_WATERMARKED.wav"));
 }
 
 TEST_F(PlacementRun, TheReportSaysWhichTempoTheCopiesFollowed) {

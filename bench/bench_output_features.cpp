@@ -97,18 +97,9 @@ int main() {
         }
     }
 
-    std::vector<std::vector<double>> times(caseCount);
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < caseCount; ++i) {
-            bool rendered = false;
-            times[i].push_back(
-                secondsOf([&] { rendered = renders[i]->renderFile(source) == engine::RenderOutcome::rendered; }));
-            if (!rendered) {
-                std::fprintf(stderr, "%s did not render\n", cases[i].name);
-                return 1;
-            }
-        }
-    }
+    const auto timed = bench::renderTimesInTurns(renders, source, rounds, [&](std::size_t i) { return cases[i].name; });
+    if (!timed) return 1;
+    const std::vector<std::vector<double>>& times = *timed;
 
     // Each step on its own: what the render adds for it, without the noise of a difference.
     const std::string output = root / "scratch.wav";

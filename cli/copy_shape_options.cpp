@@ -3,45 +3,13 @@
 // ranges of the settings' lists.
 #include "cli/copy_shape_options.h"
 
-#include "settings/property_store.h"
+#include "cli/option_checks.h"
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-
 namespace cli {
 
-namespace {
-
-// A decimal number `valid` takes, in words `range` when it does not; CLI11's own range
-// check would let "nan" through.
-CLI::Validator decimalValue(bool (*valid)(double), const std::string& what) {
-    return CLI::Validator(
-        [valid, what](std::string& text) -> std::string {
-            const std::optional<double> value = settings::parseDecimal(text);
-            if (value && valid(*value)) return {};
-            return "takes " + what + ", not '" + text + "'";
-        },
-        "");
-}
-
-// Whole milliseconds in `range`.
-CLI::Validator millisecondsIn(engine::IntRange range) {
-    return CLI::Validator(
-        [range](std::string& text) -> std::string {
-            int value = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, ec] = std::from_chars(text.data(), end, value);
-            if (ec == std::errc() && stop == end && !text.empty() && range.contains(value)) return {};
-            return "takes whole milliseconds from " + std::to_string(range.min) + " to " + std::to_string(range.max)
-                + ", not '" + text + "'";
-        },
-        "");
-}
-
-std::string defaultText(int value) { return " (default " + std::to_string(value) + ")"; }
-
-}  // namespace
+namespace { }  // namespace
 
 void addCopyShapeOptions(CLI::App& app, engine::RenderSettings& s) {
     const engine::RenderSettings defaults;
@@ -49,21 +17,20 @@ void addCopyShapeOptions(CLI::App& app, engine::RenderSettings& s) {
                    "each copy fades in and out over MS, straight lines, shorter on a short copy"
                        + defaultText(defaults.fadeMs))
         ->type_name("MS")
-        ->check(millisecondsIn(engine::fadeRange));
+        ->check(wholeNumberIn(engine::fadeRange, "whole milliseconds"));
     app.add_option("--duck", s.duckDb, "lower the music DB under each copy, e.g. 6 (default: not lowered)")
         ->type_name("DB")
-        ->check(decimalValue([](double db) { return engine::validDuck(db); },
-                             "a depth in dB above 0 up to " + std::to_string(engine::maxDuckDb)));
+        ->check(decimalIn(engine::validDuck, "a depth in dB above 0 up to " + std::to_string(engine::maxDuckDb)));
     app.add_option("--duck-attack", s.duckAttackMs,
                    "with --duck: the music down over MS, at the depth where a copy starts"
                        + defaultText(defaults.duckAttackMs))
         ->type_name("MS")
-        ->check(millisecondsIn(engine::duckRampRange));
+        ->check(wholeNumberIn(engine::duckRampRange, "whole milliseconds"));
     app.add_option("--duck-release", s.duckReleaseMs,
                    "with --duck: the music back up over MS from a copy's end; close copies share one dip"
                        + defaultText(defaults.duckReleaseMs))
         ->type_name("MS")
-        ->check(millisecondsIn(engine::duckRampRange));
+        ->check(wholeNumberIn(engine::duckRampRange, "whole milliseconds"));
     app.add_flag("--per-copy", s.tagLevelPerCopy,
                  "with --tag-level: each copy's level from the music in the 3 s around it, not the whole track")
         ->disable_flag_override();
@@ -71,8 +38,8 @@ void addCopyShapeOptions(CLI::App& app, engine::RenderSettings& s) {
                    "with --per-copy: a copy's gain stays within DB of the whole track's"
                        + defaultText(static_cast<int>(defaults.perCopyRangeDb)))
         ->type_name("DB")
-        ->check(decimalValue([](double db) { return engine::validPerCopyRange(db); },
-                             "a range in dB from 0 to " + std::to_string(engine::maxPerCopyRangeDb)));
+        ->check(decimalIn(engine::validPerCopyRange,
+                          "a range in dB from 0 to " + std::to_string(engine::maxPerCopyRangeDb)));
 }
 
 std::string copyShapeProblem(const CLI::App& app, const engine::RenderSettings& s) {

@@ -5,6 +5,7 @@
 
 #include "cli/copy_shape_options.h"
 #include "cli/manifest.h"
+#include "cli/option_checks.h"
 #include "cli/output_options.h"
 #include "cli/placement_options.h"
 #include "cli/preset.h"
@@ -18,8 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -64,20 +63,6 @@ template <std::size_t N> std::string listItem(const std::string& value, const st
     const auto item = std::find_if(items.begin(), items.end(),
                                    [&](std::string_view text) { return settings::beforeFirst(text, " ") == value; });
     return item == items.end() ? std::string() : std::string(*item);
-}
-
-// A whole number from `low` to `high`.
-CLI::Validator wholeNumberIn(int low, int high) {
-    return CLI::Validator(
-        [low, high](std::string& text) -> std::string {
-            int value = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, ec] = std::from_chars(text.data(), end, value);
-            if (ec == std::errc() && stop == end && !text.empty() && value >= low && value <= high) return {};
-            return "takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + text
-                + "'";
-        },
-        "");
 }
 
 // One of `choices`, in any letter case; the value becomes the choice's own spelling.
@@ -160,11 +145,6 @@ std::string takeFiles(const std::vector<std::string>& arguments, Options& option
     return readManifestFile(*options.manifest, options.nullSeparated ? '\0' : '\n', take);
 }
 
-// "from 1 to 3600", as the help says a range.
-std::string rangeText(engine::IntRange range) { return std::to_string(range.min) + " to " + std::to_string(range.max); }
-
-std::string defaultText(int value) { return " (default " + std::to_string(value) + ")"; }
-
 // The list and format options, read as the command line spells them and mapped onto the
 // settings' items once the parse has checked them.
 struct FormatChoices {
@@ -211,12 +191,12 @@ void addLevelOptions(CLI::App& app, engine::RenderSettings& s) {
     app.add_option("--volume", s.volume,
                    rangeText(engine::volumeRange) + ", 100 is unity" + defaultText(defaults.volume))
         ->type_name("N")
-        ->check(wholeNumberIn(engine::volumeRange.min, engine::volumeRange.max));
+        ->check(wholeNumberIn(engine::volumeRange));
     app.add_option("--pan", s.pan,
                    "from " + std::to_string(engine::panRange.min) + " (left) to " + std::to_string(engine::panRange.max)
                        + " (right)" + defaultText(defaults.pan))
         ->type_name("N")
-        ->check(wholeNumberIn(engine::panRange.min, engine::panRange.max));
+        ->check(wholeNumberIn(engine::panRange));
     app.add_flag("--random-pan", s.randomPan, "a random pan from the table for each copy")->disable_flag_override();
 }
 
@@ -232,7 +212,7 @@ void addFormatOptions(CLI::App& app, FormatChoices& c) {
                    listed(formats, ", ") + " (default " + formatName(engine::RenderSettings {}.outputFormat) + ")")
         ->type_name("FMT")
         ->transform(oneOf(formats, ", "));
-    app.add_option("--channels", c.channels, "2 or 1 (default 2)")->type_name("N")->check(wholeNumberIn(1, 2));
+    app.add_option("--channels", c.channels, "2 or 1 (default 2)")->type_name("N")->check(wholeNumberIn({1, 2}));
     app.add_option("--rate", c.rate, listed(rates, " ") + " (default " + c.rate + ")")
         ->type_name("HZ")
         ->transform(oneOf(rates, " "));
@@ -248,7 +228,7 @@ void addFormatOptions(CLI::App& app, FormatChoices& c) {
 void addRunOptions(CLI::App& app, Options& o) {
     app.add_option("-j,--jobs", o.jobs, "files rendered at once (default: the number of cores)")
         ->type_name("N")
-        ->check(wholeNumberIn(1, 256));
+        ->check(wholeNumberIn({1, 256}));
     app.add_option_function<int>(
            "--merge",
            [&o](int gap) {
@@ -258,7 +238,7 @@ void addRunOptions(CLI::App& app, Options& o) {
            "join every source into one file, GAP seconds (" + rangeText(engine::mergeGapRange)
                + ") apart; with --no-watermark the sources are joined as they are")
         ->type_name("GAP")
-        ->check(wholeNumberIn(engine::mergeGapRange.min, engine::mergeGapRange.max));
+        ->check(wholeNumberIn(engine::mergeGapRange));
     app.add_flag("--skip-existing", o.skipExisting, "pass over sources whose output already exists")
         ->disable_flag_override();
 }

@@ -3,6 +3,7 @@
 // each source, and the limiter.
 #include "cli/output_options.h"
 
+#include "cli/option_checks.h"
 #include "settings/property_store.h"
 
 #include <CLI/CLI.hpp>
@@ -26,18 +27,6 @@ std::optional<double> ceilingOf(const std::string& text) {
     const std::optional<double> value = settings::parseDecimal(text);
     if (value && engine::validCeiling(*value)) return value;
     return std::nullopt;
-}
-
-// A level the tag level takes; CLI11's own range check would let "nan" through.
-CLI::Validator tagLevelValue() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const std::optional<double> value = settings::parseDecimal(text);
-            if (value && engine::validTagLevel(*value)) return {};
-            return "takes a level in LU from " + std::to_string(engine::minTagLevel) + " to "
-                + std::to_string(engine::maxTagLevel) + ", not '" + text + "'";
-        },
-        "");
 }
 
 CLI::Validator ceilingValue() {
@@ -74,7 +63,9 @@ void addOutputOptions(CLI::App& app, engine::RenderSettings& s) {
     app.add_option("--tag-level", s.tagLevel,
                    "the watermark's loudness LU from each source's (EBU R 128), e.g. -16; --volume scales on top")
         ->type_name("LU")
-        ->check(tagLevelValue());
+        ->check(decimalIn(engine::validTagLevel,
+                          "a level in LU from " + std::to_string(engine::minTagLevel) + " to "
+                              + std::to_string(engine::maxTagLevel)));
 }
 
 }  // namespace cli

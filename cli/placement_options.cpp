@@ -2,30 +2,18 @@
 // Options for where the copies go, each checked against the settings' own ranges.
 #include "cli/placement_options.h"
 
+#include "cli/option_checks.h"
 #include "engine/setting_lists.h"
 #include "settings/property_store.h"
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <climits>
 #include <cstdio>
 
 namespace cli {
 
 namespace {
-
-std::string rangeText(engine::IntRange range) { return std::to_string(range.min) + " to " + std::to_string(range.max); }
-
-std::string defaultText(int value) { return " (default " + std::to_string(value) + ")"; }
-
-std::optional<int> wholeNumber(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || stop != end || text.empty()) return std::nullopt;
-    return value;
-}
 
 // "N" or "N-M" within `range`, M not below N; nothing when malformed or outside.
 std::optional<IntervalChoice> intervalOf(const std::string& text, engine::IntRange range) {
@@ -43,15 +31,6 @@ CLI::Validator intervalIn(engine::IntRange range) {
         [range](std::string& text) -> std::string {
             if (intervalOf(text, range)) return {};
             return "takes a whole number from " + rangeText(range) + ", or a range N-M within it, not '" + text + "'";
-        },
-        "");
-}
-
-CLI::Validator wholeNumberIn(engine::IntRange range) {
-    return CLI::Validator(
-        [range](std::string& text) -> std::string {
-            if (const auto value = wholeNumber(text); value && range.contains(*value)) return {};
-            return "takes a whole number from " + rangeText(range) + ", not '" + text + "'";
         },
         "");
 }

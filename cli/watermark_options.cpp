@@ -2,26 +2,11 @@
 // The watermark files, their gains and their turns, as the command line spells them.
 #include "cli/watermark_options.h"
 
-#include "settings/property_store.h"
+#include "cli/option_checks.h"
 
 #include <CLI/CLI.hpp>
 
 namespace cli {
-
-namespace {
-
-// CLI11's own number check would let "nan" through.
-CLI::Validator gainValue() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const std::optional<double> value = settings::parseDecimal(text);
-            if (value && engine::validWatermarkGain(*value)) return {};
-            return "takes a gain in dB from -60 to 20, not '" + text + "'";
-        },
-        "");
-}
-
-}  // namespace
 
 void addWatermarkOptions(CLI::App& app, WatermarkChoices& choices, engine::RenderSettings& settings) {
     app.add_option("-w,--watermark", choices.files,
@@ -38,7 +23,7 @@ void addWatermarkOptions(CLI::App& app, WatermarkChoices& choices, engine::Rende
         ->option_text("DB")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->check(gainValue());
+        ->check(decimalIn(engine::validWatermarkGain, "a gain in dB from -60 to 20"));
     // How several files take turns; the help's "a or b (default a)" gives the completions their words.
     app.add_option_function<std::string>(
            "--rotate",

@@ -40,18 +40,10 @@ std::array<float, 9> randomPanTable() {
     return table;
 }
 
-// The integrated loudness of `stream`, which is then freed; a stream that could not be
-// opened for lack of memory is no stream without loudness.
-std::optional<double> loudnessOf(audio::Handle stream) {
-    if (stream == 0) throwIfOutOfMemory();
-    const auto loudness = audio::integratedLoudness(stream);
-    audio::freeChannel(stream);
-    return loudness;
-}
-
 const std::vector<std::uint64_t> noWindows;
 
-// The loudness profile of `stream` (see audio::loudnessProfile), which is then freed.
+// The loudness profile of `stream` (see audio::loudnessProfile), which is then freed; a
+// stream that could not be opened for lack of memory is no stream without loudness.
 audio::LoudnessProfile loudnessProfileOf(audio::Handle stream, const std::vector<std::uint64_t>& windowEnds) {
     if (stream == 0) throwIfOutOfMemory();
     audio::LoudnessProfile profile = audio::loudnessProfile(stream, windowEnds);
@@ -276,7 +268,7 @@ void WatermarkCopies::setCopyLevelRelativeTo(const std::string& path, double rel
     for (std::size_t i = 0; i < files; ++i) {
         const audio::SharedBytes& data = dataOf(i);
         if (measuredWatermarks_[i] == data.get()) continue;
-        watermarkLoudness_[i] = loudnessOf(audio::openMemory(data));
+        watermarkLoudness_[i] = loudnessProfileOf(audio::openMemory(data), noWindows).integrated;
         measuredWatermarks_[i] = data.get();
     }
     const bool perCopy = windowEnds.size() == copies_.size();

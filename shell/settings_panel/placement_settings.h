@@ -7,18 +7,15 @@
 
 #include "shell/settings_panel/keyed_settings.h"
 
+#include "engine/placement_keys.h"
 #include "engine/render_settings.h"
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace shell {
-
-// Copies the fields the placement dialog sets from `from` into `to`; the others stay.
-void copyPlacement(const engine::RenderSettings& from, engine::RenderSettings& to);
 
 // Answers the components "Placement", "Watermarks" and "Copies" (any letter case) over the
 // placement fields of `values`. A load starts from the defaults and takes each key within
@@ -43,19 +40,11 @@ public:
     void finishLoad() override;
 
 private:
-    // A further watermark file as a load meets its two keys, in either order.
-    struct LoadedFile {
-        std::string file;
-        double gainDb = 0;
-    };
-    // The number of a "File<n>" or "Gain<n>" property, 2 to the most files; nullopt otherwise.
-    static std::optional<int> fileNumber(std::string_view property, std::string_view stem);
-
     engine::RenderSettings& values_;
     std::function<void()> loaded_;
     // What a load has set so far; the values change only when the whole file was read.
     engine::RenderSettings loading_;
-    std::array<LoadedFile, engine::maxWatermarkFiles - 1> loadingFiles_ {};
+    std::optional<engine::PlacementLoad> load_ {std::in_place, loading_};
 };
 
 }  // namespace shell

@@ -528,7 +528,7 @@ engine::RenderSettings SettingsPanel::renderSettings() const {
     s.copyTags = copyTagsCheck->isChecked();
     if (limitPeaksCheck->isChecked()) s.limitCeiling = limitCeilingSpin->value();
     if (matchTagLevelCheck->isChecked()) s.tagLevel = tagLevelSpin->value();
-    copyPlacement(placement_, s);
+    engine::copyPlacement(placement_, s);
     return s;
 }
 

@@ -60,6 +60,10 @@ RunCheck checkRunSettings(FileRender& render, RenderFeedback& feedback, int rowC
         std::error_code ec;
         if (!makeOutputDir) return true;
         if (!fs::create_directory(dir, ec)) {
+            // Another task of the same catalogue may have made it since it was looked at:
+            // there it is, and it is not this run's to remove.
+            std::error_code isDirError;
+            if (!ec && fs::is_directory(dir, isDirError)) return true;
             // The window keeps its own words; a script's user needs the reason too.
             const std::string why = rules == CheckRules::commandLine && ec ? ": cannot create it: " + ec.message() : "";
             feedback.message("Output directory " + dir + " does not exist" + why);

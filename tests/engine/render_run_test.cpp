@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -275,6 +276,37 @@ TEST_F(RenderRunFixture, ChecksRunInOrderWithTheirMessages) {
     EXPECT_TRUE(fs::is_directory(missing));
     EXPECT_FALSE(checkRunSettings(fileRender, feedback, 1, 1).outputDirCreated);
     EXPECT_TRUE(feedback.messages.empty());
+}
+
+// Shards of one catalogue start at once into one output folder that is not there yet: each
+// goes on, and only the one whose call made it counts it as its own to remove on a cancel.
+TEST_F(RenderRunFixture, RunsMakingOneOutputFolderAtOnceAllGoOnAndOneOwnsIt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path shared = dir / ("shared" + std::to_string(attempt));
+        RenderSettings s;
+        s.watermarkFile = dir / "wm.wav";
+        s.sameDirectory = false;
+        s.outputDirectory = shared;
+        std::array<enginetest::RecordingFeedback, 2> feedbacks;
+        std::array<RunCheck, 2> checks;
+        std::atomic<int> ready {0};
+        std::vector<std::thread> shards;
+        for (std::size_t i = 0; i < checks.size(); ++i) {
+            shards.emplace_back([&, i] {
+                FileRender render(s, feedbacks[i]);
+                // Both look for the folder, then make it, as close together as they can.
+                ++ready;
+                while (ready.load() < 2) { }
+                checks[i] = checkRunSettings(render, feedbacks[i], 1, 1, CheckRules::commandLine);
+            });
+        }
+        for (std::thread& shard : shards)
+            shard.join();
+        ASSERT_TRUE(checks[0].ok && checks[1].ok)
+            << "attempt " << attempt << ": " << (feedbacks[0].messages.empty() ? "" : feedbacks[0].messages[0])
+            << (feedbacks[1].messages.empty() ? "" : feedbacks[1].messages[0]);
+        EXPECT_EQ(checks[0].outputDirCreated + checks[1].outputDirCreated, 1) << "attempt " << attempt;
+    }
 }
 
 TEST_F(RenderRunFixture, EveryWorkerRendersAndFilesBegunCount) {
